@@ -1,0 +1,78 @@
+// The decoded frame record, the Token Ring routing totals and the decoders' link-layer state.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "session/settings.h"
+
+namespace kv {
+
+using Mac = std::array<std::uint8_t, 6>;
+using Ip4 = std::array<std::uint8_t, 4>;
+
+// Every field decoded from the current frame; see ResetDecodedFrame for what a frame starts with.
+struct DecodedFrame {
+  std::uint8_t L3_HdrLen = 0;
+  std::string L4_Protocol = "?";  // text 16
+  OnOff ARP_Flag = "OFF";
+  OnOff IP_Flag = "OFF";
+  OnOff IPX_Flag = "OFF";
+  std::uint16_t MAC_HdrLen = 0;
+  Mac MAC_Source{};  // kept between frames
+  std::string MAC_SourceText;
+  Mac MAC_Destin{};  // kept between frames
+  std::string MAC_DestinText;
+  OnOff SR_Present = "OFF";
+  std::uint8_t SR_Hops = 0;
+  std::string SR_Type = "?";  // text 3
+  std::uint16_t RIF_Length = 0;
+  std::string SR_Direction = "?";
+  std::uint16_t SR_LFSize = 0;
+  std::array<std::uint16_t, 8> SR_Ring{};    // kept between frames
+  std::array<std::uint16_t, 8> SR_Bridge{};  // kept between frames
+  std::uint16_t DLC_HdrLen = 0;
+  std::string DLC_Kind = "?";     // text 9
+  std::string L3_Protocol = "?";  // text 9
+  std::uint8_t ARP_OpCode = 0;
+  std::string ARP_OpText = "?";
+  Mac ARP_SenderHw{};
+  std::string ARP_SenderHwText;
+  Ip4 ARP_SenderIp{};
+  std::string ARP_SenderIpText;
+  Mac ARP_TargetHw{};
+  std::string ARP_TargetHwText;
+  Ip4 ARP_TargetIp{};
+  std::string ARP_TargetIpText;
+  std::uint8_t IP_Version = 0;   // kept between frames
+  std::uint8_t IP_HdrWords = 0;  // kept between frames
+  std::uint8_t IP_ProtoNum = 0;
+  std::string IP_ProtoName = "?";
+  Ip4 IP_Source{};
+  std::string IP_SourceText;
+  Ip4 IP_Destin{};
+  std::string IP_DestinText;
+  std::uint8_t IPX_PacketType = 0;
+  std::string IPX_TypeName = "?";
+  Ip4 IPX_SourceNet{};
+  std::string IPX_SourceNetText;
+  Mac IPX_SourceNode{};
+  std::string IPX_SourceNodeText;
+  Ip4 IPX_DestinNet{};
+  std::string IPX_DestinNetText;
+  Mac IPX_DestinNode{};
+  std::string IPX_DestinNodeText;
+  OnOff ARP_TableFlag = "OFF";
+};
+
+// Token Ring frame counts by routing type and hop count since program start.
+struct SR_Statistics {
+  // filled in by the source routing decoder
+};
+
+// What the classification keeps from frame to frame.
+struct LinkState {
+  // filled in by the classification
+};
+
+}  // namespace kv

@@ -1,0 +1,35 @@
+// k_vantel: sets up the terminal (or a pipe keyboard without one) and runs the program.
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/terminal.h"
+#include "platform/tone.h"
+#include "session/program_frame.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  kv::platform::RealClock clock;
+  int code = 1;
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    kv::platform::Terminal terminal;
+    kv::platform::Platform platform(terminal, clock, terminal, &terminal);
+    code = kv::session::RunProgram(platform, args);
+    // After a normal end the end screen stays readable in the terminal.
+    std::vector<std::string> keep;
+    if (code == 1) keep = kv::platform::ScreenLines(platform.screen, platform.screen.State().y1 + platform.screen.CursorRow() - 1);
+    terminal.Restore(keep);
+  } else {
+    kv::platform::StreamKeyboard keyboard(STDIN_FILENO);
+    kv::platform::SilentTone tone;
+    kv::platform::Platform platform(keyboard, clock, tone, nullptr);
+    code = kv::session::RunProgram(platform, args);
+  }
+  return code;
+}

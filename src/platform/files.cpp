@@ -1,0 +1,245 @@
+// Directory search, byte reader, text writer and the run-time I/O error.
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
+
+namespace kv::platform {
+namespace {
+
+std::FILE* g_errorStream = stderr;
+std::set<TextWriter*>& OpenWriters() {
+  static std::set<TextWriter*> writers;
+  return writers;
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+void SplitPath(std::string_view pattern, std::string& dir, std::string& base) {
+  const auto slash = pattern.rfind('/');
+  if (slash == std::string_view::npos) {
+    dir = ".";
+    base = std::string(pattern);
+  } else {
+    dir = std::string(pattern.substr(0, slash + 1));
+    base = std::string(pattern.substr(slash + 1));
+  }
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir == "." ? name : dir + name;
+}
+
+}  // namespace
+
+void SetErrorStream(std::FILE* stream) { g_errorStream = stream ? stream : stderr; }
+
+void RuntimeError(int code, std::string_view fileName, std::string_view reason) {
+  std::fprintf(g_errorStream, "Runtime error %d: %.*s: %.*s\n", code, static_cast<int>(fileName.size()),
+               fileName.data(), static_cast<int>(reason.size()), reason.data());
+  std::fflush(g_errorStream);
+  throw ProgramExit{code};
+}
+
+int DosErrorForOpen(int err) {
+  switch (err) {
+    case ENOENT: return ioerr::kFileNotFound;
+    case ENOTDIR: return ioerr::kPathNotFound;
+    case EMFILE:
+    case ENFILE: return ioerr::kTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return ioerr::kAccessDenied;
+    default: return ioerr::kFileNotFound;
+  }
+}
+
+bool WildcardMatch(std::string_view p, std::string_view n) {
+  // Iterative '*' matching with backtracking to the last star; case-insensitive.
+  std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == '?' || Upper(p[pi]) == Upper(n[ni]))) {
+      ++pi;
+      ++ni;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      mark = ni;
+    } else if (star != std::string_view::npos) {
+      pi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+std::uint32_t PackDosTime(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  int year = tm.tm_year + 1900 - 1980;
+  if (year < 0) year = 0;
+  const std::uint32_t date = (static_cast<std::uint32_t>(year & 0x7F) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
+  const std::uint32_t time = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);
+  return (date << 16) | time;
+}
+
+std::vector<DirEntry> FindFiles(std::string_view pattern) {
+  std::vector<DirEntry> out;
+  std::string dir, base;
+  SplitPath(pattern, dir, base);
+  if (base.empty()) return out;
+  const bool wild = HasWildcards(base);
+  DIR* d = opendir(dir.c_str());
+  if (!d) return out;
+  std::vector<DirEntry> caseMatches;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    if (!WildcardMatch(base, name)) continue;
+    struct stat st{};
+    if (stat(Join(dir, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    DirEntry entry{name, static_cast<std::uint32_t>(st.st_size), st.st_mtime, PackDosTime(st.st_mtime)};
+    if (!wild && name != base)
+      caseMatches.push_back(entry);
+    else
+      out.push_back(entry);
+  }
+  closedir(d);
+  // An exact name finds itself first; only without it does a name in another letter case count.
+  if (!wild && out.empty() && !caseMatches.empty()) out.push_back(caseMatches.front());
+  return out;
+}
+
+bool FileExists(std::string_view pattern) { return !FindFiles(pattern).empty(); }
+
+std::string ResolveName(std::string_view name) {
+  if (HasWildcards(name)) {
+    // A wildcard name opens the first file that it matches, as DOS does.
+    auto found = FindFiles(name);
+    if (!found.empty()) {
+      std::string dir, base;
+      SplitPath(name, dir, base);
+      return Join(dir, found.front().name);
+    }
+    return std::string(name);
+  }
+  struct stat st{};
+  if (stat(std::string(name).c_str(), &st) == 0) return std::string(name);
+  auto found = FindFiles(name);
+  if (found.empty()) return std::string(name);
+  std::string dir, base;
+  SplitPath(name, dir, base);
+  return Join(dir, found.front().name);
+}
+
+void ByteReader::Open(const std::string& name) {
+  Close();
+  name_ = name;
+  const std::string real = ResolveName(name);
+  file_ = std::fopen(real.c_str(), "rb");
+  if (!file_) RuntimeError(DosErrorForOpen(errno), name, std::strerror(errno));
+  buf_.resize(1 << 16);
+  pos_ = len_ = 0;
+}
+
+void ByteReader::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  pos_ = len_ = 0;
+}
+
+bool ByteReader::Fill() {
+  if (!file_) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
+  len_ = std::fread(buf_.data(), 1, buf_.size(), file_);
+  pos_ = 0;
+  if (len_ == 0 && std::ferror(file_)) RuntimeError(ioerr::kDiskRead, name_, std::strerror(errno));
+  return len_ > 0;
+}
+
+bool ByteReader::AtEnd() { return pos_ >= len_ && !Fill(); }
+
+std::uint8_t ByteReader::Next() {
+  if (pos_ >= len_ && !Fill()) RuntimeError(ioerr::kDiskRead, name_, "read past end of file");
+  return buf_[pos_++];
+}
+
+std::size_t ByteReader::Read(std::uint8_t* dst, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    if (pos_ >= len_ && !Fill()) break;
+    const std::size_t take = std::min(n - done, len_ - pos_);
+    std::memcpy(dst + done, buf_.data() + pos_, take);
+    pos_ += take;
+    done += take;
+  }
+  return done;
+}
+
+TextWriter::~TextWriter() {
+  if (!file_) return;
+  // A writer destroyed while open (a program end by ESC or error) keeps what it holds.
+  if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), file_);
+  std::fclose(file_);
+  OpenWriters().erase(this);
+}
+
+void TextWriter::Open(const std::string& name) {
+  if (file_) Close();
+  name_ = name;
+  const std::string real = ResolveName(name);
+  file_ = std::fopen(real.c_str(), "ab");
+  if (!file_) {
+    const int err = errno;
+    RuntimeError(err == ENOENT ? ioerr::kPathNotFound : DosErrorForOpen(err), name, std::strerror(err));
+  }
+  buf_.clear();
+  buf_.reserve(1 << 16);
+  OpenWriters().insert(this);
+}
+
+void TextWriter::Write(std::string_view text) {
+  if (!file_) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
+  buf_.append(text);
+  if (buf_.size() >= (1 << 16)) Flush();
+}
+
+void TextWriter::Flush() {
+  if (!file_) return;
+  if (!buf_.empty()) {
+    const std::size_t n = std::fwrite(buf_.data(), 1, buf_.size(), file_);
+    const bool ok = n == buf_.size();
+    buf_.clear();
+    if (!ok) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(errno));
+  }
+  if (std::fflush(file_) != 0) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(errno));
+}
+
+void TextWriter::Close() {
+  if (!file_) return;
+  Flush();
+  std::FILE* f = file_;
+  file_ = nullptr;
+  OpenWriters().erase(this);
+  if (std::fclose(f) != 0) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(errno));
+}
+
+void TextWriter::CloseAllQuietly() {
+  for (TextWriter* w : std::set<TextWriter*>(OpenWriters())) {
+    if (!w->buf_.empty()) std::fwrite(w->buf_.data(), 1, w->buf_.size(), w->file_);
+    w->buf_.clear();
+    std::fclose(w->file_);
+    w->file_ = nullptr;
+    OpenWriters().erase(w);
+  }
+}
+
+}  // namespace kv::platform

@@ -1,0 +1,99 @@
+// File system layer: DOS-like directory search, a buffered byte reader, an appending CRLF text
+// writer, and the run-time I/O error that ends the program.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::platform {
+
+// Ends the program with an exit code; thrown so that open files are flushed on the way out.
+struct ProgramExit {
+  int code;
+};
+
+// DOS run-time error numbers.
+namespace ioerr {
+inline constexpr int kFileNotFound = 2, kPathNotFound = 3, kTooManyFiles = 4, kAccessDenied = 5;
+inline constexpr int kDiskRead = 100, kDiskWrite = 101, kFileNotOpen = 103;
+}  // namespace ioerr
+
+// Where the run-time error message goes (standard error unless a test redirects it).
+void SetErrorStream(std::FILE* stream);
+// "Runtime error N" with the file name and reason, then ProgramExit{N}.
+[[noreturn]] void RuntimeError(int code, std::string_view fileName, std::string_view reason);
+// The DOS number for an errno of an open (reading or creating).
+int DosErrorForOpen(int err);
+
+struct DirEntry {
+  std::string name;
+  std::uint32_t size = 0;
+  std::time_t modified = 0;
+  std::uint32_t packedTime = 0;  // DOS packed date and time, local time
+};
+
+// Ordinary files of the directory whose names match the pattern; '*' and '?' match as in DOS,
+// letter case is ignored. A pattern without wildcards that names a file exactly finds that file
+// only. Names starting with a dot are hidden and never found. Directory order is kept.
+// A pattern may have a directory part ("dir/name").
+std::vector<DirEntry> FindFiles(std::string_view pattern);
+bool FileExists(std::string_view pattern);
+// The name to open for a file name written by the user: the name itself when such a file exists,
+// else the one file that differs only in letter case, else the name unchanged.
+std::string ResolveName(std::string_view name);
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+std::uint32_t PackDosTime(std::time_t t);
+
+// Reads a file from its start in one pass through a buffer.
+class ByteReader {
+ public:
+  ByteReader() = default;
+  ByteReader(const ByteReader&) = delete;
+  ByteReader& operator=(const ByteReader&) = delete;
+  ~ByteReader() { Close(); }
+  void Open(const std::string& name);  // run-time error when it cannot be opened
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  bool AtEnd();  // no byte left
+  std::uint8_t Next();  // precondition: !AtEnd()
+  // Reads up to n bytes into dst; returns how many were read.
+  std::size_t Read(std::uint8_t* dst, std::size_t n);
+  const std::string& Name() const { return name_; }
+
+ private:
+  bool Fill();
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  std::vector<std::uint8_t> buf_;
+  std::size_t pos_ = 0, len_ = 0;
+};
+
+// Appends text to a file; bytes are written as given (code page 437). Buffered; every failure of
+// open, write, flush or close is the run-time error, never a silent loss.
+class TextWriter {
+ public:
+  TextWriter() = default;
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  ~TextWriter();
+  void Open(const std::string& name);  // appends; creates a missing file
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  void Write(std::string_view text);
+  void EndLine() { Write("\r\n"); }
+  void WriteLine(std::string_view text) { Write(text); EndLine(); }
+  void Flush();
+  const std::string& Name() const { return name_; }
+  // Flushes and closes every open writer without raising errors (used on the way out).
+  static void CloseAllQuietly();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  std::string buf_;
+};
+
+}  // namespace kv::platform

@@ -1,0 +1,75 @@
+// The platform bundle that the program runs on: cell screen, keyboard, clock, tone and display.
+#pragma once
+#include <chrono>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/tone.h"
+
+namespace kv::platform {
+
+// Something that shows the cell screen to a person (the terminal); absent without one.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void Show(const Screen& screen) = 0;
+  // Rows the display has (the screen's 50-line mode uses at most these).
+  virtual int Rows() const = 0;
+};
+
+class Platform {
+ public:
+  Platform(Keyboard& keyboard, Clock& clock, Tone& tone, Display* display = nullptr)
+      : keyboard_(keyboard), clock_(clock), tone_(tone), display_(display) {
+    if (display_) screen.SetRowLimit(display_->Rows());
+  }
+
+  Screen screen;
+
+  // A key is waiting. Keeps the display up to date at a bounded rate.
+  bool KeyWaiting() {
+    Refresh(false);
+    return keyboard_.KeyWaiting();
+  }
+  // Waits for one key code. A closed keyboard gives ENTER at once.
+  int ReadKey() {
+    while (!KeyWaiting()) {
+      if (keyboard_.Closed()) return 13;
+      Idle();
+    }
+    return keyboard_.TakeKey();
+  }
+  bool KeyboardClosed() const { return keyboard_.Closed(); }
+  // One step of a wait loop: shows the screen, lets the keyboard take input, sleeps briefly.
+  void Idle() {
+    Refresh(true);
+    keyboard_.OnIdle();
+    clock_.Idle();
+  }
+  DateTime Now() { return clock_.Now(); }
+  Tone& tone() { return tone_; }
+  Clock& clock() { return clock_; }
+  bool HasDisplay() const { return display_ != nullptr; }
+  // Shows the screen now (force) or when the last refresh is older than about 1/30 s.
+  void Refresh(bool force) {
+    if (!display_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - lastRefresh_ < std::chrono::milliseconds(33)) return;
+    if (screen.Version() != shownVersion_) {
+      display_->Show(screen);
+      shownVersion_ = screen.Version();
+    }
+    lastRefresh_ = now;
+  }
+
+ private:
+  Keyboard& keyboard_;
+  Clock& clock_;
+  Tone& tone_;
+  Display* display_;
+  std::uint64_t shownVersion_ = ~0ULL;
+  std::chrono::steady_clock::time_point lastRefresh_{};
+};
+
+}  // namespace kv::platform

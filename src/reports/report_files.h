@@ -1,0 +1,26 @@
+// The report file set: the trace input, the event log and the fourteen CSV files.
+#pragma once
+#include <array>
+#include <string>
+
+#include "platform/files.h"
+#include "session/settings.h"
+
+namespace kv {
+
+// Entry numbers of the report file set.
+namespace rf {
+inline constexpr int kTrace = 0, kEvents = 1, kMac1S = 2, kMac1P = 3, kMac2P = 4, kIpx1S = 5, kIpx1P = 6,
+                     kIpx2P = 7, kIp1S = 8, kIp1P = 9, kIp2P = 10, kArp1T = 11, kHwDup = 12, kIpDup = 13,
+                     kSrHops = 14, kBcasts = 15;
+}  // namespace rf
+
+struct ReportFileSet {
+  // Name and FileState (in Mark) of each entry; entry 0 mirrors CurrentTrace.
+  std::array<TraceFile, 16> files{};
+  // Open outputs of the files that stay open while a trace file is processed (1, 3, 6, 9, 12, 13, 15).
+  std::array<platform::TextWriter, 16> out{};
+  std::string Separator = ";";  // working separator, copied from CsvSeparator before writing
+};
+
+}  // namespace kv

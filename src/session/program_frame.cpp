@@ -1,0 +1,80 @@
+// Program start, end screen and the debug ESC.
+#include "session/program_frame.h"
+
+#include "reports/reports.h"
+#include "session/command_line.h"
+#include "session/run_driver.h"
+#include "trace/trace_input.h"
+#include "ui/bars.h"
+#include "ui/screen_ops.h"
+
+namespace kv::session {
+
+void PollEscape(Program& p) {
+  if (p.settings.ShowDebug != "ON") return;
+  while (p.os.KeyWaiting()) {
+    if (p.os.ReadKey() == 27) throw platform::ProgramExit{27};
+  }
+}
+
+void ShowEndScreen(Program& p) {
+  platform::Screen& s = p.screen();
+  ui::SetTextMode(p, 25);
+  trace::CloseTraceInput(p);
+  reports::CloseReportFiles(p);
+  p.os.tone().Stop();
+  ui::FlushKeyboard(p);
+  s.SetWindow(1, 1, 80, 25);
+  ui::SetColors(p, 0, 7);
+  s.ClearWindow();
+  ui::DrawTitleBar(p, ui::TitleForm::Configuration);
+  s.SetWindow(1, 3, 80, 3);
+  ui::SetColors(p, 3, 14);
+  s.ClearWindow();
+  s.Write(std::string(" ") + kBanner);
+  s.SetWindow(1, 5, 80, 23);
+  ui::SetColors(p, 0, 6);
+  s.ClearWindow();
+  s.LineEnd();
+  s.Write(" Contact your dealer or contact us:");
+  s.LineEnd();
+  s.LineEnd();
+  s.Write(" Korvantel is free software; its home is the project repository.");
+  s.LineEnd();
+  s.Write(" Questions, bug reports and ideas: see the README file of the project.");
+  s.LineEnd();
+  s.Write(" The user manual is K_VANTEL.TXT.");
+  s.LineEnd();
+  s.LineEnd();
+  if (p.settings.BatchMode != "ON") {
+    ui::FlushKeyboard(p);
+    ui::ReadKey(p);
+    ui::FlushKeyboard(p);
+  }
+  ui::SetColors(p, 0, 7);
+  s.Write(" End of Korvantel.");
+  s.LineEnd();
+  s.LineEnd();
+  throw platform::ProgramExit{1};
+}
+
+int RunProgram(platform::Platform& platform, const std::vector<std::string>& args) {
+  auto p = std::make_unique<Program>(platform);
+  try {
+    ui::FlushKeyboard(*p);
+    ui::SetTextMode(*p, 25);
+    ParseCommandLine(*p, args);
+    ReportMissingTraceFile(*p, args);
+    StartSession(*p);
+    ui::FlushKeyboard(*p);
+    ui::SetColors(*p, 0, 15);
+    p->screen().ClearWindow();
+    ShowEndScreen(*p);
+  } catch (const platform::ProgramExit& e) {
+    // Files still open (ESC in debug mode, a run-time error) keep what was written to them.
+    p.reset();
+    return e.code;
+  }
+}
+
+}  // namespace kv::session

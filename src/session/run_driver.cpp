@@ -1,0 +1,76 @@
+// The run driver and the start of the session (menu or one batch run).
+#include "session/run_driver.h"
+
+#include "decode/decode.h"
+#include "reports/reports.h"
+#include "session/command_line.h"
+#include "stats/stats.h"
+#include "trace/frame_loop.h"
+#include "ui/bars.h"
+#include "ui/menu.h"
+#include "ui/screen_ops.h"
+
+namespace kv::session {
+namespace {
+
+// The prompt row: row 10, columns 2 to 79, yellow on brown.
+void Prompt(Program& p, std::string_view text) {
+  p.screen().SetWindow(2, 10, 79, 10);
+  ui::SetColors(p, 6, 14);
+  p.screen().ClearWindow();
+  p.screen().Write(text);
+}
+
+}  // namespace
+
+void StartSession(Program& p) {
+  if (p.settings.BatchMode == "OFF")
+    ui::MainMenu(p);
+  else
+    RunDriver(p);
+}
+
+void RunDriver(Program& p) {
+  SessionSettings& s = p.settings;
+  const bool batch = s.BatchMode == "ON";
+  if (s.MarkedCount == 0) {
+    if (!batch) {
+      Prompt(p, " No LANdecoder trace files selected = NO RUN            Press any to continue");
+      ui::FlushKeyboard(p);
+      ui::ReadKey(p);
+      ui::FlushKeyboard(p);
+    }
+    return;
+  }
+  if (!batch) {
+    Prompt(p, " ENTER=start Korvantel statistics                Press any other key to abort");
+    ui::FlushKeyboard(p);
+    const int k = ui::ReadKey(p);
+    if (k != 13) {
+      ui::FlushKeyboard(p);  // the second code of an extended key does not reach the menu
+      return;
+    }
+    ui::FlushKeyboard(p);
+  }
+  TakeDateTimeStamp(p);
+  for (int i = 1; i <= s.TraceCount; ++i) {
+    if (s.TraceList[static_cast<std::size_t>(i)].Mark != "ON") continue;
+    s.CurrentTrace.Name = s.TraceList[static_cast<std::size_t>(i)].Name;
+    trace::ProcessTraceFile(p);
+    const bool stopped = p.StopRequest == "ON";
+    decode::ResetDecodedFrame(p);
+    if (stopped) break;
+  }
+  reports::WriteAllSummaryReports(p);
+  stats::ReleaseAllTables(p);
+  ui::SetTextMode(p, 25);
+  if (!batch) {
+    ui::DrawTitleBar(p, ui::TitleForm::Configuration);
+    Prompt(p, " Korvantel ... ready (last run done)                Press any key to continue");
+    ui::FlushKeyboard(p);
+    ui::ReadKey(p);
+    ui::FlushKeyboard(p);
+  }
+}
+
+}  // namespace kv::session

@@ -1,0 +1,30 @@
+// The current frame as read from the trace, with the bounded accessor every decoder reads through.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace kv {
+
+inline constexpr int kFrameBytesSize = 2040;
+
+struct FrameRecord {
+  std::int32_t FrameNumber = 0;
+  std::array<std::uint8_t, 30> RecordHeader{};
+  std::int32_t SliceLength = 0;
+  std::int32_t FrameLength = 0;
+  std::array<std::uint8_t, kFrameBytesSize> FrameBytes{};
+
+  // Number of bytes of this frame that hold data: the slice, at most the buffer.
+  int Stored() const {
+    if (SliceLength <= 0) return 0;
+    return SliceLength < kFrameBytesSize ? SliceLength : kFrameBytesSize;
+  }
+  // Frame offset k; bytes at and beyond the slice read as 0, never an earlier frame's bytes.
+  std::uint8_t Byte(long k) const {
+    return (k >= 0 && k < Stored()) ? FrameBytes[static_cast<std::size_t>(k)] : 0;
+  }
+  // Two bytes, high byte first (network order).
+  std::uint16_t Word(long k) const { return static_cast<std::uint16_t>(Byte(k) << 8 | Byte(k + 1)); }
+};
+
+}  // namespace kv

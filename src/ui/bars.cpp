@@ -1,0 +1,96 @@
+// Title bar, status line, key-help line and the debug byte display.
+#include "ui/bars.h"
+
+#include "ui/monitor.h"
+#include "ui/screen_ops.h"
+#include "ui/text.h"
+
+namespace kv::ui {
+namespace {
+
+constexpr std::string_view KeyHelpText(int kind) {
+  switch (kind) {
+    case 0: return " Use arrow keys LEFT/RIGHT to choose function            ENTER/DOWN=Open Window";
+    case 1: return " F1=Help  *  Use space bar to change values  *    ENTER/ESC=Accept+Close Window";
+    case 3: return " F1=Help                                          ENTER/ESC=Accept+Close Window";
+    case 4: return " F1=Help  F2=Config  1/2/3=FrameView  7=TopTalkers                     ESC=Exit";
+    case 5: return " Use arrow keys LEFT/RIGHT/UP/DOWN to choose help page           ENTER/ESC=Menu";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+void DrawTitleBar(Program& p, TitleForm form) {
+  platform::Screen& s = p.screen();
+  s.SetWindow(1, 1, 80, 1);
+  SetColors(p, 1, 14);
+  s.ClearWindow();
+  const bool run = form == TitleForm::Run;
+  if (run && p.LanKind != "?" && p.settings.TraceCount != 0)
+    s.Write(" ");
+  else
+    s.GoTo(33, 1);
+  SetForeground(p, 14);
+  s.Write("Korvantel v1.13");
+  if (p.LanKind == "?" || !run) return;
+  SetForeground(p, 11);
+  std::string text = " * LANdecoder/";
+  text += p.LanKind == "ETH" ? "e" : (p.LanKind == "TOK" ? "tr" : "");
+  text += " trace file(s): ";
+  const SessionSettings& st = p.settings;
+  if (st.MarkedCount == 0)
+    text += "<none>";
+  else if (st.MarkedCount == 1)
+    text += UpperCase(st.CurrentTrace.Name);
+  else
+    text += "<multiple> / " + UpperCase(st.CurrentTrace.Name);
+  // The bar is one row: a name that would reach column 80 is cut and ends in "..".
+  const int room = 80 - s.CursorColumn();
+  if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<std::size_t>(room - 2)) + "..";
+  s.Write(text);
+}
+
+void ShowKeyHelp(Program& p, int kind) {
+  platform::Screen& s = p.screen();
+  const int row = kind == 4 ? s.Rows() : 25;
+  s.SetWindow(1, row, 80, row);
+  SetColors(p, 0, 12);
+  s.ClearWindow();
+  s.Write(KeyHelpText(kind));
+}
+
+void StatusLine(Program& p, std::string_view text, int colour) {
+  if (p.frame.FrameNumber < 2) ShowKeyHelp(p, 4);
+  platform::Screen& s = p.screen();
+  const int row = s.Rows() - 1;
+  s.SetWindow(1, row, 80, row);
+  SetColors(p, 1, colour);
+  s.ClearWindow();
+  std::string line = " [" + IntToText(p.frame.FrameNumber) + "] ";
+  line.append(text);
+  // One row: text that would pass the right edge is cut so the row does not scroll away.
+  if (line.size() > 79) line.resize(79);
+  s.Write(line);
+  if (p.settings.TargetFrame != 0 && p.frame.FrameNumber < p.settings.TargetFrame) return;
+  DisplayPause(p);
+}
+
+void ShowByte(Program& p, int position, std::uint8_t byte) {
+  if (p.settings.ShowDebug == "OFF" || p.settings.FrameDelay == 0) return;
+  platform::Screen& s = p.screen();
+  s.GoTo(65, s.CursorRow());
+  s.ClearToEndOfLine();
+  std::string pos = IntToText(position);
+  if (pos.size() < 2) pos = " " + pos;
+  s.Write("Byte: " + pos + " (0x" + HexText(byte) + ")");
+  DisplayPause(p);
+}
+
+void DisplayPause(Program& p) {
+  if (p.settings.ShowDebug == "OFF") return;
+  WaitSecondsOrKey(p, p.settings.FrameDelay);
+  RunKeys(p);
+}
+
+}  // namespace kv::ui

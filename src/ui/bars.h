@@ -1,0 +1,18 @@
+// The title bar (row 1), the status line (row R - 1) and the key-help line (row 25 or R).
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "session/program.h"
+
+namespace kv::ui {
+
+enum class TitleForm { Configuration, Run };
+
+void DrawTitleBar(Program& p, TitleForm form);
+void ShowKeyHelp(Program& p, int kind);
+void StatusLine(Program& p, std::string_view text, int colour = 11);
+void ShowByte(Program& p, int position, std::uint8_t byte);
+void DisplayPause(Program& p);
+
+}  // namespace kv::ui

@@ -1,0 +1,35 @@
+// Windows and boxes over the cell screen, colours, keyboard helpers and waits.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "session/program.h"
+
+namespace kv::ui {
+
+void SetColors(Program& p, int background, int foreground);
+void SetForeground(Program& p, int colour);
+void SetBackground(Program& p, int colour);
+void FlushKeyboard(Program& p);
+// Returns after n seconds of the time of day or as soon as a key is waiting (the key stays).
+void WaitSecondsOrKey(Program& p, int n);
+// One key code; an extended key gives 0 first. A closed keyboard gives ENTER.
+int ReadKey(Program& p);
+// One key where windows do not tell an extended key from a character: the second code of an
+// extended key stands for it.
+int ReadKeyCode(Program& p);
+// A typed line with echo in the current attribute; BACKSPACE deletes, ENTER ends.
+std::string ReadLine(Program& p);
+// A key is waiting, or none can ever come.
+bool KeyOrClosed(Program& p);
+
+void PushWindow(Program& p, int x1, int y1, int x2, int y2);
+void PopWindow(Program& p);
+void DrawFramedBox(Program& p, int x1, int y1, int x2, int y2, std::string_view title, int background,
+                   int foreground);
+void ShowMessageBox(Program& p, std::string_view text);
+
+// The text mode switch: 25 or 50 lines.
+void SetTextMode(Program& p, int lines);
+
+}  // namespace kv::ui

@@ -1,0 +1,45 @@
+// Small text helpers.
+#include "ui/text.h"
+
+namespace kv::ui {
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+std::string IntToText(std::int64_t n) { return std::to_string(n); }
+
+std::int16_t TextToInt(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  text.remove_prefix(i);
+  if (text.empty()) return 0;
+  bool negative = false;
+  if (text[0] == '-' || text[0] == '+') {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+    if (text.empty()) return 0;
+  }
+  std::uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');  // wraps; only the low 16 bits count
+  }
+  if (negative) value = 0u - value;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+std::string TwoDigits(std::uint16_t n) {
+  std::string s = std::to_string(n);
+  return s.size() == 1 ? "0" + s : s;
+}
+
+std::string HexText(std::uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string{kDigits[byte >> 4], kDigits[byte & 15]};
+}
+
+}  // namespace kv::ui

@@ -1,0 +1,81 @@
+// Runs Korvantel in-process in a temporary directory with scripted keys, a fake clock and a
+// recording tone, and reads back the exit code, the cell screen and the files.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/tone.h"
+#include "session/program.h"
+
+namespace kv::test {
+
+// A platform without a terminal: scripted keys, a pinned fake clock, a recording tone.
+struct TestPlatform {
+  platform::ScriptedKeyboard keys;
+  platform::FakeClock clock;
+  platform::RecordingTone tone;
+  platform::Platform platform{keys, clock, tone, nullptr};
+
+  // Screen reading, positions from (1, 1).
+  platform::Cell CellAt(int column, int row) const { return platform.screen.At(column, row); }
+  std::uint8_t AttrAt(int column, int row) const { return platform.screen.At(column, row).attr; }
+  // `length` characters of a row from a column (the rest of the row when length is -1).
+  std::string Text(int column, int row, int length = -1) const;
+  std::string Row(int row) const { return platform.screen.RowText(row); }
+  // The row without its trailing blanks.
+  std::string Trimmed(int row) const;
+  // All rows joined by newlines, for failure messages.
+  std::string Dump() const;
+};
+
+// Attribute byte of a foreground on a background (blink in bit 7).
+constexpr std::uint8_t Attr(int foreground, int background, bool blink = false) {
+  return static_cast<std::uint8_t>((foreground & 15) | ((background & 7) << 4) | (blink ? 0x80 : 0));
+}
+
+// A temporary directory that is the current directory while the object lives.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  std::vector<std::string> Files() const;  // sorted names
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// The whole program in a temporary directory.
+class Harness : public TestPlatform {
+ public:
+  Harness();
+  ~Harness();
+  // Runs the program with these arguments; returns the exit code.
+  int Run(const std::vector<std::string>& args);
+  // What the run-time error wrote to standard error.
+  const std::string& ErrorOutput() const { return errors_; }
+  TempDir dir;
+
+ private:
+  std::string errors_;
+};
+
+// A Program on a test platform with the command line defaults applied, for unit tests of parts.
+struct ProgramFixture : TestPlatform {
+  explicit ProgramFixture(const std::vector<std::string>& args = {});
+  std::unique_ptr<Program> program;
+  Program& p() { return *program; }
+};
+
+}  // namespace kv::test
