@@ -14,5 +14,7 @@ void LookUpArpTabl(Program& p);
 void ReleaseAllTables(Program& p);
 // Start values of the alarm state (program start).
 void ResetAlarmState(Program& p);
+// Ranks a station table (1 MAC_Addr, 2 IP_Addr, 3 IPX_Addr) into RankIndex by bytes sent.
+void SortByBytes(Program& p, int kind);
 
 }  // namespace kv::stats

@@ -58,6 +58,9 @@ struct Tables {
   bool AllocOk = true;
   int ArpInsertPosition = 0;
   int ArpCountBefore = 0;
+  // Entry numbers of the table ranked last, place 1 first (index 0 unused).
+  std::array<int, 1025> RankIndex{};
+  int RankCount = 0;
 };
 
 // Alarm state of the duplicate address events.
