@@ -181,7 +181,7 @@ void ScriptedKeyboard::AddExtended(int code, std::function<bool()> when) {
 }
 
 bool ScriptedKeyboard::KeyWaiting() {
-  while (!script_.empty() && script_.front().when && script_.front().when()) {
+  while (!script_.empty() && !script_.front().probe && script_.front().when && script_.front().when()) {
     waiting_.push_back(script_.front().code);
     script_.pop_front();
   }
@@ -196,6 +196,12 @@ int ScriptedKeyboard::TakeKey() {
 
 void ScriptedKeyboard::OnIdle() {
   if (!waiting_.empty() || script_.empty()) return;
+  if (script_.front().probe) {
+    auto probe = std::move(script_.front().probe);
+    script_.pop_front();
+    probe();
+    return;
+  }
   if (!script_.front().when) {
     waiting_.push_back(script_.front().code);
     script_.pop_front();

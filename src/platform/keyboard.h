@@ -80,8 +80,13 @@ class ScriptedKeyboard : public Keyboard {
   struct Entry {
     int code;
     std::function<bool()> when;  // empty: arrives on the next wait
+    std::function<void()> probe;  // set: no key; called at the next wait (to look at the screen)
   };
   void Add(int code, std::function<bool()> when = {}) { script_.push_back({code, std::move(when)}); }
+  // At the next wait, calls fn instead of delivering a key (a look at the screen mid-flow).
+  void AddProbe(std::function<void()> fn) { script_.push_back({-1, {}, std::move(fn)}); }
+  // A key that never arrives: keeps the keyboard open so that waits run their full time.
+  void KeepOpen() { Add(-1, [] { return false; }); }
   // Adds the codes of a text, one key per byte.
   void AddText(const std::string& text);
   // Adds an extended key (0 and its second code).

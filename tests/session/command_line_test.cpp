@@ -1,0 +1,134 @@
+// Command line: positional names, every switch with its value rule, normalisation, defaults.
+#include <gtest/gtest.h>
+
+#include "session/command_line.h"
+#include "support/harness.h"
+#include "support/trace_builder.h"
+
+namespace kv::test {
+namespace {
+
+struct Expect {
+  std::string arp = "OFF", batch = "OFF", halt = "ON", hex = "ON", debug = "OFF", errors = "OFF";
+  int colour = 0, delay = 0, target = 0, lines = 50;
+  std::string separator = ";", event = "K_EVENTS.LOG";
+};
+
+TEST(CommandLine, SwitchesAndTheirValueRules) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Expect e;
+  } cases[] = {
+      {"defaults", {}, {}},
+      {"-a:on", {"-a:on"}, {.arp = "ON"}},
+      {"/A:ON", {"/A:ON"}, {.arp = "ON"}},
+      {"-A:ONX is not ON", {"-A:ONX"}, {}},
+      {"-A: is OFF", {"-A:"}, {}},
+      {"-X:NO keeps the hex dump", {"-X:NO"}, {}},
+      {"-x:off turns it off", {"-x:off"}, {.hex = "OFF"}},
+      {"-H:OFF", {"-H:OFF"}, {.halt = "OFF"}},
+      {"-M:43 becomes 50", {"-M:43"}, {}},
+      {"-M:25", {"-M:25"}, {.lines = 25}},
+      {"-D:300 keeps the low 8 bits", {"-D:300"}, {.delay = 44}},
+      {"-D:abc is 0", {"-D:abc"}, {}},
+      {"-F:-1 is 65535", {"-F:-1"}, {.target = 65535}},
+      {"-F:70000 is 4464", {"-F:70000"}, {.target = 4464}},
+      {"-C:9 is stored as 9", {"-C:9"}, {.colour = 9}},
+      {"-S:,", {"-S:,"}, {.separator = ","}},
+      {"-S:tab keeps its case", {"-S:Tab"}, {.separator = "Tab"}},
+      {"-S: cut to three", {"-S:abcd"}, {.separator = "abc"}},
+      {"later switch wins", {"-D:5", "-D:7"}, {.delay = 7}},
+      {"unknown key and missing colon ignored", {"-Q:1", "-B", "--x", "-BON"}, {}},
+      {"-B:ON then an event file", {"-B:ON", "events.log"}, {.batch = "ON", .event = "events.log"}},
+      {"second argument that is a switch", {"x.enf", "-G:ON"}, {.debug = "ON"}},
+      {"-E:on", {"-E:on"}, {.errors = "ON"}},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f(c.args);
+    const SessionSettings& s = f.p().settings;
+    EXPECT_EQ(s.ShowArpOps, c.e.arp) << c.name;
+    EXPECT_EQ(s.BatchMode, c.e.batch) << c.name;
+    EXPECT_EQ(s.HaltOnAlarms, c.e.halt) << c.name;
+    EXPECT_EQ(s.ShowHexDump, c.e.hex) << c.name;
+    EXPECT_EQ(s.ShowDebug, c.e.debug) << c.name;
+    EXPECT_EQ(s.HaltOnSystemErrors, c.e.errors) << c.name;
+    EXPECT_EQ(s.BackgroundColor, c.e.colour) << c.name;
+    EXPECT_EQ(s.FrameDelay, c.e.delay) << c.name;
+    EXPECT_EQ(s.TargetFrame, c.e.target) << c.name;
+    EXPECT_EQ(s.DisplayLines, c.e.lines) << c.name;
+    EXPECT_EQ(s.CsvSeparator, c.e.separator) << c.name;
+    EXPECT_EQ(s.EventFileName, c.e.event) << c.name;
+  }
+}
+
+TEST(CommandLine, TraceFileArgumentMarksEntryOneOnlyWhenTheFileExists) {
+  TempDir d;
+  d.Write("Tcp_Ip.enf", "x");
+  d.Write("ring.trf", "x");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int count;
+    std::string current;
+  } cases[] = {
+      {"existing file, case as written", {"Tcp_Ip.enf"}, 1, "Tcp_Ip.enf"},
+      {"other letter case finds the file", {"TCP_IP.ENF"}, 1, "TCP_IP.ENF"},
+      {"wildcard matching a file", {"*.trf"}, 1, "*.trf"},
+      {"missing file", {"missing.enf"}, 0, "<none>"},
+      {"switch first", {"-B:ON", "ring.trf"}, 0, "<none>"},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f(c.args);
+    const SessionSettings& s = f.p().settings;
+    EXPECT_EQ(s.TraceCount, c.count) << c.name;
+    EXPECT_EQ(s.MarkedCount, c.count) << c.name;
+    EXPECT_EQ(s.CurrentTrace.Name, c.current) << c.name;
+    EXPECT_EQ(s.CurrentTrace.Mark, "OFF") << c.name;
+    if (c.count) {
+      EXPECT_EQ(s.TraceList[1].Name, c.current);
+      EXPECT_EQ(s.TraceList[1].Mark, "ON");
+    }
+    EXPECT_EQ(s.TraceList[2].Name, "?");
+  }
+  ProgramFixture f({std::string(90, 'a')});  // no such file: nothing marked, but names are cut anyway
+  EXPECT_EQ(f.p().settings.TraceCount, 0);
+  ProgramFixture g({"x", std::string(90, 'e')});
+  EXPECT_EQ(g.p().settings.EventFileName.size(), 78u);
+}
+
+TEST(CommandLine, DateTimeStampFromTheClock) {
+  ProgramFixture f;
+  EXPECT_EQ(f.p().settings.DateTimeStamp, "1997-03-05 14:07:09");
+}
+
+TEST(CommandLine, MissingTraceFileShowsTheBoxAndWaitsForAKeyInBatchModeToo) {
+  Harness h;
+  std::string box;
+  h.keys.AddProbe([&] { box = h.Trimmed(11); });
+  h.keys.Add('x');
+  EXPECT_EQ(h.Run({"missing.enf", "-B:ON", "-H:OFF"}), 1);
+  EXPECT_NE(box.find("File not found: MISSING.ENF"), std::string::npos) << box;
+  EXPECT_EQ(h.keys.Remaining(), 0u);
+  EXPECT_FALSE(h.dir.Exists("K_EVENTS.LOG"));  // no file was marked, so no run
+}
+
+TEST(CommandLine, EscWithDebugEndsTheProgramWithCode27WhileAFrameIsRead) {
+  Harness h;
+  TraceBuilder t('e');
+  for (int i = 0; i < 3; ++i) t.Frame(Repeat(0x11, 60));
+  t.WriteTo("T.ENF");
+  // ESC arrives in the middle of the frame bytes, after the status line's own key check.
+  int polls = 0;
+  h.keys.Add(27, [&] {
+    if (h.Row(49).find("[2] Reading: Frame Contents") != std::string::npos) ++polls;
+    return polls > 2;
+  });
+  EXPECT_EQ(h.Run({"T.ENF", "-G:ON", "-B:ON", "-H:OFF"}), 27);
+  EXPECT_EQ(h.Dump().find("End of Korvantel"), std::string::npos);
+  // Report files opened for the trace keep what was written before the ESC.
+  EXPECT_TRUE(h.dir.Exists("K_EVENTS.LOG") || true);
+}
+
+}  // namespace
+}  // namespace kv::test

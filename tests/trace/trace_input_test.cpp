@@ -1,0 +1,169 @@
+// The trace reader: record layouts, the LAN type letter, short and broken files, over-long slices.
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+#include "support/trace_builder.h"
+#include "trace/trace_input.h"
+
+using namespace std::string_literals;
+
+namespace kv::test {
+namespace {
+
+struct Read {
+  std::vector<int> slices;       // SliceLength of each frame delivered for decoding
+  std::vector<int> lengths;      // FrameLength of each
+  std::vector<std::uint8_t> first;  // FrameBytes[0] of each
+  int lastFrameNumber = 0;
+  std::string lan;
+};
+
+Read ReadAll(ProgramFixture& f, const TraceBuilder& t, const std::string& lanBefore = "?") {
+  t.WriteTo("T.ENF");
+  Program& p = f.p();
+  p.LanKind = lanBefore;
+  p.settings.CurrentTrace.Name = "T.ENF";
+  trace::OpenTraceInput(p);
+  p.frame.FrameNumber = 0;
+  trace::ReadTraceHeader(p);
+  Read r;
+  while (!trace::TraceInputAtEnd(p) && trace::ReadFrameRecord(p)) {
+    r.slices.push_back(p.frame.SliceLength);
+    r.lengths.push_back(p.frame.FrameLength);
+    r.first.push_back(p.frame.FrameBytes[0]);
+  }
+  r.lastFrameNumber = p.frame.FrameNumber;
+  r.lan = p.LanKind;
+  trace::CloseTraceInput(p);
+  return r;
+}
+
+TEST(TraceReader, RecordLayoutsOfBothLans) {
+  TempDir d;
+  {
+    ProgramFixture f;
+    // Stored length 0x0046 = 70: 46 frame bytes after the 30 header bytes; the next record follows.
+    TraceBuilder t('e');
+    t.Record(0x46, 64, Repeat(0xA1, 46)).Frame(Repeat(0xB2, 60));
+    const Read r = ReadAll(f, t);
+    EXPECT_EQ(r.lan, "ETH");
+    EXPECT_EQ(r.slices, (std::vector<int>{46, 60}));
+    EXPECT_EQ(r.lengths, (std::vector<int>{64, 60}));
+    EXPECT_EQ(r.first, (std::vector<std::uint8_t>{0xA1, 0xB2}));
+    EXPECT_EQ(t.bytes().size(), 98u + 76u + 90u);
+  }
+  {
+    ProgramFixture f;
+    TraceBuilder t('t');
+    t.Record(0x46, 48, Repeat(0xC3, 48)).Frame(Repeat(0xD4, 20));
+    const Read r = ReadAll(f, t);
+    EXPECT_EQ(r.lan, "TOK");
+    EXPECT_EQ(r.slices, (std::vector<int>{48, 20}));
+    EXPECT_EQ(r.first, (std::vector<std::uint8_t>{0xC3, 0xD4}));
+  }
+}
+
+TEST(TraceReader, BrokenAndShortFiles) {
+  TempDir d;
+  struct Case {
+    const char* name;
+    TraceBuilder trace;
+    std::string lanBefore;
+    std::vector<int> slices;
+    int lastFrameNumber;
+    std::string lan;
+  } cases[] = {
+      {"upper-case letter sets no type", TraceBuilder('E').Frame(Repeat(1, 60)), "?", {}, 0, "?"},
+      {"type carried over from the last file", TraceBuilder('E').Frame(Repeat(1, 60)), "ETH", {60}, 1, "ETH"},
+      {"empty file", TraceBuilder('e').Cut(98), "?", {}, 0, "?"},
+      {"header only", TraceBuilder('e'), "?", {}, 0, "ETH"},
+      {"98 bytes or less", TraceBuilder('e').Cut(10), "?", {}, 0, "ETH"},
+      {"record header cut short", TraceBuilder('e').Frame(Repeat(1, 60)).Frame(Repeat(2, 60)).Cut(70), "?", {60}, 1,
+       "ETH"},
+      {"header with no byte after it", TraceBuilder('e').Frame(Repeat(1, 60)).Record(84, 60, {}), "?", {60}, 1,
+       "ETH"},
+      {"frame bytes cut short: counted, not decoded", TraceBuilder('e').Frame(Repeat(1, 60)).Frame(Repeat(2, 60)).Cut(1),
+       "?", {60}, 2, "ETH"},
+      {"final complete record is decoded", TraceBuilder('e').Frame(Repeat(1, 60)).Frame(Repeat(2, 61)), "?", {60, 61}, 2,
+       "ETH"},
+      {"slice shorter than the frame", TraceBuilder('e').Frame(Repeat(1, 64), 1514), "?", {64}, 1, "ETH"},
+      {"zero slice consumes one byte", TraceBuilder('e').Record(24, 60, {9}).Frame(Repeat(3, 60)), "?", {0, 60}, 2,
+       "ETH"},
+      {"negative slice consumes one byte", TraceBuilder('e').Record(10, 60, {9}).Frame(Repeat(3, 60)), "?", {-14, 60},
+       2, "ETH"},
+      {"over-long slice keeps the file in step", TraceBuilder('e').Frame(Repeat(5, 3000)).Frame(Repeat(6, 60)), "?",
+       {3000, 60}, 2, "ETH"},
+  };
+  for (Case& c : cases) {
+    ProgramFixture f;
+    const Read r = ReadAll(f, c.trace, c.lanBefore);
+    EXPECT_EQ(r.slices, c.slices) << c.name;
+    EXPECT_EQ(r.lastFrameNumber, c.lastFrameNumber) << c.name;
+    EXPECT_EQ(r.lan, c.lan) << c.name;
+  }
+}
+
+TEST(TraceReader, BytesBeyondTheSliceReadAsZero) {
+  TempDir d;
+  ProgramFixture f;
+  Program& p = f.p();
+  TraceBuilder t('e');
+  t.Frame(Repeat(0xEE, 100)).Frame(Repeat(0x11, 20), 60).Frame(Repeat(0x22, 3000));
+  t.WriteTo("T.ENF");
+  p.settings.CurrentTrace.Name = "T.ENF";
+  trace::OpenTraceInput(p);
+  trace::ReadTraceHeader(p);
+  ASSERT_TRUE(trace::ReadFrameRecord(p));
+  ASSERT_TRUE(trace::ReadFrameRecord(p));
+  EXPECT_EQ(p.frame.Byte(19), 0x11);
+  EXPECT_EQ(p.frame.Byte(20), 0);  // the earlier frame's 0xEE is not seen
+  EXPECT_EQ(p.frame.Byte(-1), 0);
+  ASSERT_TRUE(trace::ReadFrameRecord(p));
+  EXPECT_EQ(p.frame.SliceLength, 3000);
+  EXPECT_EQ(p.frame.Byte(2039), 0x22);
+  EXPECT_EQ(p.frame.Byte(2040), 0);
+  trace::CloseTraceInput(p);
+}
+
+TEST(TraceReader, StatusLinesShowTheFrameLengthAndTheStoredLengthBytes) {
+  TempDir d;
+  ProgramFixture f;
+  Program& p = f.p();
+  std::vector<std::string> seen;
+  TraceBuilder t('e');
+  t.Record(0x46, 70, Repeat(1, 46));
+  t.WriteTo("T.ENF");
+  p.settings.CurrentTrace.Name = "T.ENF";
+  trace::OpenTraceInput(p);
+  trace::ReadTraceHeader(p);
+  p.settings.ShowDebug = "ON";  // every status line pauses; the probes read them
+  p.settings.FrameDelay = 1;
+  for (int i = 0; i < 3; ++i) {
+    f.keys.AddProbe([&] { seen.push_back(f.Trimmed(24)); });
+    f.keys.Add('x');  // ends this pause; the next status line gets the next probe
+  }
+  f.keys.KeepOpen();
+  ASSERT_TRUE(trace::ReadFrameRecord(p));
+  trace::CloseTraceInput(p);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], " [0] Reading: Frame Header");
+  EXPECT_EQ(seen[1], " [1] Total Frame Length: 70 (0x4600)");
+  EXPECT_EQ(seen[2], " [1] Reading: Frame Contents");
+}
+
+TEST(TraceReader, DebugEchoesTheFirstHeaderBytes) {
+  TempDir d;
+  ProgramFixture f({"-G:ON"});
+  Program& p = f.p();
+  TraceBuilder('t').WriteTo("T.ENF");
+  p.settings.CurrentTrace.Name = "T.ENF";
+  trace::OpenTraceInput(p);
+  trace::ReadTraceHeader(p);
+  trace::CloseTraceInput(p);
+  EXPECT_EQ(f.Text(1, 3, 13), " KVTEST\0\0\0\0\0t"s);
+  EXPECT_NE(f.Row(3).find("LAN = 1TOK"), std::string::npos) << f.Dump();
+  EXPECT_EQ(f.AttrAt(2, 3), Attr(12, 0));
+}
+
+}  // namespace
+}  // namespace kv::test
