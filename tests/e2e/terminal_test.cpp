@@ -1,0 +1,35 @@
+// The real binary on a real terminal (tmux at 80 x 25): title bar, menu exit, end screen, exit code.
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+#include "support/tmux.h"
+
+namespace kv::test {
+namespace {
+
+TEST(Terminal, StartsWithTheTitleBarAndEndsWithTheEndScreenAndCodeOne) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TempDir d;
+  TmuxSession t(80, 25, d.path(), std::string("sh -c '") + KV_BINARY + "; echo EXIT=$?; sleep 60'");
+  ASSERT_TRUE(t.WaitFor("Korvantel v1.13")) << t.Dump();
+  const auto rows = t.Capture();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].find("Korvantel v1.13"), 32u) << t.Dump();  // column 33
+  t.Send("Escape");
+  ASSERT_TRUE(t.WaitFor("Exit (Y/N) ?")) << t.Dump();
+  t.Send("y", true);
+  ASSERT_TRUE(t.WaitFor("Contact your dealer or contact us:")) << t.Dump();
+  t.Send("Enter");
+  ASSERT_TRUE(t.WaitFor("EXIT=1")) << t.Dump();
+  EXPECT_TRUE(t.WaitFor(" End of Korvantel.", 1)) << t.Dump();
+}
+
+TEST(Terminal, TooSmallTerminalAsksForALargerWindow) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TempDir d;
+  TmuxSession t(70, 20, d.path(), std::string("sh -c '") + KV_BINARY + "; echo EXIT=$?; sleep 60'");
+  EXPECT_TRUE(t.WaitFor("at least 80 x 25")) << t.Dump();
+}
+
+}  // namespace
+}  // namespace kv::test
