@@ -65,14 +65,18 @@ struct DecodedFrame {
   OnOff ARP_TableFlag = "OFF";
 };
 
-// Token Ring frame counts by routing type and hop count since program start.
+// Index of a routing type in SR_Statistics::SR_TypeCount.
+enum SrTypeIndex : int { kSrNsb = 0, kSrArb = 1, kSrSrb = 2 };
+
+// Token Ring frame counts by routing type and hop count since program start; never reset by a
+// run, so they accumulate over every trace file of the session.
 struct SR_Statistics {
-  // filled in by the source routing decoder
+  std::array<std::uint32_t, 3> SR_TypeCount{};  // by SrTypeIndex: NSB, ARB, SRB
+  std::array<std::uint32_t, 8> SR_HopCount{};   // frames with 0 to 7 hops
 };
 
-// What the classification keeps from frame to frame.
-struct LinkState {
-  // filled in by the classification
-};
+// What the classification keeps from frame to frame: nothing, since bytes beyond the slice read
+// as 0 and no earlier frame's bytes can reach it. Kept as the one place such state would go.
+struct LinkState {};
 
 }  // namespace kv

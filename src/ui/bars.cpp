@@ -1,6 +1,9 @@
 // Title bar, status line, key-help line and the debug byte display.
 #include "ui/bars.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "ui/monitor.h"
 #include "ui/screen_ops.h"
 #include "ui/text.h"
@@ -67,11 +70,15 @@ void StatusLine(Program& p, std::string_view text, int colour) {
   s.SetWindow(1, row, 80, row);
   SetColors(p, 1, colour);
   s.ClearWindow();
-  std::string line = " [" + IntToText(p.frame.FrameNumber) + "] ";
-  line.append(text);
+  // Written in pieces, without building a string: this runs several times per frame.
+  char number[16];
+  const auto end = std::to_chars(number, number + sizeof number, p.frame.FrameNumber).ptr;
+  s.Write(" [");
+  s.Write(std::string_view(number, static_cast<std::size_t>(end - number)));
+  s.Write("] ");
   // One row: text that would pass the right edge is cut so the row does not scroll away.
-  if (line.size() > 79) line.resize(79);
-  s.Write(line);
+  const std::size_t room = 79 - static_cast<std::size_t>(s.CursorColumn() - 1);
+  s.Write(text.substr(0, std::min(text.size(), room)));
   if (p.settings.TargetFrame != 0 && p.frame.FrameNumber < p.settings.TargetFrame) return;
   DisplayPause(p);
 }

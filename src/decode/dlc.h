@@ -1,0 +1,12 @@
+// The DLC classification: IEEE 802.2 LLC, SNAP (RFC 1042), raw Novell 802.3 or an Ethernet type.
+#pragma once
+
+#include "session/program.h"
+
+namespace kv::decode {
+
+// Names the DLC kind and the layer-3 protocol, fixes the MAC and DLC header lengths and raises
+// the protocol flags.
+void ClassifyDlc(Program& p);
+
+}  // namespace kv::decode

@@ -1,0 +1,113 @@
+// Text forms of bytes and addresses, and the small comparison helpers that go with them.
+#include "decode/frame_text.h"
+
+#include <algorithm>
+
+#include "session/program.h"
+
+namespace kv::decode {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHex(std::string& out, std::uint8_t byte) {
+  out.push_back(kHexDigits[byte >> 4]);
+  out.push_back(kHexDigits[byte & 0x0F]);
+}
+
+void AppendDecimal(std::string& out, std::uint8_t byte) {
+  if (byte >= 100) out.push_back(static_cast<char>('0' + byte / 100));
+  if (byte >= 10) out.push_back(static_cast<char>('0' + byte / 10 % 10));
+  out.push_back(static_cast<char>('0' + byte % 10));
+}
+
+}  // namespace
+
+std::string HexByte(std::uint8_t byte) {
+  std::string text;
+  AppendHex(text, byte);
+  return text;
+}
+
+int Nibble(char letter, std::uint8_t byte) {
+  switch (letter) {
+    case 'H':
+    case 'h': return byte >> 4;
+    case 'L':
+    case 'l': return byte & 0x0F;
+    default: return 0;
+  }
+}
+
+void AssignMacText(std::string& out, const Mac& octets) {
+  out.clear();
+  for (std::size_t i = 0; i < octets.size(); ++i) {
+    if (i != 0) out.push_back('-');
+    AppendHex(out, octets[i]);
+  }
+}
+
+void AssignIpText(std::string& out, const Ip4& octets) {
+  out.clear();
+  for (std::size_t i = 0; i < octets.size(); ++i) {
+    if (i != 0) out.push_back('.');
+    AppendDecimal(out, octets[i]);
+  }
+}
+
+void AssignNetText(std::string& out, const Ip4& octets) {
+  out.clear();
+  for (std::uint8_t octet : octets) AppendHex(out, octet);
+}
+
+std::string MacText(const Mac& octets) {
+  std::string text;
+  AssignMacText(text, octets);
+  return text;
+}
+
+std::string IpText(const Ip4& octets) {
+  std::string text;
+  AssignIpText(text, octets);
+  return text;
+}
+
+std::string NetText(const Ip4& octets) {
+  std::string text;
+  AssignNetText(text, octets);
+  return text;
+}
+
+std::string AddressText(const Program& p, std::string_view kind, int length, int entryNumber) {
+  const Tables& t = p.tables;
+  const auto inside = [entryNumber](const auto& table) {
+    return entryNumber >= 1 && entryNumber <= table.TableCount();
+  };
+  if (kind == "MAC" && length == 6 && inside(t.MAC_Addr)) return MacText(t.MAC_Addr[entryNumber].Address);
+  if (kind == "IP" && length == 4 && inside(t.IP_Addr)) return IpText(t.IP_Addr[entryNumber].Network);
+  if (kind == "IPX" && length == 4 && inside(t.IPX_Addr)) return NetText(t.IPX_Addr[entryNumber].Network);
+  if (kind == "IPX" && length == 6 && inside(t.IPX_Addr)) return MacText(t.IPX_Addr[entryNumber].Address);
+  if (kind == "ARP" && length == 4 && inside(t.ARP_Tabl)) return IpText(t.ARP_Tabl[entryNumber].IpAddress);
+  if (kind == "ARP" && length == 6 && inside(t.ARP_Tabl)) return MacText(t.ARP_Tabl[entryNumber].HwAddress);
+  return {};
+}
+
+bool IpAbove(const Program& p, int arpEntryNumber) {
+  const auto& table = p.tables.ARP_Tabl;
+  if (arpEntryNumber < 1 || arpEntryNumber > table.TableCount()) return false;
+  // std::array compares element by element, first octet most significant.
+  return table[arpEntryNumber].IpAddress > p.decoded.ARP_SenderIp;
+}
+
+bool TextBefore(std::string_view a, std::string_view b) {
+  // Growing prefixes up to the shorter length decide as the prefixes of that length do; the first
+  // comparison takes one character even from an empty text, so "" sorts before any other text.
+  const std::size_t n = std::max<std::size_t>(1, std::min(a.size(), b.size()));
+  const std::string_view pa = a.substr(0, std::min(n, a.size()));
+  const std::string_view pb = b.substr(0, std::min(n, b.size()));
+  return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+}  // namespace kv::decode

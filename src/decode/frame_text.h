@@ -1,0 +1,42 @@
+// Text forms of bytes and addresses, and the small comparison helpers that go with them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "decode/decoded_frame.h"
+
+namespace kv {
+struct Program;
+}
+
+namespace kv::decode {
+
+// Two upper-case hexadecimal digits, high digit first (0 gives 00, 171 gives AB).
+std::string HexByte(std::uint8_t byte);
+// 'H' or 'h': the high four bits of the byte; 'L' or 'l': the low four bits; any other letter 0.
+int Nibble(char letter, std::uint8_t byte);
+
+// MAC form: FF-FF-FF-FF-FF-FF (MAC, ARP hardware and IPX node addresses).
+std::string MacText(const Mac& octets);
+// IP form: dotted decimal without leading zeros, e.g. 10.0.0.1.
+std::string IpText(const Ip4& octets);
+// IPX network form: eight hexadecimal digits, e.g. 0000ABCD.
+std::string NetText(const Ip4& octets);
+// The same forms written into an existing text, reusing its storage.
+void AssignMacText(std::string& out, const Mac& octets);
+void AssignIpText(std::string& out, const Ip4& octets);
+void AssignNetText(std::string& out, const Ip4& octets);
+
+// The text form of an address held in a table entry: kind "MAC" (6), "IP" (4), "IPX" (4: network,
+// 6: node) or "ARP" (4: IP address, 6: hardware address). Any other pair, or an entry number
+// outside the table, gives an empty text.
+std::string AddressText(const Program& p, std::string_view kind, int length, int entryNumber);
+// True when the ARP_Tabl entry's IP address is above ARP_SenderIp (octets in order, unsigned);
+// equal addresses, and an entry number outside the table, give false.
+bool IpAbove(const Program& p, int arpEntryNumber);
+// Compares growing prefixes of a and b by character code; true as soon as a's prefix sorts first.
+// A text that is a prefix of the other gives false; an empty a against a non-empty b gives true.
+bool TextBefore(std::string_view a, std::string_view b);
+
+}  // namespace kv::decode

@@ -1,0 +1,120 @@
+// A program with one frame loaded, the decoding stages in frame-loop order, and frame builders.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "decode/decode.h"
+#include "support/harness.h"
+#include "support/trace_builder.h"
+
+namespace kv::test {
+
+// The bytes an earlier frame left beyond the slice; a decoder that reads them instead of 0 shows it.
+inline constexpr std::uint8_t kLeftover = 0xEE;
+
+struct DecodeFixture : ProgramFixture {
+  DecodedFrame& d() { return p().decoded; }
+
+  // Resets the record and loads the frame as ReadFrameRecord would: the slice, its frame length
+  // (the slice's size by default), and beyond it `leftover`, or without one the earlier frame's bytes.
+  void Load(const std::string& lanKind, const Bytes& slice, int frameLength = -1,
+            std::optional<std::uint8_t> leftover = kLeftover) {
+    Program& q = p();
+    decode::ResetDecodedFrame(q);
+    q.LanKind = lanKind;
+    q.frame.FrameNumber += 1;
+    if (leftover) q.frame.FrameBytes.fill(*leftover);
+    std::copy(slice.begin(), slice.end(), q.frame.FrameBytes.begin());
+    q.frame.SliceLength = static_cast<int>(slice.size());
+    q.frame.FrameLength = frameLength < 0 ? static_cast<int>(slice.size()) : frameLength;
+  }
+
+  // Runs the MAC and source routing decoders only.
+  void DecodeLink() {
+    decode::DecodeMac(p());
+    decode::DecodeSourceRouting(p());
+  }
+
+  // Every decoding stage, in frame-loop order.
+  void DecodeAll() {
+    Program& q = p();
+    DecodeLink();
+    decode::ResetProtocolFlags(q);
+    decode::ClassifyDlc(q);
+    decode::DecodeIpx(q);
+    decode::DecodeIpAddresses(q);
+    decode::DecodeIpParameters(q);
+    decode::DecodeArpParameters(q);
+    decode::FormatAddresses(q);
+  }
+
+  void Decode(const std::string& lanKind, const Bytes& slice, int frameLength = -1,
+              std::optional<std::uint8_t> leftover = kLeftover) {
+    Load(lanKind, slice, frameLength, leftover);
+    DecodeAll();
+  }
+
+  // The status line's text after " [n] ".
+  std::string Status() {
+    const std::string row = Trimmed(platform.screen.Rows() - 1);
+    const std::size_t at = row.find("] ");
+    return at == std::string::npos ? row : row.substr(at + 2);
+  }
+};
+
+inline const Bytes kStationA = {0x00, 0x00, 0x0C, 0x01, 0x02, 0x03};
+inline const Bytes kStationB = {0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C};
+inline const Bytes kBroadcast = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// A Token Ring frame: AC, FC, destination, source (routing indicator set when a field is given),
+// the routing information field, then the payload.
+inline Bytes TokenRingFrame(const Bytes& destination, Bytes source, const Bytes& rif, const Bytes& payload) {
+  if (!rif.empty()) source[0] |= 0x80;
+  return Concat({{0x10, 0x40}, destination, source, rif, payload});
+}
+
+// A routing information field: the two control bytes and the designators (ring, bridge).
+inline Bytes Rif(std::uint8_t control1, std::uint8_t control2, const std::vector<std::pair<int, int>>& route = {}) {
+  Bytes b = {control1, control2};
+  for (auto [ring, bridge] : route) {
+    b.push_back(static_cast<std::uint8_t>(ring >> 4));
+    b.push_back(static_cast<std::uint8_t>((ring & 0x0F) << 4 | (bridge & 0x0F)));
+  }
+  return b;
+}
+
+// An LLC header with SNAP extension (RFC 1042).
+inline Bytes Snap(std::uint16_t type, const Bytes& organisation = {0x00, 0x00, 0x00}) {
+  return Concat({{0xAA, 0xAA, 0x03}, organisation,
+                 {static_cast<std::uint8_t>(type >> 8), static_cast<std::uint8_t>(type & 0xFF)}});
+}
+
+// An IPv4 header of `words` 32-bit words (options zero).
+inline Bytes Ipv4(std::uint8_t protocol, const Bytes& source, const Bytes& destination, int words = 5) {
+  Bytes h = {static_cast<std::uint8_t>(0x40 | words), 0x00, 0x00, 0x28, 0x12, 0x34, 0x40, 0x00, 0x40, protocol,
+             0xAB, 0xCD};
+  h = Concat({h, source, destination});
+  h.resize(static_cast<std::size_t>(words * 4), 0);
+  return h;
+}
+
+// An ARP body for Ethernet hardware and IP addresses (RFC 826).
+inline Bytes Arp(std::uint16_t operation, const Bytes& senderHw, const Bytes& senderIp, const Bytes& targetHw,
+                 const Bytes& targetIp) {
+  return Concat({{0x00, 0x01, 0x08, 0x00, 0x06, 0x04, static_cast<std::uint8_t>(operation >> 8),
+                  static_cast<std::uint8_t>(operation & 0xFF)},
+                 senderHw, senderIp, targetHw, targetIp});
+}
+
+// An IPX header of 30 bytes.
+inline Bytes Ipx(std::uint8_t type, const Bytes& destNet, const Bytes& destNode, const Bytes& srcNet,
+                 const Bytes& srcNode) {
+  return Concat({{0xFF, 0xFF, 0x00, 0x1E, 0x00, type}, destNet, destNode, {0x04, 0x52}, srcNet, srcNode,
+                 {0x40, 0x05}});
+}
+
+}  // namespace kv::test

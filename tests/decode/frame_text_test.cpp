@@ -1,0 +1,205 @@
+// Byte and address text forms, TextBefore, IpAbove, AddressText, the record's reset and FormatAddresses.
+#include "decode/frame_text.h"
+
+#include <gtest/gtest.h>
+
+#include "decode_fixture.h"
+
+namespace kv::test {
+namespace {
+
+TEST(FrameText, HexByteIsTwoUpperCaseDigits) {
+  const struct {
+    std::uint8_t byte;
+    const char* text;
+  } kCases[] = {{0, "00"}, {10, "0A"}, {171, "AB"}, {255, "FF"}};
+  for (const auto& c : kCases) EXPECT_EQ(decode::HexByte(c.byte), c.text) << int(c.byte);
+}
+
+TEST(FrameText, NibbleTakesHighOrLowFourBitsForEitherCase) {
+  EXPECT_EQ(decode::Nibble('H', 0xA5), 0xA);
+  EXPECT_EQ(decode::Nibble('h', 0xA5), 0xA);
+  EXPECT_EQ(decode::Nibble('L', 0xA5), 0x5);
+  EXPECT_EQ(decode::Nibble('l', 0xA5), 0x5);
+}
+
+TEST(FrameText, AddressForms) {
+  EXPECT_EQ(decode::MacText({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), "FF-FF-FF-FF-FF-FF");
+  EXPECT_EQ(decode::MacText({0x00, 0x0a, 0x10, 0xAB, 0x01, 0xF0}), "00-0A-10-AB-01-F0");
+  EXPECT_EQ(decode::IpText({192, 168, 0, 1}), "192.168.0.1");
+  EXPECT_EQ(decode::IpText({0, 0, 0, 0}), "0.0.0.0");
+  EXPECT_EQ(decode::IpText({255, 100, 10, 9}), "255.100.10.9");
+  EXPECT_EQ(decode::NetText({0x00, 0x00, 0xAB, 0xCD}), "0000ABCD");
+  EXPECT_EQ(decode::NetText({0, 0, 0, 0}), "00000000");
+}
+
+TEST(FrameText, TextBeforeComparesGrowingPrefixes) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool before;
+  } kCases[] = {
+      {"ABC", "ABD", true},   {"ABD", "ABC", false}, {"AB", "ABC", false}, {"ABC", "AB", false},
+      {"B", "AZ", false},     {"AZ", "B", true},     {"", "A", true},      {"A", "", false},
+      {"", "", false},        {"ABC", "ABC", false}, {"B", "a", true},     {"z", "\xE9", true},  // by code, unsigned
+      {"\xE9", "z", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(decode::TextBefore(c.a, c.b), c.before) << '"' << c.a << "\" \"" << c.b << '"';
+}
+
+TEST(FrameText, IpAboveComparesOctetsFirstMostSignificant) {
+  ProgramFixture f;
+  Program& p = f.p();
+  p.decoded.ARP_SenderIp = {10, 1, 200, 5};
+  const struct {
+    Ip4 entry;
+    bool above;
+  } kCases[] = {
+      {{10, 1, 200, 5}, false},  // equal
+      {{10, 1, 200, 6}, true},   {{10, 1, 199, 255}, false}, {{11, 0, 0, 0}, true},
+      {{9, 255, 255, 255}, false}, {{200, 0, 0, 0}, true},
+  };
+  for (const auto& c : kCases) p.tables.ARP_Tabl.entries.push_back({c.entry, {}});
+  for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i)
+    EXPECT_EQ(decode::IpAbove(p, i + 1), kCases[i].above) << decode::IpText(kCases[i].entry);
+  EXPECT_FALSE(decode::IpAbove(p, 0));
+  EXPECT_FALSE(decode::IpAbove(p, 99));
+}
+
+TEST(FrameText, AddressTextByKindAndLength) {
+  ProgramFixture f;
+  Program& p = f.p();
+  StationEntry mac;
+  mac.Address = {0x00, 0x00, 0x0C, 0x01, 0x02, 0x03};
+  p.tables.MAC_Addr.entries = {StationEntry{}, mac};
+  StationEntry ip;
+  ip.Network = {10, 0, 0, 1};
+  p.tables.IP_Addr.entries = {ip};
+  StationEntry ipx;
+  ipx.Network = {0x00, 0x00, 0xAB, 0xCD};
+  ipx.Address = {0x00, 0x1B, 0x00, 0x00, 0x00, 0x01};
+  p.tables.IPX_Addr.entries = {ipx};
+  p.tables.ARP_Tabl.entries = {{{192, 168, 1, 20}, {0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}}};
+  const struct {
+    const char* kind;
+    int length;
+    int entry;
+    const char* text;
+  } kCases[] = {
+      {"MAC", 6, 2, "00-00-0C-01-02-03"}, {"MAC", 6, 1, "00-00-00-00-00-00"}, {"IP", 4, 1, "10.0.0.1"},
+      {"IPX", 4, 1, "0000ABCD"},          {"IPX", 6, 1, "00-1B-00-00-00-01"}, {"ARP", 4, 1, "192.168.1.20"},
+      {"ARP", 6, 1, "08-00-20-0A-0B-0C"}, {"MAC", 4, 1, ""},                  {"IP", 4, 2, ""},
+      {"ARP", 6, 0, ""},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(decode::AddressText(p, c.kind, c.length, c.entry), c.text) << c.kind << ' ' << c.length << ' ' << c.entry;
+}
+
+TEST(DecodedFrameReset, StartValuesAndKeptFields) {
+  DecodeFixture f;
+  Program& p = f.p();
+  // An IP frame on Token Ring with routing information fills nearly every field.
+  f.Decode("TOK", TokenRingFrame(kStationA, kStationB, Rif(0x06, 0x30, {{1, 1}, {2, 1}}),
+                                 Concat({Snap(0x0800), Ipv4(6, {10, 1, 1, 1}, {10, 1, 1, 2})})));
+  ASSERT_EQ(f.d().IP_Flag, "ON");
+  p.StopRequest = "ON";
+  p.tables.ArpInsertPosition = 7;
+  p.reports.files[rf::kMac2P].Mark = "DON";
+  p.reports.files[rf::kArp1T].Mark = "OFF";
+
+  decode::ResetDecodedFrame(p);
+  const DecodedFrame& d = f.d();
+  for (const std::string* text : {&d.L3_Protocol, &d.L4_Protocol, &d.IP_ProtoName, &d.IPX_TypeName, &d.ARP_OpText,
+                                  &d.SR_Type, &d.SR_Direction, &d.DLC_Kind})
+    EXPECT_EQ(*text, "?");
+  for (const std::string* flag : {&d.IP_Flag, &d.ARP_Flag, &d.IPX_Flag, &d.SR_Present, &d.ARP_TableFlag})
+    EXPECT_EQ(*flag, "OFF");
+  EXPECT_EQ(d.MAC_HdrLen, 0);
+  EXPECT_EQ(d.DLC_HdrLen, 0);
+  EXPECT_EQ(d.L3_HdrLen, 0);
+  EXPECT_EQ(d.RIF_Length, 0);
+  EXPECT_EQ(d.SR_Hops, 0);
+  EXPECT_EQ(d.SR_LFSize, 0);
+  EXPECT_EQ(d.IP_ProtoNum, 0);
+  EXPECT_EQ(d.IP_Source, (Ip4{}));
+  EXPECT_EQ(d.IP_Destin, (Ip4{}));
+  // Kept between frames.
+  EXPECT_EQ(d.MAC_Destin, (Mac{0x00, 0x00, 0x0C, 0x01, 0x02, 0x03}));
+  EXPECT_EQ(d.MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
+  EXPECT_EQ(d.SR_Ring[1], 2);
+  EXPECT_EQ(d.IP_Version, 4);
+  EXPECT_EQ(d.IP_HdrWords, 5);
+  // The further effects.
+  EXPECT_EQ(p.StopRequest, "OFF");
+  EXPECT_EQ(p.tables.ArpInsertPosition, 0);
+  EXPECT_EQ(p.reports.files[rf::kMac2P].Mark, "ON");
+  EXPECT_EQ(p.reports.files[rf::kArp1T].Mark, "ON");
+}
+
+TEST(DecodedFrameReset, ProtocolFlagsResetLeavesTheRest) {
+  DecodeFixture f;
+  f.Decode("ETH", EthernetFrame(kBroadcast, kStationA, 0x0806, Arp(1, kStationA, {10, 0, 0, 1}, {}, {10, 0, 0, 2})));
+  decode::ResetProtocolFlags(f.p());
+  EXPECT_EQ(f.d().ARP_Flag, "OFF");
+  EXPECT_EQ(f.d().IP_Flag, "OFF");
+  EXPECT_EQ(f.d().IPX_Flag, "OFF");
+  EXPECT_EQ(f.d().ARP_TableFlag, "ON");
+  EXPECT_EQ(f.d().L3_Protocol, "ARP");
+}
+
+TEST(FormatAddresses, FrameWithoutLayerThreeShowsZeroForms) {
+  DecodeFixture f;
+  f.Decode("ETH", EthernetFrame(kBroadcast, kStationA, 0x6003, {0x01, 0x02}));
+  const DecodedFrame& d = f.d();
+  EXPECT_EQ(d.MAC_DestinText, "FF-FF-FF-FF-FF-FF");
+  EXPECT_EQ(d.MAC_SourceText, "00-00-0C-01-02-03");
+  for (const std::string* ip : {&d.IP_SourceText, &d.IP_DestinText, &d.ARP_SenderIpText, &d.ARP_TargetIpText})
+    EXPECT_EQ(*ip, "0.0.0.0");
+  for (const std::string* hw : {&d.ARP_SenderHwText, &d.ARP_TargetHwText, &d.IPX_SourceNodeText, &d.IPX_DestinNodeText})
+    EXPECT_EQ(*hw, "00-00-00-00-00-00");
+  EXPECT_EQ(d.IPX_SourceNetText, "00000000");
+  EXPECT_EQ(d.IPX_DestinNetText, "00000000");
+}
+
+// Frames too short for their addresses: the octets keep what an earlier frame left, the texts
+// show only the addresses the frame holds.
+TEST(FormatAddresses, ShortFramesShowOnlyTheAddressesTheyHold) {
+  const Bytes earlierEth = EthernetFrame(kStationB, kStationB, 0x0800, {});
+  const Bytes earlierTok = TokenRingFrame(kStationB, kStationB, {}, {0xF0, 0xF0, 0x03});
+  const Bytes eth = EthernetFrame(kBroadcast, kStationA, 0x0800, {}, false);
+  const Bytes tok = TokenRingFrame(kBroadcast, kStationA, {}, {});
+  const struct {
+    const char* name;
+    std::string lan;
+    Bytes earlier;
+    Bytes slice;
+    int frameLength;
+    const char* destination;
+    const char* source;
+  } kCases[] = {
+      {"eth length 10", "ETH", earlierEth, Bytes(eth.begin(), eth.begin() + 10), 10, "FF-FF-FF-FF-FF-FF", ""},
+      {"eth slice 10 of 64", "ETH", earlierEth, Bytes(eth.begin(), eth.begin() + 10), 64, "FF-FF-FF-FF-FF-FF", ""},
+      {"eth slice 4 of 64", "ETH", earlierEth, Bytes(eth.begin(), eth.begin() + 4), 64, "", ""},
+      {"eth slice 12 length 12", "ETH", earlierEth, Bytes(eth.begin(), eth.begin() + 12), 12, "FF-FF-FF-FF-FF-FF",
+       "00-00-0C-01-02-03"},
+      {"tok slice 10 of 64", "TOK", earlierTok, Bytes(tok.begin(), tok.begin() + 10), 64, "FF-FF-FF-FF-FF-FF", ""},
+      {"tok slice 14 of 64", "TOK", earlierTok, tok, 64, "FF-FF-FF-FF-FF-FF", "00-00-0C-01-02-03"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    DecodeFixture f;
+    f.Decode(c.lan, c.earlier);
+    f.Decode(c.lan, c.slice, c.frameLength);
+    EXPECT_EQ(f.d().MAC_DestinText, c.destination);
+    EXPECT_EQ(f.d().MAC_SourceText, c.source);
+  }
+  // The octets the slice does not hold are the earlier frame's.
+  DecodeFixture f;
+  f.Decode("ETH", earlierEth);
+  f.Decode("ETH", Bytes(eth.begin(), eth.begin() + 4), 64);
+  EXPECT_EQ(f.d().MAC_Destin, (Mac{0xFF, 0xFF, 0xFF, 0xFF, 0x0B, 0x0C}));
+  EXPECT_EQ(f.d().MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
+}
+
+}  // namespace
+}  // namespace kv::test
