@@ -9,6 +9,7 @@ void InitReportFileSet(Program& p);
 void OpenReportFiles(Program& p);
 void CloseReportFiles(Program& p);
 void WriteMacPairLine(Program& p);
+void WriteBroadcastLine(Program& p);
 void WriteIpxPairLine(Program& p);
 void WriteIpPairLine(Program& p);
 void WriteAllSummaryReports(Program& p);

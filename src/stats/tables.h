@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "decode/decoded_frame.h"
+#include "stats/hash_index.h"
 
 namespace kv {
 
@@ -46,7 +47,7 @@ struct Table {
   const Entry& operator[](int number) const { return entries[static_cast<std::size_t>(number - 1)]; }
 };
 
-// The statistics unit fills in the hash indexes and working state beside the tables.
+// The seven tables, a hash index beside each, and the working values of the table steps.
 struct Tables {
   Table<StationEntry, 1024> MAC_Addr;
   Table<StationEntry, 1024> IPX_Addr;
@@ -55,17 +56,26 @@ struct Tables {
   Table<PairEntry, 1024> IPX_2P;
   Table<PairEntry, 1024> IP__2P;
   Table<ArpEntry, 512> ARP_Tabl;
+  // Entry numbers by key: station address bytes, or a pair's KeyA and KeyB in that order.
+  stats::HashIndex<int> MAC_AddrIndex, IPX_AddrIndex, IP_AddrIndex;
+  stats::HashIndex<int> MAC_2PIndex, IPX_2PIndex, IP__2PIndex;
+  // ARP_Tabl moves its entries, so its index holds each stored binding by its IP address
+  // (every IP address is stored once); the entry is then found in the sorted order.
+  stats::HashIndex<ArpEntry> ARP_IpIndex;
   bool AllocOk = true;
   int ArpInsertPosition = 0;
   int ArpCountBefore = 0;
   // Entry numbers of the table ranked last, place 1 first (index 0 unused).
   std::array<int, 1025> RankIndex{};
   int RankCount = 0;
+  // The status message being built, reused from frame to frame.
+  std::string MessageText;
 };
 
-// Alarm state of the duplicate address events.
+// The alarm tone of the duplicate address events; the last second lives for the whole program.
 struct AlarmState {
-  // filled in by the ARP step
+  bool ToneOn = false;
+  int LastSecond = 0;
 };
 
 }  // namespace kv

@@ -1,0 +1,109 @@
+// The report file set: names and states, and the files that stay open while a trace file is read.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reports/report_lines.h"
+#include "reports/reports.h"
+#include "session/program_frame.h"
+
+namespace kv::reports {
+namespace {
+
+// A file opened per trace file: its header block after the five banner lines.
+struct OpenedFile {
+  int entry;
+  std::string_view spacer;
+  std::string_view title;
+  bool hasColumns;
+  std::string_view gap;  // the line between title and columns
+  std::vector<std::string_view> columns;
+};
+
+const std::vector<OpenedFile>& OpenedFiles() {
+  static const std::vector<OpenedFile> files = {
+      {rf::kEvents, " ", "Report: Events", false, "", {}},
+      {rf::kMac1P, " ", "Report: MAC pairs / chronological order", true, " ",
+       {"Frame #", "Frame Size", "MAC Destin", "<<", "MAC Source", "L3_Protocol"}},
+      {rf::kIpx1P, "", "Report: IPX pairs / chronological order", true, "",
+       {"Frame #", "Frame Size", "IPX Destin", ":", "MAC Destin", "<<", "IPX Source", ":", "MAC Source",
+        "L3_Protocol", "L4_Protocol"}},
+      {rf::kIp1P, "", "Report: IP pairs / chronological order", true, "",
+       {"Frame #", "Frame Size", "IP Destin", "<<", "IP Source", "L3_Protocol", "L4_Protocol"}},
+      {rf::kHwDup, "", "Report: Duplicate MAC Addresses", true, "",
+       {"Frame # (A)", "Frame # (B)", "MAC Address", "L3_Protocol", "L3_Addr 1", "L3_Addr 2"}},
+      {rf::kIpDup, "", "Report: Duplicate IP Addresses", true, "",
+       {"Frame # (A)", "Frame # (B)", "IP Address", "MAC Addr 1", "MAC Addr 2"}},
+      {rf::kBcasts, "", "Report: broadcasts / chronological order", true, "",
+       {"Frame #", "Frame Size", "MAC Destin", "<<", "MAC Source", "L3_Protocol"}},
+  };
+  return files;
+}
+
+constexpr int kSummaryEntries[] = {rf::kMac1S, rf::kMac2P, rf::kIpx1S, rf::kIpx2P, rf::kIp1S, rf::kIp2P, rf::kArp1T};
+
+void WriteHeader(Program& p, const OpenedFile& f) {
+  platform::TextWriter& out = p.reports.out[static_cast<std::size_t>(f.entry)];
+  WriteBannerLines(out, f.spacer);
+  out.WriteLine("Trace File: " + p.settings.CurrentTrace.Name);
+  out.WriteLine("Report started: " + p.settings.DateTimeStamp);
+  out.WriteLine(f.title);
+  if (!f.hasColumns) return;
+  out.WriteLine(f.gap);
+  WriteFieldLine(out, p.reports.Separator, f.columns);
+}
+
+}  // namespace
+
+void WriteBannerLines(platform::TextWriter& out, std::string_view spacer) {
+  out.WriteLine(spacer);
+  out.WriteLine(kStarLine);
+  out.WriteLine(spacer);
+  out.WriteLine(session::kBanner);
+  out.WriteLine(kVersionLine);
+}
+
+void InitReportFileSet(Program& p) {
+  static constexpr const char* kNames[16] = {
+      "",             "",             "K_MAC_1S.CSV", "K_MAC_1P.CSV", "K_MAC_2P.CSV", "K_IPX_1S.CSV",
+      "K_IPX_1P.CSV", "K_IPX_2P.CSV", "K_IP__1S.CSV", "K_IP__1P.CSV", "K_IP__2P.CSV", "K_ARP_1T.CSV",
+      "K_HW_DUP.CSV", "K_IP_DUP.CSV", "K_SRHOPS.CSV", "K_BCASTS.CSV"};
+  ReportFileSet& r = p.reports;
+  for (std::size_t i = 0; i < r.files.size(); ++i) r.files[i] = TraceFile{kNames[i], "OFF", 0, 0};
+  r.files[rf::kTrace].Name = p.settings.CurrentTrace.Name;
+  r.files[rf::kEvents].Name = Cut(p.settings.EventFileName, kNameLength);
+  r.Separator = Cut(p.settings.CsvSeparator, 3);
+}
+
+void OpenReportFiles(Program& p) {
+  ReportFileSet& r = p.reports;
+  r.files[rf::kTrace].Name = p.settings.CurrentTrace.Name;
+  // Every run writes its own summaries again; "DON" only keeps one run from writing a report twice,
+  // and all trace files of a run are opened before its summaries are written.
+  for (int entry : kSummaryEntries)
+    if (r.files[static_cast<std::size_t>(entry)].Mark == "DON") r.files[static_cast<std::size_t>(entry)].Mark = "OFF";
+  r.Separator = Cut(p.settings.CsvSeparator, 3);
+  for (const OpenedFile& f : OpenedFiles()) {
+    TraceFile& file = r.files[static_cast<std::size_t>(f.entry)];
+    if (file.Mark != "OFF") continue;
+    platform::TextWriter& out = r.out[static_cast<std::size_t>(f.entry)];
+    out.Open(file.Name);
+    WriteHeader(p, f);
+    // Closed and opened again so that the header is on disk before the first record.
+    out.Close();
+    out.Open(file.Name);
+    file.Mark = "ON";
+  }
+}
+
+void CloseReportFiles(Program& p) {
+  ReportFileSet& r = p.reports;
+  for (const OpenedFile& f : OpenedFiles()) {
+    TraceFile& file = r.files[static_cast<std::size_t>(f.entry)];
+    if (file.Mark != "ON") continue;
+    r.out[static_cast<std::size_t>(f.entry)].Close();
+    file.Mark = "OFF";
+  }
+}
+
+}  // namespace kv::reports

@@ -1,0 +1,157 @@
+// The chronological records: which files a frame reaches and the exact line it leaves in each.
+#include <gtest/gtest.h>
+
+#include "reports/reports.h"
+#include "reports/report_test_support.h"
+
+namespace kv::test {
+namespace {
+
+// A decoded frame as the decoders leave it, reduced to what the records read.
+struct Frame {
+  int number = 1;
+  int length = 64;
+  Mac destin{};
+  std::string destinText, sourceText = "00-00-0C-12-34-56";
+  std::string l3 = "?", l4 = "?";
+  OnOff ip = "OFF", arp = "OFF", ipx = "OFF";
+};
+
+void Apply(Program& p, const Frame& f) {
+  DecodedFrame& d = p.decoded;
+  p.frame.FrameNumber = f.number;
+  p.frame.FrameLength = f.length;
+  d.MAC_Destin = f.destin;
+  d.MAC_DestinText = f.destinText;
+  d.MAC_SourceText = f.sourceText;
+  d.L3_Protocol = f.l3;
+  d.L4_Protocol = f.l4;
+  d.IP_Flag = f.ip;
+  d.ARP_Flag = f.arp;
+  d.IPX_Flag = f.ipx;
+  d.IP_SourceText = "10.1.1.1";
+  d.IP_DestinText = "10.1.1.2";
+  d.ARP_SenderIpText = "10.0.0.1";
+  d.ARP_TargetIpText = "10.0.0.2";
+  d.IPX_DestinNetText = "0000ABCD";
+  d.IPX_DestinNodeText = "00-00-1B-12-34-56";
+  d.IPX_SourceNetText = "00000001";
+  d.IPX_SourceNodeText = "00-00-1B-AA-BB-CC";
+}
+
+const Mac kAllOnes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+TEST(Chronological, EachFrameReachesTheFilesItBelongsTo) {
+  struct Row {
+    const char* name;
+    Frame frame;
+    std::string mac, bcast, ipx, ip;  // the record each file gets; empty: none
+  };
+  const Row rows[] = {
+      {"ARP request to the broadcast address",
+       {12, 64, kAllOnes, "FF-FF-FF-FF-FF-FF", "00-00-0C-12-34-56", "ARP", "?", "OFF", "ON", "OFF"},
+       "12;64;FF-FF-FF-FF-FF-FF; << ;00-00-0C-12-34-56;ARP;",
+       "12;64;FF-FF-FF-FF-FF-FF; << ;00-00-0C-12-34-56;ARP;",
+       "",
+       "12;64;10.0.0.2; << ;10.0.0.1;ARP;?;"},
+      {"TCP between two hosts",
+       {3, 590, {8, 0, 0x20, 1, 2, 3}, "08-00-20-01-02-03", "00-00-0C-12-34-56", "IP", "TCP", "ON", "OFF", "OFF"},
+       "3;590;08-00-20-01-02-03; << ;00-00-0C-12-34-56;IP;",
+       "",
+       "",
+       "3;590;10.1.1.2; << ;10.1.1.1;IP;TCP;"},
+      {"IPX NetWare frame",
+       {5, 100, {0, 0, 0x1B, 0x12, 0x34, 0x56}, "00-00-1B-12-34-56", "00-00-1B-AA-BB-CC", "IPX", "NetWare", "OFF",
+        "OFF", "ON"},
+       "5;100;00-00-1B-12-34-56; << ;00-00-1B-AA-BB-CC;IPX;",
+       "",
+       "5;100;0000ABCD;:;00-00-1B-12-34-56; << ;00000001;:;00-00-1B-AA-BB-CC;IPX;NetWare;",
+       ""},
+      {"raw Novell frame without the IPX flag",
+       {6, 64, {0, 0, 0x1B, 0x12, 0x34, 0x56}, "00-00-1B-12-34-56", "00-00-1B-AA-BB-CC", "IPX", "?", "OFF", "OFF",
+        "OFF"},
+       "6;64;00-00-1B-12-34-56; << ;00-00-1B-AA-BB-CC;IPX;",
+       "",
+       "",
+       ""},
+      {"multicast is not a broadcast",
+       {7, 64, {0x01, 0x80, 0xC2, 0, 0, 0}, "01-80-C2-00-00-00", "00-00-0C-12-34-56", "BPDU", "?", "OFF", "OFF", "OFF"},
+       "7;64;01-80-C2-00-00-00; << ;00-00-0C-12-34-56;BPDU;",
+       "",
+       "",
+       ""},
+      {"broadcast decided by the octets, not the text",
+       {8, 64, kAllOnes, "?", "00-00-0C-12-34-56", "0x6003", "?", "OFF", "OFF", "OFF"},
+       "8;64;?; << ;00-00-0C-12-34-56;0x6003;",
+       "8;64;?; << ;00-00-0C-12-34-56;0x6003;",
+       "",
+       ""},
+      {"negative frame size",
+       {9, -32768, {0, 0, 0x0C, 1, 2, 3}, "00-00-0C-01-02-03", "", "?", "?", "OFF", "OFF", "OFF"},
+       "9;-32768;00-00-0C-01-02-03; << ;;?;",
+       "",
+       "",
+       ""},
+      {"ARP wins over IP when both flags are on",
+       {10, 64, {0, 0, 0x0C, 1, 2, 3}, "00-00-0C-01-02-03", "00-00-0C-12-34-56", "ARP", "TCP", "ON", "ON", "OFF"},
+       "10;64;00-00-0C-01-02-03; << ;00-00-0C-12-34-56;ARP;",
+       "",
+       "",
+       "10;64;10.0.0.2; << ;10.0.0.1;ARP;?;"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ReportProgram rp;
+    Program& p = rp.p();
+    reports::OpenReportFiles(p);
+    const char* files[] = {"K_MAC_1P.CSV", "K_BCASTS.CSV", "K_IPX_1P.CSV", "K_IP__1P.CSV"};
+    std::string headers[4];
+    for (int i = 0; i < 4; ++i) headers[i] = rp.dir.Read(files[i]);
+    Apply(p, row.frame);
+    reports::WriteMacPairLine(p);
+    reports::WriteIpxPairLine(p);
+    reports::WriteIpPairLine(p);
+    reports::CloseReportFiles(p);
+    const std::string* expected[] = {&row.mac, &row.bcast, &row.ipx, &row.ip};
+    for (int i = 0; i < 4; ++i) {
+      const std::string want = expected[i]->empty() ? "" : *expected[i] + "\r\n";
+      EXPECT_EQ(rp.dir.Read(files[i]), headers[i] + want) << files[i];
+    }
+  }
+}
+
+TEST(Chronological, NothingIsWrittenToAFileThatIsNotOpen) {
+  ReportProgram rp({"-S:,"});
+  Program& p = rp.p();
+  reports::OpenReportFiles(p);
+  const std::string bcastHeader = rp.dir.Read("K_BCASTS.CSV");
+  Apply(p, {1, 64, kAllOnes, "FF-FF-FF-FF-FF-FF", "00-00-0C-12-34-56", "ARP", "?", "OFF", "ON", "OFF"});
+  p.reports.files[rf::kMac1P].Mark = "OFF";
+  p.reports.files[rf::kIp1P].Mark = "DON";
+  reports::WriteMacPairLine(p);  // no broadcast record either
+  reports::WriteIpPairLine(p);
+  p.reports.files[rf::kMac1P].Mark = "ON";
+  p.reports.files[rf::kIp1P].Mark = "ON";
+  p.frame.FrameNumber = 2;
+  reports::WriteMacPairLine(p);
+  reports::CloseReportFiles(p);
+  EXPECT_EQ(rp.dir.Read("K_BCASTS.CSV"), bcastHeader + "2,64,FF-FF-FF-FF-FF-FF, << ,00-00-0C-12-34-56,ARP,\r\n");
+  const std::vector<std::string> ip = Lines(rp.dir.Read("K_IP__1P.CSV"));
+  EXPECT_EQ(ip.back(), "Frame #,Frame Size,IP Destin,<<,IP Source,L3_Protocol,L4_Protocol,");
+}
+
+TEST(Chronological, TheWriterTakesTheSeparatorSetAfterTheFilesWereOpened) {
+  ReportProgram rp;
+  Program& p = rp.p();
+  reports::OpenReportFiles(p);
+  p.settings.CsvSeparator = "|";
+  Apply(p, {4, 60, {8, 0, 0x20, 1, 2, 3}, "08-00-20-01-02-03", "00-00-0C-12-34-56", "IP", "UDP", "ON", "OFF", "OFF"});
+  reports::WriteIpPairLine(p);
+  reports::CloseReportFiles(p);
+  const std::vector<std::string> ip = Lines(rp.dir.Read("K_IP__1P.CSV"));
+  EXPECT_EQ(ip[ip.size() - 2], "Frame #;Frame Size;IP Destin;<<;IP Source;L3_Protocol;L4_Protocol;");
+  EXPECT_EQ(ip.back(), "4|60|10.1.1.2| << |10.1.1.1|IP|UDP|");
+}
+
+}  // namespace
+}  // namespace kv::test

@@ -1,0 +1,54 @@
+// The ranking of a station table by the bytes its stations sent.
+#include <gtest/gtest.h>
+
+#include "stats_fixture.h"
+
+namespace kv::test {
+namespace {
+
+struct Sent {
+  std::int64_t giga, bytes;
+};
+
+struct RankCase {
+  const char* name;
+  int kind;  // 1 MAC_Addr, 2 IP_Addr, 3 IPX_Addr
+  std::vector<Sent> sent;  // entries 1, 2, ...
+  std::vector<int> ranking;
+};
+
+const RankCase kRankCases[] = {
+    {"one entry", 1, {{0, 70}}, {1}},
+    {"equal bytes keep the entry order", 1, {{0, 100}, {0, 300}, {0, 300}, {0, 50}}, {2, 3, 1, 4}},
+    {"all equal", 2, {{0, 64}, {0, 64}, {0, 64}}, {1, 2, 3}},
+    {"gigabytes count in full", 3, {{0, 900}, {1, 500}, {0, 999999999}, {1, 500}}, {2, 4, 3, 1}},
+    {"ties across the carry", 2, {{1, 0}, {0, 1000000000}, {0, 999999999}}, {1, 2, 3}},
+};
+
+TEST(Ranking, SortByBytesRanksEntriesByTotalBytesDescending) {
+  for (const RankCase& c : kRankCases) {
+    SCOPED_TRACE(c.name);
+    StatsFixture f;
+    Tables& t = f.p().tables;
+    auto& ranked = c.kind == 1 ? t.MAC_Addr : (c.kind == 2 ? t.IP_Addr : t.IPX_Addr);
+    for (const Sent& s : c.sent) {
+      StationEntry e;
+      e.FramesTx = 1;
+      e.GigaBytesTx = s.giga;
+      e.BytesTx = s.bytes;
+      ranked.entries.push_back(e);
+    }
+    // The other two tables hold five stations in ascending order of bytes.
+    for (auto* other : {&t.MAC_Addr, &t.IP_Addr, &t.IPX_Addr}) {
+      if (other == &ranked) continue;
+      for (int i = 1; i <= 5; ++i) other->entries.push_back(StationEntry{{}, {}, 1, i * 10, 0});
+    }
+
+    stats::SortByBytes(f.p(), c.kind);
+    ASSERT_EQ(t.RankCount, static_cast<int>(c.ranking.size()));
+    EXPECT_EQ(std::vector<int>(t.RankIndex.begin() + 1, t.RankIndex.begin() + 1 + t.RankCount), c.ranking);
+  }
+}
+
+}  // namespace
+}  // namespace kv::test

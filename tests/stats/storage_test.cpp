@@ -1,0 +1,166 @@
+// Table capacities, the refusal of new entries with its memory message, and the release of the tables.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "stats/storage.h"
+#include "stats_fixture.h"
+
+namespace kv::test {
+namespace {
+
+struct CapacityCase {
+  const char* table;
+  int capacity;
+  const char* memoryText;
+  // A frame of key k, through the table's step.
+  std::function<void(StatsFixture&, int)> feed;
+  std::function<int(const Tables&)> count;
+  // What the frames of key 0 have added up to in its entry.
+  std::function<std::int64_t(const Tables&)> firstFrames;
+};
+
+const Mac kHub = MacOf(0x02, 0xAA, 0, 0, 0, 1);
+const Ip4 kServer{192, 168, 0, 1};
+const Ip4 kNet{0, 0, 0, 1};
+
+const CapacityCase kCapacityCases[] = {
+    {"MAC_Addr", 1024, "memory low (Ptr_ADDR_MAC_(): 8byte(s) needed)",
+     [](StatsFixture& f, int k) {
+       f.NewFrame(64);
+       f.SetMac(kHub, NumberedMac(k));
+       stats::LookUpMacAddr(f.p());
+     },
+     [](const Tables& t) { return t.MAC_Addr.TableCount(); }, [](const Tables& t) { return t.MAC_Addr[1].FramesTx; }},
+    {"IPX_Addr", 1024, "memory low (Ptr_ADDR_IPX_(): 8byte(s) needed)",
+     [](StatsFixture& f, int k) {
+       f.NewFrame(64);
+       f.SetIpx(kNet, kHub, kNet, NumberedMac(k));
+       stats::LookUpIpxAddr(f.p());
+     },
+     [](const Tables& t) { return t.IPX_Addr.TableCount(); }, [](const Tables& t) { return t.IPX_Addr[1].FramesTx; }},
+    {"IP_Addr", 1024, "memory low (Ptr_ADDR_IP_(): 8byte(s) needed)",
+     [](StatsFixture& f, int k) {
+       f.NewFrame(64);
+       f.SetIp(kServer, NumberedIp(k));
+       stats::LookUpIpAddr(f.p());
+     },
+     [](const Tables& t) { return t.IP_Addr.TableCount(); }, [](const Tables& t) { return t.IP_Addr[1].FramesTx; }},
+    {"MAC_2P", 1024, "memory low (Ptr_MAC_2P_(): 8byte(s) needed)",
+     [](StatsFixture& f, int k) {
+       f.NewFrame(64);
+       f.SetMac(kHub, NumberedMac(k));
+       stats::LookUpMac2P(f.p());
+     },
+     [](const Tables& t) { return t.MAC_2P.TableCount(); }, [](const Tables& t) { return t.MAC_2P[1].FramesBtoA; }},
+    {"IPX_2P", 1024, "memory low (Ptr_IP__2PX_(): 8byte(s) needed)",
+     [](StatsFixture& f, int k) {
+       f.NewFrame(64);
+       f.SetIpx(kNet, kHub, kNet, NumberedMac(k));
+       stats::LookUpIpx2P(f.p());
+     },
+     [](const Tables& t) { return t.IPX_2P.TableCount(); }, [](const Tables& t) { return t.IPX_2P[1].FramesBtoA; }},
+    {"IP__2P", 1024, "memory low (Ptr_IP__2P_(): 8byte(s) needed)",
+     [](StatsFixture& f, int k) {
+       f.NewFrame(64);
+       f.SetIp(kServer, NumberedIp(k));
+       stats::LookUpIp2P(f.p());
+     },
+     [](const Tables& t) { return t.IP__2P.TableCount(); }, [](const Tables& t) { return t.IP__2P[1].FramesBtoA; }},
+    {"ARP_Tabl", 512, "memory low (Ptr_ADDR_ARP_(): 8byte(s) needed)",
+     [](StatsFixture& f, int k) { f.Arp(NumberedMac(k), NumberedIp(k)); },
+     [](const Tables& t) { return t.ARP_Tabl.TableCount(); }, nullptr},
+};
+
+// Reads the message box's text row while the box waits, then gives it its key.
+void ReadNextBox(StatsFixture& f, std::vector<std::string>& boxes) {
+  f.keys.AddProbe([&f, &boxes] { boxes.push_back(f.Trimmed(11)); });
+  f.keys.Add(13);
+}
+
+TEST(TableStorage, FullTableRefusesEachNewKeyWithItsMemoryMessageAndKeepsCounting) {
+  for (const CapacityCase& c : kCapacityCases) {
+    SCOPED_TRACE(c.table);
+    StatsFixture f({"-E:ON"});
+    for (int k = 0; k < c.capacity; ++k) c.feed(f, k);
+    ASSERT_EQ(c.count(f.p().tables), c.capacity);
+    EXPECT_TRUE(f.p().tables.AllocOk);
+
+    std::vector<std::string> boxes;
+    ReadNextBox(f, boxes);
+    ReadNextBox(f, boxes);
+    c.feed(f, c.capacity);
+    c.feed(f, c.capacity + 1);
+    EXPECT_FALSE(f.p().tables.AllocOk);
+    EXPECT_EQ(c.count(f.p().tables), c.capacity);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const std::string& box : boxes) EXPECT_NE(box.find(c.memoryText), std::string::npos) << box;
+
+    if (c.firstFrames) {
+      c.feed(f, 0);
+      EXPECT_EQ(c.firstFrames(f.p().tables), 2);
+    }
+  }
+}
+
+TEST(TableStorage, RefusalShowsNothingWithoutHaltOnSystemErrors) {
+  StatsFixture f;
+  const CapacityCase& c = kCapacityCases[0];
+  for (int k = 0; k <= c.capacity; ++k) c.feed(f, k);
+  std::vector<std::string> boxes;
+  ReadNextBox(f, boxes);
+  c.feed(f, c.capacity + 1);
+  EXPECT_FALSE(f.p().tables.AllocOk);
+  EXPECT_EQ(c.count(f.p().tables), 1024);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(f.keys.Remaining(), 2u);
+}
+
+TEST(TableStorage, ReleaseEmptiesEveryTableAndTheNextRunStartsAtEntryOne) {
+  StatsFixture f;
+  stats::ReleaseAllTables(f.p());  // empty tables: nothing to do
+  for (int k = 0; k < 300; ++k) {
+    f.NewFrame(100);
+    f.SetMac(kHub, NumberedMac(k));
+    f.SetIp(kServer, NumberedIp(k % 1024));
+    f.TableSteps();
+  }
+  for (int k = 300; k < 1024; ++k) {
+    f.NewFrame(100);
+    f.SetIp(kServer, NumberedIp(k));
+    stats::LookUpIp2P(f.p());
+  }
+  f.Arp(NumberedMac(1), NumberedIp(1));
+  f.Arp(NumberedMac(2), NumberedIp(2));
+  ASSERT_EQ(f.p().tables.IP__2P.TableCount(), 1024);
+
+  stats::ReleaseAllTables(f.p());
+  const Tables& t = f.p().tables;
+  for (int n : {t.MAC_Addr.TableCount(), t.IPX_Addr.TableCount(), t.IP_Addr.TableCount(), t.MAC_2P.TableCount(),
+                t.IPX_2P.TableCount(), t.IP__2P.TableCount(), t.ARP_Tabl.TableCount()})
+    EXPECT_EQ(n, 0);
+
+  // A station of the last run is new again, in an entry of its own.
+  f.NewFrame(70);
+  f.SetMac(kHub, NumberedMac(299));
+  f.SetIp(kServer, NumberedIp(299));
+  f.TableSteps();
+  f.NewFrame(80);
+  f.SetMac(kHub, NumberedMac(5));
+  f.SetIp(kServer, NumberedIp(5));
+  f.TableSteps();
+  f.Arp(NumberedMac(2), NumberedIp(2));
+  f.Arp(NumberedMac(3), NumberedIp(1));
+  ASSERT_EQ(t.MAC_Addr.TableCount(), 2);
+  EXPECT_EQ(t.MAC_Addr[1].Address, NumberedMac(299));
+  EXPECT_EQ(t.MAC_Addr[1].FramesTx, 1);
+  EXPECT_EQ(t.MAC_Addr[1].BytesTx, 70);
+  EXPECT_EQ(t.MAC_Addr[2].Address, NumberedMac(5));
+  EXPECT_EQ(t.MAC_Addr[2].FramesTx, 1);
+  EXPECT_EQ(t.IP__2P.TableCount(), 2);
+  EXPECT_EQ(t.IP__2P[2].FramesBtoA, 1);
+  EXPECT_EQ(t.ARP_Tabl.TableCount(), 2);
+}
+
+}  // namespace
+}  // namespace kv::test
