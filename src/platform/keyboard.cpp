@@ -177,7 +177,7 @@ void ScriptedKeyboard::AddText(const std::string& text) {
 void ScriptedKeyboard::AddExtended(int code, std::function<bool()> when) {
   Add(0, std::move(when));
   // The second code follows its 0 at once, as a real keyboard delivers both.
-  script_.push_back({code, [] { return true; }});
+  script_.push_back({code, [] { return true; }, {}});
 }
 
 bool ScriptedKeyboard::KeyWaiting() {

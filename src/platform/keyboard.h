@@ -82,7 +82,7 @@ class ScriptedKeyboard : public Keyboard {
     std::function<bool()> when;  // empty: arrives on the next wait
     std::function<void()> probe;  // set: no key; called at the next wait (to look at the screen)
   };
-  void Add(int code, std::function<bool()> when = {}) { script_.push_back({code, std::move(when)}); }
+  void Add(int code, std::function<bool()> when = {}) { script_.push_back({code, std::move(when), {}}); }
   // At the next wait, calls fn instead of delivering a key (a look at the screen mid-flow).
   void AddProbe(std::function<void()> fn) { script_.push_back({-1, {}, std::move(fn)}); }
   // A key that never arrives: keeps the keyboard open so that waits run their full time.

@@ -1,5 +1,6 @@
 // View state of the frame monitor and the top talkers, and the trace list scan flag.
 #pragma once
+#include <array>
 
 namespace kv {
 
@@ -8,7 +9,11 @@ struct MonitorState {
   int ListRow = 1;
   int TopTalkerLines = 7;
   int TalkerRefreshCount = 0;
+  // Where the last top talkers drawing left the cursor.
+  int TalkerCursorColumn = 1;
+  int TalkerCursorRow = 1;
   bool TraceListScanned = false;
+  std::array<int, 101> TraceOrder{};  // positions 1..100: TraceList positions in name order
 };
 
 }  // namespace kv

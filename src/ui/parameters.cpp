@@ -1,0 +1,226 @@
+// The session parameters window: ten switch lines changed with SPACE and BACKSPACE, and EnterValue.
+#include "ui/parameters.h"
+
+#include <string>
+#include <string_view>
+
+#include "platform/keyboard.h"
+#include "ui/help.h"
+#include "ui/monitor.h"
+#include "ui/screen_ops.h"
+#include "ui/text.h"
+
+namespace kv::ui {
+namespace {
+
+namespace key = platform::key;
+
+// How SPACE changes a line's value.
+enum class Step { Toggle, NextColour, Lines, Entry, Separator };
+
+struct ParameterLine {
+  std::string_view label;  // 41 characters; the value follows in column 42
+  Step step;
+  std::string_view defaultValue;  // what BACKSPACE sets
+  int maximum;                    // for Step::Entry
+  int helpPage;
+};
+
+constexpr ParameterLine kLines[] = {
+    {" display ARP operations ............. -A:", Step::Toggle, "OFF", 0, 7},
+    {" display debugging information ...... -G:", Step::Toggle, "OFF", 0, 7},
+    {" display frame hex dump ............. -X:", Step::Toggle, "ON", 0, 6},
+    {" display mode: background color ..... -C:", Step::NextColour, "0", 0, 5},
+    {" display mode: 25/50 lines .......... -M:", Step::Lines, "50", 0, 5},
+    {" delay between frames (0-60 sec) .... -D:", Step::Entry, "0", 60, 5},
+    {" halt at target frame number n ...... -F:", Step::Entry, "0", 32767, 5},
+    {" halt on all alarms & messages ...... -H:", Step::Toggle, "ON", 0, 6},
+    {" halt on system error messages ...... -E:", Step::Toggle, "OFF", 0, 6},
+    {" CSV separator ...................... -S:", Step::Separator, ";", 0, 6},
+};
+constexpr int kLineCount = static_cast<int>(std::size(kLines));
+constexpr int kDisplayLinesLine = 5;
+
+constexpr std::string_view kKeyLines[] = {
+    " <SPACE> ............................ change value",
+    " <BACKSPACE> ........................ set value to default",
+    " <ESC> or <ENTER> ................... accept values / close menu",
+};
+
+// The text field of a line, or nullptr for the numeric lines.
+std::string* TextField(SessionSettings& s, int line) {
+  switch (line) {
+    case 1: return &s.ShowArpOps;
+    case 2: return &s.ShowDebug;
+    case 3: return &s.ShowHexDump;
+    case 8: return &s.HaltOnAlarms;
+    case 9: return &s.HaltOnSystemErrors;
+    case 10: return &s.CsvSeparator;
+    default: return nullptr;
+  }
+}
+
+int Number(const SessionSettings& s, int line) {
+  switch (line) {
+    case 4: return s.BackgroundColor;
+    case 5: return s.DisplayLines;
+    case 6: return s.FrameDelay;
+    default: return s.TargetFrame;
+  }
+}
+
+void SetNumber(SessionSettings& s, int line, int value) {
+  switch (line) {
+    case 4: s.BackgroundColor = static_cast<std::uint8_t>(value); break;
+    case 5: s.DisplayLines = static_cast<std::uint8_t>(value); break;
+    case 6: s.FrameDelay = static_cast<std::uint8_t>(value); break;
+    default: s.TargetFrame = value; break;
+  }
+}
+
+std::string ValueText(SessionSettings& s, int line) {
+  if (const std::string* text = TextField(s, line)) return *text;
+  return IntToText(Number(s, line));
+}
+
+void ChangeValue(Program& p, int line) {
+  SessionSettings& s = p.settings;
+  const ParameterLine& l = kLines[line - 1];
+  std::string* text = TextField(s, line);
+  const int n = text ? 0 : Number(s, line);
+  switch (l.step) {
+    case Step::Toggle: *text = *text == "ON" ? "OFF" : "ON"; break;
+    case Step::Separator: *text = *text == ";" ? "," : ";"; break;
+    case Step::NextColour: SetNumber(s, line, n >= 7 ? 0 : n + 1); break;
+    case Step::Lines: SetNumber(s, line, n == 25 ? 50 : 25); break;
+    case Step::Entry: SetNumber(s, line, EnterValue(p, n, l.maximum)); break;
+  }
+}
+
+void SetDefault(SessionSettings& s, int line) {
+  const std::string_view value = kLines[line - 1].defaultValue;
+  if (std::string* text = TextField(s, line))
+    *text = value;
+  else
+    SetNumber(s, line, TextToInt(value));
+}
+
+void DrawLayout(Program& p) {
+  platform::Screen& s = p.screen();
+  for (int line = 1; line <= kLineCount; ++line) {
+    s.GoTo(1, line + 1);
+    s.Write(kLines[line - 1].label);
+  }
+  SetForeground(p, 15);
+  for (int i = 0; i < 3; ++i) {
+    s.GoTo(1, 13 + i);
+    s.Write(kKeyLines[i]);
+  }
+  SetForeground(p, 7);
+  s.GoTo(1, 17);
+  const std::string files =
+      " Trace File: " + p.settings.CurrentTrace.Name + " * Event File: " + p.settings.EventFileName;
+  // Long names are cut at the window's edge so that the box does not scroll.
+  s.Write(Cut(files, 73));
+  SetForeground(p, 10);
+  for (int line = 1; line <= kLineCount; ++line) {
+    s.GoTo(42, line + 1);
+    s.ClearToEndOfLine();
+    s.Write(ValueText(p.settings, line));
+  }
+}
+
+// A whole decimal number after leading blanks, from 0 to the maximum.
+bool AcceptedNumber(std::string_view text, int maximum, int& value) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i == text.size()) return false;
+  long long n = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    n = n * 10 + (text[i] - '0');
+    if (n > maximum) return false;
+  }
+  value = static_cast<int>(n);
+  return true;
+}
+
+}  // namespace
+
+int EnterValue(Program& p, int current, int maximum) {
+  platform::Screen& s = p.screen();
+  PushWindow(p, 2, 9, 79, 13);
+  DrawFramedBox(p, 3, 10, 78, 12, "", 12, 14);
+  SetForeground(p, 14);
+  s.Write("Enter value (max: " + IntToText(maximum) + "): ");
+  FlushKeyboard(p);
+  const std::string typed = ReadLine(p);
+  s.LineEnd();
+  int result = current;
+  if (!AcceptedNumber(typed, maximum, result)) {
+    result = current;
+    ShowMessageBox(p, "Value not supported");
+  }
+  PopWindow(p);
+  return result;
+}
+
+void SessionParametersWindow(Program& p, TitleForm form) {
+  platform::Screen& s = p.screen();
+  const bool run = form == TitleForm::Run;
+  if (run) {
+    PushWindow(p, 1, 1, 80, p.settings.DisplayLines);
+    SetTextMode(p, 25);
+    DrawTitleBar(p, TitleForm::Configuration);
+  }
+  ShowKeyHelp(p, 1);
+  DrawFramedBox(p, 3, 3, 78, 22, "Korvantel Session Parameters", 5, 14);
+  SetForeground(p, 14);
+  SetBackground(p, 5);
+  s.ClearWindow();
+  DrawLayout(p);
+  int current = 1, previous = 1, k = 0;
+  do {
+    SetColors(p, 5, 10);
+    s.GoTo(50, previous + 1);
+    s.ClearToEndOfLine();
+    s.GoTo(50, current + 1);
+    s.Write("<");
+    k = ReadKeyCode(p);
+    if (k == key::kUp) {
+      previous = current;
+      current = current == 1 ? kLineCount : current - 1;
+    } else if (k == key::kDown) {
+      previous = current;
+      current = current == kLineCount ? 1 : current + 1;
+    }
+    s.GoTo(42, current + 1);
+    if (k == key::kF1) {
+      PushWindow(p, 1, 1, 80, 25);
+      HelpPages(p, TitleForm::Configuration, kLines[current - 1].helpPage);
+      PopWindow(p);
+    } else if (k == key::kSpace || k == key::kBackspace) {
+      s.GoTo(42, current + 1);
+      s.ClearToEndOfLine();
+      if (k == key::kSpace)
+        ChangeValue(p, current);
+      else
+        SetDefault(p.settings, current);
+      if (current == kDisplayLinesLine) {
+        // The window goes at once: the mode switch clears the screen anyway.
+        if (run) PopWindow(p);
+        SetTextMode(p, p.settings.DisplayLines);
+        if (run) FrameViewHeader(p);
+        return;
+      }
+      s.Write(ValueText(p.settings, current));
+    }
+  } while (k != key::kEsc && k != key::kEnter);
+  FlushKeyboard(p);
+  if (run) {
+    SetTextMode(p, p.settings.DisplayLines);
+    PopWindow(p);
+  }
+}
+
+}  // namespace kv::ui

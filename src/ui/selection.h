@@ -1,0 +1,11 @@
+// The trace file selection window: the directory scan into TraceList and the marks for the run.
+#pragma once
+#include "session/program.h"
+
+namespace kv::ui {
+
+// Scans the current directory at the first opening, then shows the list sorted by name and lets
+// the user mark files. With no trace file known it shows two messages and returns.
+void TraceFileSelection(Program& p);
+
+}  // namespace kv::ui
