@@ -1,0 +1,327 @@
+// The frame monitor: run-time keys, view headings, the decoded view with its hex dump, the list views.
+#include "ui/monitor.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "decode/frame_text.h"
+#include "ui/bars.h"
+#include "ui/help.h"
+#include "ui/menu.h"
+#include "ui/parameters.h"
+#include "ui/screen_ops.h"
+#include "ui/text.h"
+#include "ui/top_talkers.h"
+
+namespace kv::ui {
+namespace {
+
+constexpr std::uint8_t kLine = 196;  // code page 437 single horizontal line
+
+// The screen's rows during the run: DisplayLines, or fewer when the display has fewer.
+int Rows(Program& p) { return p.screen().Rows(); }
+bool TallScreen(Program& p) { return Rows(p) > 25; }
+
+std::string RightAligned(std::string text, std::size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+void WriteAt(platform::Screen& s, int column, std::string_view text) {
+  s.GoTo(column, s.CursorRow());
+  s.Write(text);
+}
+
+void WriteLines(platform::Screen& s, int count) {
+  for (int i = 0; i < count; ++i) s.WriteChar(kLine);
+}
+
+// A row of view 1: label at column 2, sub-label at 10, "= " and the value at 28, and a
+// continuation ">> " at 70 that is cut before column 80 so the row never wraps.
+void DecodeRow(platform::Screen& s, std::string_view label, std::string_view subLabel, std::string_view value,
+               std::string_view more = {}) {
+  WriteAt(s, 2, label);
+  if (!subLabel.empty()) WriteAt(s, 10, subLabel);
+  WriteAt(s, 28, "= ");
+  s.Write(value);
+  if (!more.empty()) WriteAt(s, 70, std::string(">> ").append(more).substr(0, 10));
+  s.LineEnd();
+}
+
+// A routing row of view 1: "MAC" at column 2, sub-label at 30, ": " and the value at 45.
+void RoutingRow(platform::Screen& s, std::string_view subLabel, std::string_view value) {
+  WriteAt(s, 2, "MAC");
+  WriteAt(s, 30, subLabel);
+  WriteAt(s, 45, ": ");
+  s.Write(value);
+  s.LineEnd();
+}
+
+std::string Num(std::int64_t n) { return IntToText(n); }
+
+void MacRows(Program& p) {
+  platform::Screen& s = p.screen();
+  const DecodedFrame& d = p.decoded;
+  SetForeground(p, 11);
+  DecodeRow(s, "MAC", "Header Length", Num(d.MAC_HdrLen));
+  DecodeRow(s, "MAC", "Address: Destin", d.MAC_DestinText);
+  DecodeRow(s, "MAC", "Address: Source", d.MAC_SourceText);
+  if (d.SR_Present == "ON") {
+    WriteAt(s, 2, "MAC");
+    WriteAt(s, 10, "Source Routing");
+    WriteAt(s, 28, "= RIF Length");
+    WriteAt(s, 45, ": ");
+    s.Write(Num(d.RIF_Length));
+    s.LineEnd();
+    RoutingRow(s, "Type ", d.SR_Type);
+    RoutingRow(s, "Hops", Num(d.SR_Hops) + " Hops");
+    RoutingRow(s, "Direction", d.SR_Direction);
+    RoutingRow(s, "LFSize", Num(d.SR_LFSize));
+    if (d.SR_Hops > 0) {
+      const int designators = std::min(d.SR_Hops + 1, 8);
+      for (int j = 1; j <= designators; ++j) {
+        const std::size_t i = static_cast<std::size_t>(j - 1);
+        RoutingRow(s, "Bridge/Ring " + Num(j), Num(d.SR_Bridge[i]) + "/" + Num(d.SR_Ring[i]));
+      }
+    }
+  } else if (p.LanKind == "TOK") {
+    WriteAt(s, 2, "MAC");
+    WriteAt(s, 30, "Source Routing = N/A");
+    s.LineEnd();
+  }
+}
+
+void ProtocolRows(Program& p) {
+  platform::Screen& s = p.screen();
+  const DecodedFrame& d = p.decoded;
+  const std::string& l3 = d.L3_Protocol;
+  if (!d.DLC_Kind.empty()) {
+    SetForeground(p, 14);
+    DecodeRow(s, "DLC", d.DLC_Kind, l3, l3);
+  }
+  SetForeground(p, 9);
+  if (d.ARP_Flag == "ON") {
+    DecodeRow(s, l3, "OpCode", Num(d.ARP_OpCode) + " = " + d.ARP_OpText);
+    DecodeRow(s, l3, "Address: Source", d.ARP_SenderHwText + " = " + d.ARP_SenderIpText);
+    DecodeRow(s, l3, "Address: Destin", d.ARP_TargetHwText + " = " + d.ARP_TargetIpText);
+    SetForeground(p, 7);
+  }
+  if (d.IP_Flag == "ON") {
+    SetForeground(p, 9);
+    DecodeRow(s, l3, "Version", Num(d.IP_Version));
+    DecodeRow(s, l3, "Header Length", Num(d.IP_HdrWords * 4));
+    DecodeRow(s, l3, "Protocol", Num(d.IP_ProtoNum), d.IP_ProtoName);
+    DecodeRow(s, l3, "Address: Source", d.IP_SourceText);
+    DecodeRow(s, l3, "Address: Destin", d.IP_DestinText);
+  }
+  if (d.IPX_Flag == "ON") {
+    SetForeground(p, 9);
+    DecodeRow(s, l3, "Packet Type", Num(d.IPX_PacketType), d.IPX_TypeName);
+    DecodeRow(s, l3, "Address: Destin", d.IPX_DestinNetText + " : " + d.IPX_DestinNodeText);
+    DecodeRow(s, l3, "Address: Source", d.IPX_SourceNetText + " : " + d.IPX_SourceNodeText);
+  }
+}
+
+// The list window of views 2 and 3 with the cursor on ListRow; a ListRow left from a taller
+// screen goes to the window's last row.
+void StartListLine(Program& p) {
+  platform::Screen& s = p.screen();
+  s.SetWindow(1, 4, 80, Rows(p) - 3);
+  SetColors(p, p.settings.BackgroundColor, 15);
+  const int height = s.State().y2 - s.State().y1 + 1;
+  p.monitor.ListRow = std::clamp(p.monitor.ListRow, 1, height);
+  s.GoTo(2, p.monitor.ListRow);
+  s.Write(RightAligned(IntToText(p.frame.FrameNumber), 7));
+}
+
+void WriteAddressPair(Program& p, std::string_view destination, std::string_view source) {
+  platform::Screen& s = p.screen();
+  WriteAt(s, 11, destination);
+  SetForeground(p, 14);
+  WriteAt(s, 28, " < ");
+  SetForeground(p, 15);
+  WriteAt(s, 31, source);
+}
+
+void WriteContinuation(Program& p, std::string_view text) {
+  SetForeground(p, 11);
+  WriteAt(p.screen(), 62, "> ");
+  SetForeground(p, 15);
+  WriteAt(p.screen(), 65, text);
+}
+
+void EndListLine(Program& p) {
+  platform::Screen& s = p.screen();
+  s.LineEnd();
+  p.monitor.ListRow = s.CursorRow();
+  s.SetWindow(1, 2, 1, 2);
+}
+
+void ListHeading(Program& p, std::string_view heading) {
+  platform::Screen& s = p.screen();
+  s.SetWindow(1, 2, 80, Rows(p) - 2);
+  SetColors(p, 0, 15);
+  s.ClearWindow();
+  s.SetWindow(1, 3, 80, 4);
+  SetColors(p, 0, 14);
+  s.ClearWindow();
+  s.Write(heading);
+  SetColors(p, 0, 11);
+  s.Write("    ");
+  WriteLines(s, 24);
+  p.monitor.ListRow = 1;
+  ShowKeyHelp(p, 4);
+}
+
+std::string Heading(std::string_view title, int before, int after) {
+  std::string text = " Frame #  ";
+  text.append(static_cast<std::size_t>(before), static_cast<char>(kLine));
+  text.append(title);
+  text.append(static_cast<std::size_t>(after), static_cast<char>(kLine));
+  return text;
+}
+
+}  // namespace
+
+void RunKeys(Program& p) {
+  while (p.os.KeyWaiting()) {
+    const int k = ReadKey(p);
+    switch (k) {
+      case 27:
+        if (ConfirmExit(p)) p.StopRequest = "ON";
+        FlushKeyboard(p);
+        break;
+      case 59:
+        HelpPages(p, TitleForm::Run, 1);
+        break;
+      case 60:
+        SessionParametersWindow(p, TitleForm::Run);
+        break;
+      case '1':
+        p.monitor.CurrentView = 1;
+        break;
+      case '2':
+      case '3':
+      case '7':
+        p.monitor.CurrentView = k - '0';
+        FrameViewHeader(p);
+        break;
+      default:
+        break;
+    }
+  }
+  FlushKeyboard(p);
+}
+
+void FrameViewHeader(Program& p) {
+  DrawTitleBar(p, TitleForm::Run);
+  switch (p.monitor.CurrentView) {
+    case 2:
+      ListHeading(p, Heading("Destination MAC < Source MAC", 2, 7));
+      break;
+    case 3:
+      ListHeading(p, Heading("Destination IP < Source IP", 3, 8));
+      break;
+    case 7: {
+      platform::Screen& s = p.screen();
+      s.SetWindow(1, 2, 80, Rows(p) - 3);
+      SetColors(p, 0, 15);
+      s.ClearWindow();
+      p.monitor.TopTalkerLines = TallScreen(p) ? 15 : 7;
+      p.monitor.TalkerRefreshCount = 0;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ShowFrameView(Program& p) {
+  switch (p.monitor.CurrentView) {
+    case 1: DecodeView(p); break;
+    case 2: MacListView(p); break;
+    case 3: IpListView(p); break;
+    case 7: ShowTopTalkers(p); break;
+    default: break;
+  }
+}
+
+void DecodeView(Program& p) {
+  platform::Screen& s = p.screen();
+  const FrameRecord& f = p.frame;
+  s.SetWindow(1, 2, 80, Rows(p) - 2);
+  SetBackground(p, p.settings.BackgroundColor);
+  s.ClearWindow();
+  SetForeground(p, 12);
+  if (TallScreen(p)) s.LineEnd();
+
+  DecodeRow(s, "Frame", "#", Num(f.FrameNumber));
+  std::string length = Num(f.FrameLength) + " ";
+  if (f.SliceLength < f.FrameLength) length += "* Frame Slice = " + Num(f.SliceLength);
+  DecodeRow(s, "Frame   Length", {}, length);
+  MacRows(p);
+  ProtocolRows(p);
+
+  SetForeground(p, 4);
+  s.LineEnd();
+  WriteAt(s, 2, "< No more decodes available / subject to development. >");
+  DisplayPause(p);
+  if (p.settings.ShowHexDump == "ON") HexDump(p);
+  SetForeground(p, 7);
+}
+
+void HexDump(Program& p) {
+  platform::Screen& s = p.screen();
+  const DecodedFrame& d = p.decoded;
+  const int top = TallScreen(p) ? Rows(p) - 6 : Rows(p) - 5;
+  s.SetWindow(1, top, 80, top + 3);
+  s.ClearWindow();
+  s.SetWindow(3, top, 78, top + 3);
+  SetColors(p, 0, 7);
+  s.ClearWindow();
+
+  const int mac = d.MAC_HdrLen;
+  const int dlc = mac + d.DLC_HdrLen;
+  const int l3 = dlc + d.L3_HdrLen;
+  const int count = std::max(1, std::min<int>(p.frame.SliceLength, 96));
+  for (int k = 1; k <= count; ++k) {
+    SetForeground(p, k <= mac ? 11 : k <= dlc ? 14 : k <= l3 ? 9 : 7);
+    s.WriteChar(' ');
+    s.Write(decode::HexByte(p.frame.Byte(k - 1)));
+    if (k % 24 == 0) {
+      if (k != 96) s.LineEnd();
+    } else if (k % 8 == 0) {
+      s.WriteChar(' ');
+    }
+  }
+}
+
+void MacListView(Program& p) {
+  const DecodedFrame& d = p.decoded;
+  StartListLine(p);
+  WriteAddressPair(p, d.MAC_DestinText, d.MAC_SourceText);
+  platform::Screen& s = p.screen();
+  WriteAt(s, 52, "?");
+  WriteAt(s, 52, d.DLC_Kind);
+  WriteContinuation(p, d.L3_Protocol);
+  EndListLine(p);
+}
+
+void IpListView(Program& p) {
+  const DecodedFrame& d = p.decoded;
+  const bool arp = d.ARP_Flag == "ON";
+  if (!arp && d.IP_Flag != "ON") return;
+  StartListLine(p);
+  if (arp) {
+    WriteAddressPair(p, d.ARP_TargetIpText, d.ARP_SenderIpText);
+    WriteAt(p.screen(), 52, "ARP");
+  } else {
+    WriteAddressPair(p, d.IP_DestinText, d.IP_SourceText);
+    WriteAt(p.screen(), 52, "IP");
+    WriteContinuation(p, d.IP_ProtoName);
+  }
+  EndListLine(p);
+}
+
+}  // namespace kv::ui

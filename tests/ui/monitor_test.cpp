@@ -1,0 +1,466 @@
+// The frame monitor drawn directly: the decoded view, the hex dump, the MAC and IP lists.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+#include "ui/monitor.h"
+#include "ui/screen_ops.h"
+
+namespace kv::test {
+namespace {
+
+// A screen row built from texts placed at columns, without its trailing blanks.
+struct Piece {
+  int column;
+  std::string text;
+};
+std::string Cols(const std::vector<Piece>& pieces) {
+  std::string row(80, ' ');
+  for (const Piece& piece : pieces) row.replace(static_cast<std::size_t>(piece.column - 1), piece.text.size(), piece.text);
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+const std::string kNoMore = "< No more decodes available / subject to development. >";
+
+// An Ethernet frame record of `slice` stored bytes whose byte k (from 1) holds k.
+void FillFrame(Program& p, int number, int slice, int length) {
+  p.frame.FrameNumber = number;
+  p.frame.SliceLength = slice;
+  p.frame.FrameLength = length;
+  for (int i = 0; i < slice; ++i) p.frame.FrameBytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
+}
+
+void EthernetIp(Program& p) {
+  p.LanKind = "ETH";
+  FillFrame(p, 12, 60, 60);
+  DecodedFrame& d = p.decoded;
+  d.MAC_HdrLen = 12;
+  d.DLC_HdrLen = 2;
+  d.L3_HdrLen = 20;
+  d.MAC_DestinText = "00-00-0C-01-02-03";
+  d.MAC_SourceText = "08-00-20-0A-0B-0C";
+  d.DLC_Kind = "EtherType";
+  d.L3_Protocol = "IP";
+  d.IP_Flag = "ON";
+  d.IP_Version = 4;
+  d.IP_HdrWords = 5;
+  d.IP_ProtoNum = 6;
+  d.IP_ProtoName = "TCP";
+  d.IP_SourceText = "10.1.1.1";
+  d.IP_DestinText = "10.1.1.2";
+}
+
+void TokenRingTwoDesignators(Program& p) {
+  p.LanKind = "TOK";
+  FillFrame(p, 3, 40, 40);
+  DecodedFrame& d = p.decoded;
+  d.MAC_HdrLen = 20;
+  d.DLC_HdrLen = 3;
+  d.MAC_DestinText = "C0-00-00-00-00-80";
+  d.MAC_SourceText = "10-00-5A-01-02-03";
+  d.SR_Present = "ON";
+  d.RIF_Length = 6;
+  d.SR_Type = "NSB";
+  d.SR_Hops = 1;
+  d.SR_Direction = "forward";
+  d.SR_LFSize = 4472;
+  d.SR_Bridge = {1, 1};
+  d.SR_Ring = {1, 2};
+  d.DLC_Kind = "LLC";
+  d.L3_Protocol = "NetBIOS";
+}
+
+void EthernetArp(Program& p) {
+  p.LanKind = "ETH";
+  FillFrame(p, 5, 60, 60);
+  DecodedFrame& d = p.decoded;
+  d.MAC_HdrLen = 12;
+  d.DLC_HdrLen = 2;
+  d.MAC_DestinText = "FF-FF-FF-FF-FF-FF";
+  d.MAC_SourceText = "08-00-20-0A-0B-0C";
+  d.DLC_Kind = "EtherType";
+  d.L3_Protocol = "ARP";
+  d.ARP_Flag = "ON";
+  d.ARP_OpCode = 1;
+  d.ARP_OpText = "ARP Request";
+  d.ARP_SenderHwText = "08-00-20-0A-0B-0C";
+  d.ARP_SenderIpText = "192.168.0.1";
+  d.ARP_TargetHwText = "00-00-00-00-00-00";
+  d.ARP_TargetIpText = "192.168.0.254";
+}
+
+void EthernetIpxSlice(Program& p) {
+  p.LanKind = "ETH";
+  FillFrame(p, 7, 128, 1514);
+  DecodedFrame& d = p.decoded;
+  d.MAC_HdrLen = 12;
+  d.DLC_HdrLen = 2;
+  d.L3_HdrLen = 30;
+  d.MAC_DestinText = "FF-FF-FF-FF-FF-FF";
+  d.MAC_SourceText = "00-1B-21-00-00-07";
+  d.DLC_Kind = "Novell";
+  d.L3_Protocol = "IPX";
+  d.IPX_Flag = "ON";
+  d.IPX_PacketType = 17;
+  d.IPX_TypeName = "NetWare";
+  d.IPX_DestinNetText = "00000001";
+  d.IPX_DestinNodeText = "FF-FF-FF-FF-FF-FF";
+  d.IPX_SourceNetText = "0000ABCD";
+  d.IPX_SourceNodeText = "00-1B-21-00-00-07";
+}
+
+struct ExpectedRow {
+  int row;
+  int colour;  // -1: an empty row, only its background counts
+  std::string text;
+};
+
+TEST(DecodeView, RowsColumnsAndColoursOfEachFrameKind) {
+  struct Case {
+    const char* name;
+    std::function<void(Program&)> fill;
+    std::vector<ExpectedRow> rows;
+  } cases[] = {
+      {"Ethernet IP",
+       EthernetIp,
+       {{2, 12, Cols({{2, "Frame"}, {10, "#"}, {28, "= 12"}})},
+        {3, 12, Cols({{2, "Frame   Length"}, {28, "= 60"}})},
+        {4, 11, Cols({{2, "MAC"}, {10, "Header Length"}, {28, "= 12"}})},
+        {5, 11, Cols({{2, "MAC"}, {10, "Address: Destin"}, {28, "= 00-00-0C-01-02-03"}})},
+        {6, 11, Cols({{2, "MAC"}, {10, "Address: Source"}, {28, "= 08-00-20-0A-0B-0C"}})},
+        {7, 14, Cols({{2, "DLC"}, {10, "EtherType"}, {28, "= IP"}, {70, ">> IP"}})},
+        {8, 9, Cols({{2, "IP"}, {10, "Version"}, {28, "= 4"}})},
+        {9, 9, Cols({{2, "IP"}, {10, "Header Length"}, {28, "= 20"}})},
+        {10, 9, Cols({{2, "IP"}, {10, "Protocol"}, {28, "= 6"}, {70, ">> TCP"}})},
+        {11, 9, Cols({{2, "IP"}, {10, "Address: Source"}, {28, "= 10.1.1.1"}})},
+        {12, 9, Cols({{2, "IP"}, {10, "Address: Destin"}, {28, "= 10.1.1.2"}})},
+        {13, -1, ""},
+        {14, 4, Cols({{2, kNoMore}})}}},
+      {"Token Ring with two route designators",
+       TokenRingTwoDesignators,
+       {{3, 12, Cols({{2, "Frame   Length"}, {28, "= 40"}})},
+        {4, 11, Cols({{2, "MAC"}, {10, "Header Length"}, {28, "= 20"}})},
+        {7, 11, Cols({{2, "MAC"}, {10, "Source Routing"}, {28, "= RIF Length"}, {45, ": 6"}})},
+        {8, 11, Cols({{2, "MAC"}, {30, "Type"}, {45, ": NSB"}})},
+        {9, 11, Cols({{2, "MAC"}, {30, "Hops"}, {45, ": 1 Hops"}})},
+        {10, 11, Cols({{2, "MAC"}, {30, "Direction"}, {45, ": forward"}})},
+        {11, 11, Cols({{2, "MAC"}, {30, "LFSize"}, {45, ": 4472"}})},
+        {12, 11, Cols({{2, "MAC"}, {30, "Bridge/Ring 1"}, {45, ": 1/1"}})},
+        {13, 11, Cols({{2, "MAC"}, {30, "Bridge/Ring 2"}, {45, ": 1/2"}})},
+        {14, 14, Cols({{2, "DLC"}, {10, "LLC"}, {28, "= NetBIOS"}, {70, ">> NetBIOS"}})},
+        {15, -1, ""},
+        {16, 4, Cols({{2, kNoMore}})}}},
+      {"Ethernet ARP",
+       EthernetArp,
+       {{7, 14, Cols({{2, "DLC"}, {10, "EtherType"}, {28, "= ARP"}, {70, ">> ARP"}})},
+        {8, 9, Cols({{2, "ARP"}, {10, "OpCode"}, {28, "= 1 = ARP Request"}})},
+        {9, 9, Cols({{2, "ARP"}, {10, "Address: Source"}, {28, "= 08-00-20-0A-0B-0C = 192.168.0.1"}})},
+        {10, 9, Cols({{2, "ARP"}, {10, "Address: Destin"}, {28, "= 00-00-00-00-00-00 = 192.168.0.254"}})},
+        {11, -1, ""},
+        {12, 4, Cols({{2, kNoMore}})}}},
+      {"Ethernet IPX, sliced",
+       EthernetIpxSlice,
+       {{3, 12, Cols({{2, "Frame   Length"}, {28, "= 1514 * Frame Slice = 128"}})},
+        {7, 14, Cols({{2, "DLC"}, {10, "Novell"}, {28, "= IPX"}, {70, ">> IPX"}})},
+        {8, 9, Cols({{2, "IPX"}, {10, "Packet Type"}, {28, "= 17"}, {70, ">> NetWare"}})},
+        {9, 9, Cols({{2, "IPX"}, {10, "Address: Destin"}, {28, "= 00000001 : FF-FF-FF-FF-FF-FF"}})},
+        {10, 9, Cols({{2, "IPX"}, {10, "Address: Source"}, {28, "= 0000ABCD : 00-1B-21-00-00-07"}})},
+        {11, -1, ""},
+        {12, 4, Cols({{2, kNoMore}})}}},
+  };
+  for (const Case& c : cases) {
+    for (int rows : {25, 50}) {
+      ProgramFixture f({"-C:1"});
+      Program& p = f.p();
+      ui::SetTextMode(p, rows);
+      c.fill(p);
+      ui::DecodeView(p);
+      // 50 rows start with an empty line.
+      const int shift = rows == 50 ? 1 : 0;
+      if (shift) EXPECT_EQ(f.Trimmed(2), "") << c.name;
+      for (const ExpectedRow& e : c.rows) {
+        const int row = e.row + shift;
+        EXPECT_EQ(f.Trimmed(row), e.text) << c.name << ", " << rows << " rows, row " << row;
+        if (e.colour < 0) {
+          EXPECT_EQ(f.AttrAt(2, row) & 0x70, 0x10) << c.name << ", " << rows << " rows, row " << row;
+          continue;
+        }
+        EXPECT_EQ(f.AttrAt(2, row), Attr(e.colour, 1)) << c.name << ", " << rows << " rows, row " << row;
+        {
+          EXPECT_EQ(f.AttrAt(static_cast<int>(e.text.size()), row), Attr(e.colour, 1)) << c.name << ", row " << row;
+        }
+      }
+      EXPECT_EQ(f.AttrAt(80, 2) & 0x70, 0x10) << "the view is cleared in the background colour";
+    }
+  }
+}
+
+TEST(DecodeView, TokenRingRoutingRowsAndTheirAbsence) {
+  struct Case {
+    const char* name;
+    std::string lan;
+    std::string present;
+    int hops;
+    int designatorRows;
+    bool notAvailable;
+  } cases[] = {
+      {"no designators", "TOK", "ON", 0, 0, false},
+      {"hops 12 show at most 8", "TOK", "ON", 12, 8, false},
+      {"no routing field", "TOK", "OFF", 0, 0, true},
+      {"Ethernet", "ETH", "OFF", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f;
+    Program& p = f.p();
+    ui::SetTextMode(p, 50);
+    TokenRingTwoDesignators(p);
+    p.LanKind = c.lan;
+    p.decoded.SR_Present = c.present;
+    p.decoded.SR_Hops = static_cast<std::uint8_t>(c.hops);
+    ui::DecodeView(p);
+    int designators = 0, notAvailable = 0, routing = 0;
+    for (int row = 2; row <= 48; ++row) {
+      if (f.Text(30, row, 12) == "Bridge/Ring ") ++designators;
+      if (f.Trimmed(row) == Cols({{2, "MAC"}, {30, "Source Routing = N/A"}})) ++notAvailable;
+      if (f.Text(10, row, 14) == "Source Routing") ++routing;
+    }
+    EXPECT_EQ(designators, c.designatorRows) << c.name;
+    EXPECT_EQ(notAvailable, c.notAvailable ? 1 : 0) << c.name;
+    EXPECT_EQ(routing, c.present == "ON" ? 1 : 0) << c.name;
+    if (c.designatorRows == 8) EXPECT_EQ(f.Text(30, 20, 13), "Bridge/Ring 8") << f.Dump();
+  }
+}
+
+TEST(DecodeView, NoDlcRowWhenTheClassificationFoundNothing) {
+  ProgramFixture f;
+  Program& p = f.p();
+  ui::SetTextMode(p, 25);
+  EthernetArp(p);
+  p.decoded.DLC_Kind = "";
+  p.decoded.ARP_Flag = "OFF";
+  ui::DecodeView(p);
+  EXPECT_EQ(f.Trimmed(7), "");
+  EXPECT_EQ(f.Trimmed(8), Cols({{2, kNoMore}}));
+}
+
+TEST(DecodeView, LongProtocolNameIsCutBeforeTheRowWouldWrap) {
+  ProgramFixture f;
+  Program& p = f.p();
+  ui::SetTextMode(p, 25);
+  EthernetIp(p);
+  p.decoded.IP_ProtoNum = 4;
+  p.decoded.IP_ProtoName = "(unassigned)";
+  ui::DecodeView(p);
+  EXPECT_EQ(f.Trimmed(10), Cols({{2, "IP"}, {10, "Protocol"}, {28, "= 4"}, {70, ">> (unassi"}}));
+  EXPECT_EQ(f.Trimmed(11), Cols({{2, "IP"}, {10, "Address: Source"}, {28, "= 10.1.1.1"}}));
+}
+
+// The screen column of the first hex digit of byte k (from 1) in its row.
+int HexColumn(int k) {
+  const int i = (k - 1) % 24;
+  return 4 + 3 * i + i / 8;
+}
+
+TEST(HexDump, ColoursFollowTheHeaderLengthsOfAnIpFrame) {
+  ProgramFixture f({"-C:1"});
+  Program& p = f.p();
+  ui::SetTextMode(p, 25);
+  EthernetIp(p);
+  ui::DecodeView(p);
+  EXPECT_EQ(f.Trimmed(20), "   01 02 03 04 05 06 07 08  09 0A 0B 0C 0D 0E 0F 10  11 12 13 14 15 16 17 18");
+  EXPECT_EQ(f.Trimmed(21), "   19 1A 1B 1C 1D 1E 1F 20  21 22 23 24 25 26 27 28  29 2A 2B 2C 2D 2E 2F 30");
+  EXPECT_EQ(f.Trimmed(22), "   31 32 33 34 35 36 37 38  39 3A 3B 3C");
+  EXPECT_EQ(f.Trimmed(23), "");
+  for (int k = 1; k <= 60; ++k) {
+    const int colour = k <= 12 ? 11 : k <= 14 ? 14 : k <= 34 ? 9 : 7;
+    const int row = 20 + (k - 1) / 24;
+    EXPECT_EQ(f.AttrAt(HexColumn(k), row), Attr(colour, 0)) << "byte " << k;
+    EXPECT_EQ(f.AttrAt(HexColumn(k) + 1, row), Attr(colour, 0)) << "byte " << k;
+  }
+  // The dump window is black; the two columns beside it keep the view's background.
+  EXPECT_EQ(f.AttrAt(3, 23), Attr(7, 0));
+  EXPECT_EQ(f.AttrAt(78, 23), Attr(7, 0));
+  EXPECT_EQ(f.AttrAt(2, 20) & 0x70, 0x10);
+  EXPECT_EQ(f.AttrAt(79, 23) & 0x70, 0x10);
+  EXPECT_EQ(f.Trimmed(24), "") << "the status row is not touched";
+}
+
+TEST(HexDump, ShowsAtMost96BytesAndAtLeastOne) {
+  struct Case {
+    int rows;
+    int slice;
+    int top;
+    std::string lastRowText;  // row top + 3
+    int lastHexRow;
+  } cases[] = {
+      {25, 128, 20, "   49 4A 4B 4C 4D 4E 4F 50  51 52 53 54 55 56 57 58  59 5A 5B 5C 5D 5E 5F 60", 23},
+      {50, 128, 44, "   49 4A 4B 4C 4D 4E 4F 50  51 52 53 54 55 56 57 58  59 5A 5B 5C 5D 5E 5F 60", 47},
+      {25, 0, 20, "", 20},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f({"-C:1"});
+    Program& p = f.p();
+    ui::SetTextMode(p, c.rows);
+    EthernetIpxSlice(p);
+    FillFrame(p, 7, c.slice, 1514);
+    ui::DecodeView(p);
+    EXPECT_EQ(f.Trimmed(c.top + 3), c.lastRowText) << c.rows << " rows, slice " << c.slice;
+    EXPECT_EQ(f.Text(1, c.top, 6), c.slice ? "   01 " : "   00 ") << c.rows << " rows, slice " << c.slice;
+    if (c.slice == 0) EXPECT_EQ(f.Trimmed(c.top), "   00");
+    EXPECT_EQ(f.Trimmed(c.top + 4), "") << "nothing below the dump";
+    EXPECT_EQ(f.AttrAt(3, c.top - 1) & 0x70, 0x10) << "the row above the dump is the view's";
+    EXPECT_EQ(f.AttrAt(3, c.top) & 0x70, 0x00);
+    if (c.rows == 50) EXPECT_EQ(f.AttrAt(3, c.top + 4) & 0x70, 0x10) << "the row below the dump is the view's";
+  }
+}
+
+TEST(HexDump, OffKeepsTheViewRowsOfTheDump) {
+  ProgramFixture f({"-X:OFF", "-C:2"});
+  Program& p = f.p();
+  ui::SetTextMode(p, 25);
+  EthernetIp(p);
+  ui::DecodeView(p);
+  for (int row = 20; row <= 23; ++row) {
+    EXPECT_EQ(f.Trimmed(row), "") << row;
+    EXPECT_EQ(f.AttrAt(5, row) & 0x70, 0x20) << row;
+  }
+}
+
+// Views 2 and 3 over a run of frames, drawn straight to the fixture's screen.
+struct ListRun {
+  ProgramFixture f;
+  explicit ListRun(int rows, int view, std::vector<std::string> args = {}) : f(args) {
+    ui::SetTextMode(f.p(), rows);
+    f.p().monitor.CurrentView = view;
+    ui::FrameViewHeader(f.p());
+  }
+  void Frame(int number, std::function<void(Program&)> fill) {
+    f.p().decoded = DecodedFrame{};
+    fill(f.p());
+    f.p().frame.FrameNumber = number;
+    ui::ShowFrameView(f.p());
+  }
+};
+
+std::string FrameColumn(int number) {
+  std::string n = std::to_string(number);
+  return std::string(7 - n.size(), ' ') + n;
+}
+
+TEST(ListViews, HeadingsOnRowThreeAndTheKeyHelp) {
+  struct Case {
+    int view;
+    std::string heading;
+  } cases[] = {
+      {2, " Frame #  \xC4\xC4" "Destination MAC < Source MAC" + std::string(7, '\xC4')},
+      {3, " Frame #  \xC4\xC4\xC4" "Destination IP < Source IP" + std::string(8, '\xC4')},
+  };
+  for (const Case& c : cases) {
+    for (int rows : {25, 50}) {
+      ListRun run(rows, c.view);
+      TestPlatform& f = run.f;
+      EXPECT_EQ(f.Trimmed(3), c.heading + "    " + std::string(24, '\xC4')) << c.view;
+      EXPECT_EQ(f.AttrAt(2, 3), Attr(14, 0));
+      EXPECT_EQ(f.AttrAt(47, 3), Attr(14, 0));
+      EXPECT_EQ(f.AttrAt(48, 3), Attr(11, 0));
+      EXPECT_EQ(f.AttrAt(75, 3), Attr(11, 0));
+      EXPECT_EQ(f.AttrAt(1, rows - 2), Attr(15, 0)) << "the view area is cleared";
+      EXPECT_EQ(f.Text(2, rows, 7), "F1=Help");
+      EXPECT_EQ(f.Text(33, 1, 15), "Korvantel v1.13") << "the title bar in the run form";
+      EXPECT_EQ(run.f.p().monitor.ListRow, 1);
+    }
+  }
+}
+
+TEST(ListViews, MacLineColumnsAndColours) {
+  ListRun run(25, 2, {"-C:1"});
+  run.Frame(7, TokenRingTwoDesignators);
+  run.Frame(1234567, [](Program& p) {
+    EthernetArp(p);
+    p.decoded.DLC_Kind = "";
+  });
+  TestPlatform& f = run.f;
+  EXPECT_EQ(f.Trimmed(4), Cols({{2, FrameColumn(7)},
+                                {11, "C0-00-00-00-00-80"},
+                                {28, " < "},
+                                {31, "10-00-5A-01-02-03"},
+                                {52, "LLC"},
+                                {62, "> "},
+                                {65, "NetBIOS"}}));
+  EXPECT_EQ(f.Trimmed(5), Cols({{2, "1234567"},
+                                {11, "FF-FF-FF-FF-FF-FF"},
+                                {28, " < "},
+                                {31, "08-00-20-0A-0B-0C"},
+                                {52, "?"},
+                                {62, "> "},
+                                {65, "ARP"}}));
+  EXPECT_EQ(f.AttrAt(8, 4), Attr(15, 1));
+  EXPECT_EQ(f.AttrAt(11, 4), Attr(15, 1));
+  EXPECT_EQ(f.AttrAt(29, 4), Attr(14, 1));
+  EXPECT_EQ(f.AttrAt(31, 4), Attr(15, 1));
+  EXPECT_EQ(f.AttrAt(52, 4), Attr(15, 1));
+  EXPECT_EQ(f.AttrAt(62, 4), Attr(11, 1));
+  EXPECT_EQ(f.AttrAt(65, 4), Attr(15, 1));
+  EXPECT_EQ(run.f.p().monitor.ListRow, 3);
+  const platform::WindowState& w = run.f.p().screen().State();
+  EXPECT_EQ((std::vector<int>{w.x1, w.y1, w.x2, w.y2}), (std::vector<int>{1, 2, 1, 2})) << "the parking window";
+}
+
+TEST(ListViews, IpLineOnlyForIpAndArpFrames) {
+  ListRun run(25, 3);
+  run.Frame(1, EthernetIp);
+  run.Frame(2, EthernetIpxSlice);
+  run.Frame(3, TokenRingTwoDesignators);
+  run.Frame(4, EthernetArp);
+  run.Frame(5, [](Program& p) {
+    EthernetArp(p);
+    p.decoded.IP_Flag = "ON";  // ARP wins
+  });
+  TestPlatform& f = run.f;
+  EXPECT_EQ(f.Trimmed(4), Cols({{2, FrameColumn(1)}, {11, "10.1.1.2"}, {28, " < "}, {31, "10.1.1.1"}, {52, "IP"},
+                                {62, "> "}, {65, "TCP"}}));
+  const std::string arpLine = Cols({{11, "192.168.0.254"}, {28, " < "}, {31, "192.168.0.1"}, {52, "ARP"}});
+  EXPECT_EQ(f.Trimmed(5), Cols({{2, FrameColumn(4)}}) + arpLine.substr(8));
+  EXPECT_EQ(f.Trimmed(6), Cols({{2, FrameColumn(5)}}) + arpLine.substr(8));
+  EXPECT_EQ(f.Trimmed(7), "");
+  EXPECT_EQ(f.AttrAt(29, 5), Attr(14, 0));
+  EXPECT_EQ(f.AttrAt(62, 4), Attr(11, 0));
+  EXPECT_EQ(f.AttrAt(65, 4), Attr(15, 0));
+  EXPECT_EQ(run.f.p().monitor.ListRow, 4);
+}
+
+TEST(ListViews, ScrollAtRowRMinusThree) {
+  for (int view : {2, 3}) {
+    for (int rows : {25, 50}) {
+      ListRun run(rows, view);
+      const int frames = rows + 10;
+      for (int n = 1; n <= frames; ++n) run.Frame(n, EthernetIp);
+      TestPlatform& f = run.f;
+      const std::string at = std::to_string(view) + " view, " + std::to_string(rows) + " rows";
+      // Every line end at the last row scrolls, so that row stays blank and the newest frame is above it.
+      const int newest = rows - 4;
+      EXPECT_EQ(f.Text(2, newest, 7), FrameColumn(frames)) << at << "\n" << f.Dump();
+      EXPECT_EQ(f.Trimmed(rows - 3), "") << at;
+      EXPECT_EQ(f.Text(2, 4, 7), FrameColumn(frames - (newest - 4))) << at;
+      EXPECT_NE(f.Trimmed(3), "") << "the heading stays: " << at;
+      EXPECT_EQ(f.Trimmed(rows - 2), "") << at;
+      EXPECT_EQ(run.f.p().monitor.ListRow, rows - 6) << at;
+    }
+  }
+}
+
+TEST(ListViews, ListRowCarriesOverAndIsKeptInsideAShorterWindow) {
+  ListRun run(25, 2);
+  run.f.p().monitor.ListRow = 40;  // left from a 50-row run
+  run.Frame(9, EthernetIp);
+  // Written on the last row, which then scrolls up.
+  EXPECT_EQ(run.f.Text(2, 21, 7), FrameColumn(9)) << run.f.Dump();
+  EXPECT_EQ(run.f.p().monitor.ListRow, 19);
+}
+
+}  // namespace
+}  // namespace kv::test
