@@ -163,12 +163,20 @@ void StreamKeyboard::Pump() {
   parser_.Tick(now);
 }
 
-bool StreamKeyboard::KeyWaiting() {
+void StreamKeyboard::OnIdle() {
   Pump();
-  return parser_.HasKey();
+  if (!released_.empty() || !parser_.HasKey()) return;
+  // An extended key is handed over whole: its 0 and its second code.
+  const int k = parser_.PopKey();
+  released_.push_back(k);
+  if (k == 0 && parser_.HasKey()) released_.push_back(parser_.PopKey());
 }
 
-int StreamKeyboard::TakeKey() { return parser_.PopKey(); }
+int StreamKeyboard::TakeKey() {
+  const int k = released_.front();
+  released_.pop_front();
+  return k;
+}
 
 void ScriptedKeyboard::AddText(const std::string& text) {
   for (unsigned char c : text) Add(c);

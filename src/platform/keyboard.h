@@ -56,20 +56,23 @@ class Keyboard {
   virtual void OnIdle() {}
 };
 
-// Keys read from a file descriptor that is not a terminal (standard input from a pipe).
+// Keys read from a file descriptor that is not a terminal (standard input from a pipe). A pipe
+// holds a whole script at once, so each key is handed over only when the program waits for one,
+// as if typed at that moment: a flush of the keyboard does not swallow the rest of the script.
 class StreamKeyboard : public Keyboard {
  public:
   explicit StreamKeyboard(int fd);
-  bool KeyWaiting() override;
+  bool KeyWaiting() override { return !released_.empty(); }
   int TakeKey() override;
-  bool Closed() const override { return eof_ && !parser_.HasKey(); }
-  void OnIdle() override { Pump(); }
+  bool Closed() const override { return eof_ && !parser_.HasKey() && released_.empty(); }
+  void OnIdle() override;
 
  private:
   void Pump();
   int fd_;
   bool eof_ = false;
   KeyParser parser_;
+  std::deque<int> released_;
 };
 
 // Keys for tests. A key arrives when the program waits (idles or blocks on a read), or, when it

@@ -5,6 +5,8 @@
 
 #include "platform/keyboard.h"
 
+#include <unistd.h>
+
 namespace kv::platform {
 namespace {
 
@@ -72,6 +74,28 @@ TEST(ScriptedKeyboard, ConditionalKeyArrivesWhenItsConditionHolds) {
   EXPECT_FALSE(k.KeyWaiting());
   ready = true;
   EXPECT_TRUE(k.KeyWaiting());
+}
+
+}  // namespace
+}  // namespace kv::platform
+
+namespace kv::platform {
+namespace {
+
+TEST(StreamKeyboard, APipedScriptIsHandedOverOneKeyPerWait) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "a\x1b[Bz", 5), 5);
+  close(fds[1]);
+  StreamKeyboard k(fds[0]);
+  EXPECT_FALSE(k.KeyWaiting());  // a flush before the program waits finds nothing
+  std::vector<int> got;
+  while (!k.Closed()) {
+    k.OnIdle();
+    while (k.KeyWaiting()) got.push_back(k.TakeKey());
+  }
+  EXPECT_EQ(got, (std::vector<int>{'a', 0, 80, 'z'}));
+  close(fds[0]);
 }
 
 }  // namespace
