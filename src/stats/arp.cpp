@@ -20,6 +20,10 @@ namespace {
 // Hardware addresses compare as bytes, which is the order of their upper-case hex texts.
 bool HwBefore(const ArpEntry& e, const Mac& hw) { return e.HwAddress < hw; }
 bool HwAfter(const Mac& hw, const ArpEntry& e) { return hw < e.HwAddress; }
+// The table order: hardware address, then IP address.
+bool BindingBefore(const ArpEntry& a, const ArpEntry& b) {
+  return a.HwAddress != b.HwAddress ? a.HwAddress < b.HwAddress : a.IpAddress < b.IpAddress;
+}
 
 std::uint64_t IpHash(const Ip4& ip) {
   return Mix(std::uint64_t{ip[0]} << 24 | std::uint64_t{ip[1]} << 16 | std::uint64_t{ip[2]} << 8 | ip[3]);
@@ -79,8 +83,8 @@ bool Compare(Program& p, int i) {
   const ArpEntry& e = p.tables.ARP_Tabl[i];
   const bool sameHw = e.HwAddress == d.ARP_SenderHw, sameIp = e.IpAddress == d.ARP_SenderIp;
   if (sameHw && sameIp) {
-    StatusMessage(p, {" [", ui::IntToText(p.frame.FrameNumber), "] HW Address already in ARP Table: ",
-                      d.ARP_SenderHwText});
+    StatusMessage(
+        p, {" [", ui::IntToText(p.frame.FrameNumber), "] HW Address already in ARP Table: ", d.ARP_SenderHwText});
     return false;
   }
   if (sameIp) {
@@ -102,8 +106,8 @@ bool Scan(Program& p) {
   const auto& v = t.ARP_Tabl.entries;
   const auto lo = std::lower_bound(v.begin(), v.end(), d.ARP_SenderHw, HwBefore);
   const auto hi = std::upper_bound(lo, v.end(), d.ARP_SenderHw, HwAfter);
-  const auto at = std::upper_bound(lo, hi, d.ARP_SenderIp,
-                                   [](const Ip4& ip, const ArpEntry& e) { return ip < e.IpAddress; });
+  const auto at =
+      std::upper_bound(lo, hi, d.ARP_SenderIp, [](const Ip4& ip, const ArpEntry& e) { return ip < e.IpAddress; });
   const int first = static_cast<int>(lo - v.begin()) + 1, last = static_cast<int>(hi - v.begin());
 
   // The one entry that holds the IP address, found by its binding's place in the order.
@@ -111,10 +115,9 @@ bool Scan(Program& p) {
   const ArpEntry* bound =
       t.ARP_IpIndex.Find(IpHash(d.ARP_SenderIp), [&](const ArpEntry& e) { return e.IpAddress == d.ARP_SenderIp; });
   if (bound) {
-    const auto it = std::lower_bound(v.begin(), v.end(), *bound, [](const ArpEntry& a, const ArpEntry& b) {
-      return a.HwAddress != b.HwAddress ? a.HwAddress < b.HwAddress : a.IpAddress < b.IpAddress;
-    });
-    if (it != v.end() && it->IpAddress == bound->IpAddress) ipEntry = static_cast<int>(it - v.begin()) + 1;
+    const auto it = std::lower_bound(v.begin(), v.end(), *bound, BindingBefore);
+    if (it != v.end() && it->HwAddress == bound->HwAddress && it->IpAddress == bound->IpAddress)
+      ipEntry = static_cast<int>(it - v.begin()) + 1;
   }
 
   if (ipEntry != 0 && ipEntry < first && !Compare(p, ipEntry)) return false;

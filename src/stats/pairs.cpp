@@ -1,5 +1,7 @@
 // The conversation pair tables MAC_2P, IPX_2P and IP__2P: frames and bytes in both directions.
+#include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "session/program_frame.h"
 #include "stats/stats.h"
@@ -18,23 +20,38 @@ struct PairTexts {
   std::size_t keyLength, nodeLength;
 };
 
-constexpr PairTexts kMacTexts{"LookUp(MAC_2P): search pair <",     "LookUp(MAC_2P): pair found <",
-                              "LookUp(MAC_2P): pair not found <",  "LookUp(MAC_2P): use pair (rev=0) <",
-                              "LookUp(MAC_2P): use pair (rev=1) <", "LookUp(MAC_2P): init new pair <",
-                              "MAC_2P Table Error (rev=0)",        "MAC_2P Table Error (rev=1)",
-                              true,                                20,
+constexpr PairTexts kMacTexts{"LookUp(MAC_2P): search pair <",
+                              "LookUp(MAC_2P): pair found <",
+                              "LookUp(MAC_2P): pair not found <",
+                              "LookUp(MAC_2P): use pair (rev=0) <",
+                              "LookUp(MAC_2P): use pair (rev=1) <",
+                              "LookUp(MAC_2P): init new pair <",
+                              "MAC_2P Table Error (rev=0)",
+                              "MAC_2P Table Error (rev=1)",
+                              true,
+                              20,
                               0};
-constexpr PairTexts kIpxTexts{"LookUp(IPX_2P): search pair <",     "LookUp(IPX__2P): pair found <",
-                              "LookUp(IPX__2P): pair not found <", "LookUp(IPX_2P): use pair (rev=0) <",
-                              "LookUp(IPX_2P): use pair (rev=1) <", "LookUp(IPX_2P): init new pair <",
-                              "IPX_2P Table Error (rev=0)",        "IPX_2P Table Error (rev=1)",
-                              false,                               16,
+constexpr PairTexts kIpxTexts{"LookUp(IPX_2P): search pair <",
+                              "LookUp(IPX__2P): pair found <",
+                              "LookUp(IPX__2P): pair not found <",
+                              "LookUp(IPX_2P): use pair (rev=0) <",
+                              "LookUp(IPX_2P): use pair (rev=1) <",
+                              "LookUp(IPX_2P): init new pair <",
+                              "IPX_2P Table Error (rev=0)",
+                              "IPX_2P Table Error (rev=1)",
+                              false,
+                              16,
                               32};
-constexpr PairTexts kIpTexts{"LookUp(IP__2P): search pair <",     "LookUp(IP__2P): pair found <",
-                             "LookUp(IP__2P): pair not found <",  "LookUp(IP__2P): use pair (rev=0) <",
-                             "LookUp(IP__2P): use pair (rev=1) <", "LookUp(IP__2P): init new pair <",
-                             "IP__2P Table Error (rev=0)",        "IP__2P Table Error (rev=1)",
-                             false,                               16,
+constexpr PairTexts kIpTexts{"LookUp(IP__2P): search pair <",
+                             "LookUp(IP__2P): pair found <",
+                             "LookUp(IP__2P): pair not found <",
+                             "LookUp(IP__2P): use pair (rev=0) <",
+                             "LookUp(IP__2P): use pair (rev=1) <",
+                             "LookUp(IP__2P): init new pair <",
+                             "IP__2P Table Error (rev=0)",
+                             "IP__2P Table Error (rev=1)",
+                             false,
+                             16,
                              0};
 
 // One side of a pair as a text: the address text, and for IPX the network and then the node.
@@ -52,8 +69,6 @@ bool SameText(std::string_view a1, std::string_view a2, std::string_view b1, std
   const std::size_t k = b1.size() - a1.size();
   return b1.substr(0, a1.size()) == a1 && a2.substr(0, k) == b1.substr(a1.size()) && a2.substr(k) == b2;
 }
-
-bool SideIs(std::string_view key, std::string_view node, const Side& s) { return SameText(key, node, s.net, s.node); }
 
 std::uint64_t PairHash(const Side& a, const Side& b) {
   const std::uint64_t h = Mix(HashText(HashText(kHashStart, a.net), a.node));
@@ -73,7 +88,7 @@ void PairLookUp(Program& p, PairTable which, const Side& D, const Side& S, std::
   auto message = [&](std::string_view text) { StatusMessage(p, {text, dText, "> <", sText, ">"}); };
   auto sideA = [&](const PairEntry& e) { return Side{e.KeyA, ipx ? std::string_view(e.NodeA) : std::string_view()}; };
   auto sideB = [&](const PairEntry& e) { return Side{e.KeyB, ipx ? std::string_view(e.NodeB) : std::string_view()}; };
-  auto is = [&](const Side& have, const Side& want) { return SideIs(have.net, have.node, want); };
+  auto is = [](const Side& have, const Side& want) { return SameText(have.net, have.node, want.net, want.node); };
 
   // The pair is the first entry with KeyB = S and KeyA = D (rev=0) or KeyB = D and KeyA = S
   // (rev=1); each of the two orders is held by at most one entry, and when an entry holds
@@ -82,12 +97,10 @@ void PairLookUp(Program& p, PairTable which, const Side& D, const Side& S, std::
   bool rev = false;
   if (table.TableCount() > 0) {
     message(m.search);
-    const int* forward = index.Find(PairHash(D, S), [&](int n) {
-      return is(sideB(table[n]), S) && is(sideA(table[n]), D);
-    });
-    const int* reverse = index.Find(PairHash(S, D), [&](int n) {
-      return is(sideB(table[n]), D) && is(sideA(table[n]), S);
-    });
+    const int* forward =
+        index.Find(PairHash(D, S), [&](int n) { return is(sideB(table[n]), S) && is(sideA(table[n]), D); });
+    const int* reverse =
+        index.Find(PairHash(S, D), [&](int n) { return is(sideB(table[n]), D) && is(sideA(table[n]), S); });
     if (reverse && (!forward || *reverse <= *forward)) {
       number = *reverse;
       rev = true;

@@ -3,6 +3,7 @@
 
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "stats/stats.h"
 #include "ui/screen_ops.h"
@@ -49,21 +50,13 @@ void Command(Program& p, TableType& table, Index& index, std::string_view name, 
 
 }  // namespace
 
-void Ptr_ADDR_MAC_(Program& p, char c) {
-  Command(p, p.tables.MAC_Addr, p.tables.MAC_AddrIndex, "Ptr_ADDR_MAC_()", c);
-}
-void Ptr_ADDR_IPX_(Program& p, char c) {
-  Command(p, p.tables.IPX_Addr, p.tables.IPX_AddrIndex, "Ptr_ADDR_IPX_()", c);
-}
+void Ptr_ADDR_MAC_(Program& p, char c) { Command(p, p.tables.MAC_Addr, p.tables.MAC_AddrIndex, "Ptr_ADDR_MAC_()", c); }
+void Ptr_ADDR_IPX_(Program& p, char c) { Command(p, p.tables.IPX_Addr, p.tables.IPX_AddrIndex, "Ptr_ADDR_IPX_()", c); }
 void Ptr_ADDR_IP_(Program& p, char c) { Command(p, p.tables.IP_Addr, p.tables.IP_AddrIndex, "Ptr_ADDR_IP_()", c); }
 void Ptr_MAC_2P_(Program& p, char c) { Command(p, p.tables.MAC_2P, p.tables.MAC_2PIndex, "Ptr_MAC_2P_()", c); }
-void Ptr_IP__2PX_(Program& p, char c) {
-  Command(p, p.tables.IPX_2P, p.tables.IPX_2PIndex, "Ptr_IP__2PX_()", c);
-}
+void Ptr_IP__2PX_(Program& p, char c) { Command(p, p.tables.IPX_2P, p.tables.IPX_2PIndex, "Ptr_IP__2PX_()", c); }
 void Ptr_IP__2P_(Program& p, char c) { Command(p, p.tables.IP__2P, p.tables.IP__2PIndex, "Ptr_IP__2P_()", c); }
-void Ptr_ADDR_ARP_(Program& p, char c) {
-  Command(p, p.tables.ARP_Tabl, p.tables.ARP_IpIndex, "Ptr_ADDR_ARP_()", c);
-}
+void Ptr_ADDR_ARP_(Program& p, char c) { Command(p, p.tables.ARP_Tabl, p.tables.ARP_IpIndex, "Ptr_ADDR_ARP_()", c); }
 
 void ReportMemoryLow(Program& p, std::string_view name) {
   if (p.settings.HaltOnSystemErrors != "ON") return;

@@ -125,9 +125,9 @@ TEST(ArpTable, DuplicateIpShowsBothMessagesWithTheBlinkingMark) {
   f.RecordMessages();
   f.Arp(Hw(0x01, 0x02, 0x03), Ten(5));
   f.Arp(Hw(0x0A, 0x0B, 0x0C), Ten(5));
-  EXPECT_EQ(f.TakeMessages(), (Messages{"Adding IP Address to ARP Table ...", "Adding IP Address to ARP Table ...",
-                                        "Duplicate IP Address: 10.0.0.5",
-                                        "10.0.0.5 * 00-00-0C-01-02-03 * 00-00-0C-0A-0B-0C"}));
+  EXPECT_EQ(f.TakeMessages(),
+            (Messages{"Adding IP Address to ARP Table ...", "Adding IP Address to ARP Table ...",
+                      "Duplicate IP Address: 10.0.0.5", "10.0.0.5 * 00-00-0C-01-02-03 * 00-00-0C-0A-0B-0C"}));
   const int row = f.platform.screen.Rows() - 1;
   EXPECT_EQ(f.Text(1, row, 4), " [2]");
   EXPECT_EQ(f.Text(75, row, 2), "!!");
@@ -141,10 +141,10 @@ TEST(ArpTable, DuplicateMacIsReportedThenTheBindingIsAdded) {
   f.Arp(Hw(0x01, 0x02, 0x03), Ten(5));
   f.TakeMessages();
   f.Arp(Hw(0x01, 0x02, 0x03), Ten(9));
-  EXPECT_EQ(f.TakeMessages(),
-            (Messages{"Adding IP Address to ARP Table ...", "Duplicate MAC (=HW) Address: 00-00-0C-01-02-03",
-                      "00-00-0C-01-02-03 * 10.0.0.5 * 10.0.0.9", "LookUp(ARP_Tabl): init new ARP <00-00-0C-01-02-03>",
-                      ""}));
+  EXPECT_EQ(
+      f.TakeMessages(),
+      (Messages{"Adding IP Address to ARP Table ...", "Duplicate MAC (=HW) Address: 00-00-0C-01-02-03",
+                "00-00-0C-01-02-03 * 10.0.0.5 * 10.0.0.9", "LookUp(ARP_Tabl): init new ARP <00-00-0C-01-02-03>", ""}));
 }
 
 TEST(ArpTable, RepeatedBindingChangesNothing) {
@@ -163,8 +163,8 @@ TEST(ArpTable, RepeatedBindingChangesNothing) {
 // of one hardware address by their numbers (9 before 200).
 TEST(ArpTable, BindingsAreKeptInHardwareThenIpOrder) {
   StatsFixture f({"-H:OFF"});
-  const Binding added[] = {{Hw(0x0A, 0x00, 0x01), Ten(1)}, {Hw(0x09, 0x00, 0x01), Ten(2)},
-                           {Hw(0x80, 0x00, 0x01), Ten(3)}, {Hw(0x7F, 0x00, 0x01), Ten(4)},
+  const Binding added[] = {{Hw(0x0A, 0x00, 0x01), Ten(1)},   {Hw(0x09, 0x00, 0x01), Ten(2)},
+                           {Hw(0x80, 0x00, 0x01), Ten(3)},   {Hw(0x7F, 0x00, 0x01), Ten(4)},
                            {Hw(0x0A, 0x00, 0x00), Ten(200)}, {Hw(0x0A, 0x00, 0x00), Ten(9)},
                            {Hw(0x0A, 0x00, 0x00), Ten(10)}};
   for (const Binding& b : added) f.Arp(b.hw, b.ip);
@@ -205,9 +205,11 @@ TEST(ArpTable, AlarmSoundsUntilAKeyTwicePerEventWithHaltOnAlarms) {
   EXPECT_EQ(f.keys.Remaining(), 0u);
   EXPECT_GE(f.clock.Milliseconds(), 3500);
   EXPECT_LT(f.clock.Milliseconds(), 3700);
-  EXPECT_EQ(f.tone.Starts(), 2);
+  // The clock starts at 14:07:09: a tone of 100 + second Hz at the first new second of each wait.
+  std::vector<int> starts;
   for (int e : f.tone.events)
-    if (e != 0) EXPECT_TRUE(e >= 100 && e <= 159) << e;
+    if (e != 0) starts.push_back(e);
+  EXPECT_EQ(starts, (std::vector<int>{109, 111}));
   ASSERT_FALSE(f.tone.events.empty());
   EXPECT_EQ(f.tone.events.back(), 0);
 }

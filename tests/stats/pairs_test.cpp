@@ -66,8 +66,8 @@ TEST(PairTables, BothDirectionsCountInOneEntryWithTheirMessages) {
                               : Messages{p + "search pair <" + ends, found, use};
     };
 
-    EXPECT_EQ(send(1, 2, 100), (Messages{fp + "pair not found <" + y + "> <" + x + ">",
-                                          p + "init new pair <" + y + "> <" + x + ">"}));
+    EXPECT_EQ(send(1, 2, 100),
+              (Messages{fp + "pair not found <" + y + "> <" + x + ">", p + "init new pair <" + y + "> <" + x + ">"}));
     EXPECT_EQ(send(2, 1, 200), known("1", x, y));
     EXPECT_EQ(send(1, 2, 300), known("0", y, x));
 

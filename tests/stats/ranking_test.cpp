@@ -12,7 +12,7 @@ struct Sent {
 
 struct RankCase {
   const char* name;
-  int kind;  // 1 MAC_Addr, 2 IP_Addr, 3 IPX_Addr
+  int kind;                // 1 MAC_Addr, 2 IP_Addr, 3 IPX_Addr
   std::vector<Sent> sent;  // entries 1, 2, ...
   std::vector<int> ranking;
 };

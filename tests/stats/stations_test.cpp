@@ -31,13 +31,21 @@ const StationCase kStationCases[] = {
      [](const Tables& t, int n) -> const StationEntry& { return t.MAC_Addr[n]; }, "LookUp(MAC_Addr): ", "MAC",
      "00-00-1B-0A-0B-0C", "00-00-1B-C0-FF-EE"},
     {"IPX_Addr",
-     [](StatsFixture& f, int s) { f.SetIpx({0, 0, 0, 9}, kHub, {0xC0, 0xA8, 0, s == 1 ? 0x01 : 0x2F}, kNodeA); },
+     [](StatsFixture& f, int s) {
+       f.SetIpx({0, 0, 0, 9}, kHub, {0xC0, 0xA8, 0, std::uint8_t(s == 1 ? 0x01 : 0x2F)}, kNodeA);
+     },
      stats::LookUpIpxAddr, [](const Tables& t, int n) -> const StationEntry& { return t.IPX_Addr[n]; },
      "LookUp(IPX_Addr): ", "IPX", "C0A80001:00-00-1B-0A-0B-0C", "C0A8002F:00-00-1B-0A-0B-0C"},
-    {"IP_Addr (IP)", [](StatsFixture& f, int s) { f.SetIp({10, 0, 0, 1}, s == 1 ? Ip4{10, 0, 0, 200} : Ip4{10, 0, 0, 9}); },
+    {"IP_Addr (IP)",
+     [](StatsFixture& f, int s) {
+       f.SetIp({10, 0, 0, 1}, s == 1 ? Ip4{10, 0, 0, 200} : Ip4{10, 0, 0, 9});
+     },
      stats::LookUpIpAddr, [](const Tables& t, int n) -> const StationEntry& { return t.IP_Addr[n]; },
      "LookUp(IP_Addr): ", "IP", "10.0.0.200", "10.0.0.9"},
-    {"IP_Addr (ARP)", [](StatsFixture& f, int s) { f.SetArp(kNodeA, s == 1 ? Ip4{10, 0, 0, 200} : Ip4{10, 0, 0, 9}); },
+    {"IP_Addr (ARP)",
+     [](StatsFixture& f, int s) {
+       f.SetArp(kNodeA, s == 1 ? Ip4{10, 0, 0, 200} : Ip4{10, 0, 0, 9});
+     },
      stats::LookUpIpAddr, [](const Tables& t, int n) -> const StationEntry& { return t.IP_Addr[n]; },
      "LookUp(IP_Addr): ", "IP", "10.0.0.200", "10.0.0.9"},
 };

@@ -1,9 +1,10 @@
 // Table capacities, the refusal of new entries with its memory message, and the release of the tables.
+#include "stats/storage.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "stats/storage.h"
 #include "stats_fixture.h"
 
 namespace kv::test {
