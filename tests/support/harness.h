@@ -28,6 +28,14 @@ struct TestPlatform {
   std::string Row(int row) const { return platform.screen.RowText(row); }
   // The row without its trailing blanks.
   std::string Trimmed(int row) const;
+  // Every cell of the screen, row by row, for comparing whole screens.
+  std::vector<platform::Cell> AllCells() const { return Cells(platform.screen); }
+  static std::vector<platform::Cell> Cells(const platform::Screen& s) {
+    std::vector<platform::Cell> out;
+    for (int r = 1; r <= s.Rows(); ++r)
+      for (int c = 1; c <= platform::kColumns; ++c) out.push_back(s.At(c, r));
+    return out;
+  }
   // All rows joined by newlines, for failure messages.
   std::string Dump() const;
 };

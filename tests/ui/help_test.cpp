@@ -12,13 +12,6 @@ namespace {
 namespace key = platform::key;
 using platform::Cell;
 
-std::vector<Cell> Cells(const platform::Screen& s) {
-  std::vector<Cell> out;
-  for (int r = 1; r <= s.Rows(); ++r)
-    for (int c = 1; c <= 80; ++c) out.push_back(s.At(c, r));
-  return out;
-}
-
 // The pages whose number is yellow in the header.
 std::string HighlightedPages(const TestPlatform& t) {
   std::string pages;
@@ -140,13 +133,13 @@ TEST(Help, KeysThatKeepThePageLeaveTheScreenAndStartPageZeroIsOne) {
   std::vector<Cell> before, after;
   std::string page;
   f.keys.AddProbe([&] {
-    before = Cells(f.platform.screen);
+    before = TestPlatform::Cells(f.platform.screen);
     page = HighlightedPages(f);
   });
   f.keys.Add('x');
   f.keys.AddExtended(key::kPgDn);
   f.keys.Add(key::kSpace);
-  f.keys.AddProbe([&] { after = Cells(f.platform.screen); });
+  f.keys.AddProbe([&] { after = TestPlatform::Cells(f.platform.screen); });
   f.keys.Add(key::kEnter);
   ui::HelpPages(f.p(), ui::TitleForm::Configuration, 0);
   EXPECT_EQ(page, "1");
@@ -162,7 +155,7 @@ TEST(Help, RunFormShowsTwentyFiveRowsAndGivesBackTheMonitor) {
   for (int r = 1; r <= 50; ++r) p.screen().Put(20, r, Cell{static_cast<std::uint8_t>('A' + r % 26), 0x2F});
   p.screen().SetWindow(1, 10, 80, 40);
   p.screen().GoTo(7, 3);
-  const auto before = Cells(p.screen());
+  const auto before = TestPlatform::Cells(p.screen());
   int rowsInside = 0;
   std::string title, page;
   f.keys.AddProbe([&] {
@@ -177,7 +170,7 @@ TEST(Help, RunFormShowsTwentyFiveRowsAndGivesBackTheMonitor) {
   EXPECT_EQ(title, std::string(32, ' ') + "Korvantel v1.13");
   EXPECT_EQ(page, "1");
   EXPECT_EQ(p.screen().Rows(), 50);
-  EXPECT_TRUE(Cells(p.screen()) == before);
+  EXPECT_TRUE(TestPlatform::Cells(p.screen()) == before);
   EXPECT_EQ(p.screen().State().y1, 10);
   EXPECT_EQ(p.screen().CursorColumn(), 7);
   EXPECT_EQ(p.windows.Count(), 0);
@@ -193,13 +186,13 @@ TEST(ResultFiles, LayoutAndHelpPageEight) {
     for (int r = 1; r <= 25; ++r) rows.push_back(f.Trimmed(r));
     textAttr = f.AttrAt(6, 5);
     noticeAttr = f.AttrAt(25, 24);
-    before = Cells(f.platform.screen);
+    before = TestPlatform::Cells(f.platform.screen);
   });
   f.keys.Add('x');
   f.keys.Add(';');  // the semicolon acts as F1
   f.keys.AddProbe([&] { helpPage = HighlightedPages(f); });
   f.keys.Add(key::kEsc);
-  f.keys.AddProbe([&] { after = Cells(f.platform.screen); });
+  f.keys.AddProbe([&] { after = TestPlatform::Cells(f.platform.screen); });
   f.keys.Add(key::kEsc);
   ui::ResultFilesWindow(f.p());
   ASSERT_EQ(rows.size(), 25u);

@@ -11,13 +11,6 @@ namespace {
 namespace key = platform::key;
 using platform::Cell;
 
-std::vector<Cell> Cells(const platform::Screen& s) {
-  std::vector<Cell> out;
-  for (int r = 1; r <= s.Rows(); ++r)
-    for (int c = 1; c <= 80; ++c) out.push_back(s.At(c, r));
-  return out;
-}
-
 // The label in yellow on row 3 (the selected item), or "" when none or several are yellow.
 std::string SelectedLabel(const TestPlatform& t) {
   struct Label {
@@ -118,10 +111,10 @@ TEST(Menu, DownOpensTheSelectedItemAsEnterDoes) {
       h.keys.AddExtended(key::kDown);
     else
       h.keys.Add(key::kEnter);
-    h.keys.AddProbe([&] { opened[i] = Cells(h.platform.screen); });
+    h.keys.AddProbe([&] { opened[i] = TestPlatform::Cells(h.platform.screen); });
     h.keys.Add(key::kEsc);
     h.keys.AddProbe([&] {
-      after[i] = Cells(h.platform.screen);
+      after[i] = TestPlatform::Cells(h.platform.screen);
       EXPECT_EQ(SelectedLabel(h), "Report Files");
     });
     ExitWithYes(h);
@@ -150,7 +143,7 @@ TEST(Menu, RefusedExitKeepsTheMenuAsItWas) {
     std::vector<Cell> before, question, after;
     std::string questionText;
     std::uint8_t questionAttr = 0, rowAttr = 0;
-    h.keys.AddProbe([&] { before = Cells(h.platform.screen); });
+    h.keys.AddProbe([&] { before = TestPlatform::Cells(h.platform.screen); });
     h.keys.Add(c.keys[0]);
     h.keys.AddProbe([&] {
       questionText = h.Text(35, 24, 12);
@@ -161,12 +154,12 @@ TEST(Menu, RefusedExitKeepsTheMenuAsItWas) {
       if (c.keys[i] == -1) {
         h.keys.Add('x');
         h.keys.AddExtended(key::kDown);
-        h.keys.AddProbe([&] { question = Cells(h.platform.screen); });
+        h.keys.AddProbe([&] { question = TestPlatform::Cells(h.platform.screen); });
       } else {
         h.keys.Add(c.keys[i]);
       }
     }
-    h.keys.AddProbe([&] { after = Cells(h.platform.screen); });
+    h.keys.AddProbe([&] { after = TestPlatform::Cells(h.platform.screen); });
     ExitWithYes(h);
     EXPECT_EQ(h.Run({}), 1) << c.name;
     EXPECT_EQ(questionText, "Exit (Y/N) ?") << c.name;
@@ -204,12 +197,12 @@ TEST(Menu, HelpFromTheMenuRestoresItCellForCell) {
   h.keys.AddExtended(key::kRight);
   std::vector<Cell> before, after;
   std::string header;
-  h.keys.AddProbe([&] { before = Cells(h.platform.screen); });
+  h.keys.AddProbe([&] { before = TestPlatform::Cells(h.platform.screen); });
   h.keys.AddExtended(key::kF1);
   h.keys.AddProbe([&] { header = h.Text(1, 3, 22) + "|" + std::to_string(h.AttrAt(24, 3)); });
   h.keys.AddExtended(key::kRight);  // page 2 before leaving
   h.keys.Add(key::kEsc);
-  h.keys.AddProbe([&] { after = Cells(h.platform.screen); });
+  h.keys.AddProbe([&] { after = TestPlatform::Cells(h.platform.screen); });
   ExitWithYes(h);
   EXPECT_EQ(h.Run({}), 1);
   EXPECT_EQ(header, " Korvantel help page: |" + std::to_string(Attr(14, 3)));  // page 1 highlighted
@@ -263,9 +256,9 @@ TEST(Menu, ConfirmExitAnswers) {
 TEST(Menu, ConfirmExitInBatchModeSaysYesWithoutAsking) {
   ProgramFixture f({"-B:ON"});
   f.keys.KeepOpen();
-  const auto before = Cells(f.platform.screen);
+  const auto before = TestPlatform::Cells(f.platform.screen);
   EXPECT_TRUE(ui::ConfirmExit(f.p()));
-  EXPECT_TRUE(Cells(f.platform.screen) == before);
+  EXPECT_TRUE(TestPlatform::Cells(f.platform.screen) == before);
   EXPECT_EQ(f.keys.Remaining(), 1u);
 }
 

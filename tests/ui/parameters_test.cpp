@@ -15,13 +15,6 @@ namespace {
 namespace key = platform::key;
 using platform::Cell;
 
-std::vector<Cell> Cells(const platform::Screen& s) {
-  std::vector<Cell> out;
-  for (int r = 1; r <= s.Rows(); ++r)
-    for (int c = 1; c <= 80; ++c) out.push_back(s.At(c, r));
-  return out;
-}
-
 // Screen row of a parameter line.
 int RowOf(int line) { return line + 4; }
 
@@ -188,14 +181,14 @@ TEST(Parameters, HelpOpensThePageOfTheLineAndRestoresTheWindow) {
     std::vector<Cell> before, after;
     int page = 0;
     MoveTo(f, line);
-    f.keys.AddProbe([&] { before = Cells(f.platform.screen); });
+    f.keys.AddProbe([&] { before = TestPlatform::Cells(f.platform.screen); });
     f.keys.AddExtended(key::kF1);
     f.keys.AddProbe([&] {
       for (int i = 1; i <= 9; ++i)
         if (f.AttrAt(3 * i + 21, 3) == Attr(14, 3)) page = i;
     });
     f.keys.Add(key::kEsc);
-    f.keys.AddProbe([&] { after = Cells(f.platform.screen); });
+    f.keys.AddProbe([&] { after = TestPlatform::Cells(f.platform.screen); });
     f.keys.Add(key::kEsc);
     ui::SessionParametersWindow(f.p(), ui::TitleForm::Configuration);
     EXPECT_EQ(page, pages[line - 1]) << "line " << line;
@@ -209,7 +202,7 @@ TEST(Parameters, RunFormGivesBackTheMonitorScreen) {
   Program& p = f.p();
   ui::SetTextMode(p, 50);
   for (int r = 1; r <= 50; ++r) p.screen().Put(10, r, Cell{static_cast<std::uint8_t>('a' + r % 26), 0x1E});
-  const auto before = Cells(p.screen());
+  const auto before = TestPlatform::Cells(p.screen());
   int rowsInside = 0;
   std::string title;
   f.keys.AddProbe([&] {
@@ -222,7 +215,7 @@ TEST(Parameters, RunFormGivesBackTheMonitorScreen) {
   EXPECT_EQ(rowsInside, 25);
   EXPECT_EQ(title, std::string(32, ' ') + "Korvantel v1.13");
   EXPECT_EQ(p.screen().Rows(), 50);
-  EXPECT_TRUE(Cells(p.screen()) == before);
+  EXPECT_TRUE(TestPlatform::Cells(p.screen()) == before);
   EXPECT_EQ(p.settings.ShowArpOps, "ON");
   EXPECT_EQ(p.windows.Count(), 0);
 }
@@ -268,13 +261,13 @@ TEST(Parameters, EnterValueAcceptsWholeNumbersUpToTheMaximum) {
       f.keys.AddProbe([&] { message = f.Text(31, 11, 19) + f.Text(40, 10, 1); });
       f.keys.Add(' ');
     }
-    const auto before = Cells(p.screen());
+    const auto before = TestPlatform::Cells(p.screen());
     EXPECT_EQ(ui::EnterValue(p, c.current, c.maximum), c.result) << "'" << c.typed << "'";
     EXPECT_EQ(prompt, expectedPrompt + " ") << c.typed;
     EXPECT_EQ(promptAttr, Attr(14, 4));
     if (c.refused) EXPECT_EQ(message, "Value not supported!") << c.typed;
     EXPECT_EQ(f.keys.Remaining(), 0u) << "'" << c.typed << "'";
-    EXPECT_TRUE(Cells(p.screen()) == before) << c.typed;
+    EXPECT_TRUE(TestPlatform::Cells(p.screen()) == before) << c.typed;
   }
 }
 

@@ -16,13 +16,6 @@ void Scribble(platform::Screen& s) {
       s.Put(c, r, Cell{static_cast<std::uint8_t>('A' + (r * 7 + c) % 26), static_cast<std::uint8_t>((r + c) % 128)});
 }
 
-std::vector<Cell> Cells(const platform::Screen& s) {
-  std::vector<Cell> out;
-  for (int r = 1; r <= s.Rows(); ++r)
-    for (int c = 1; c <= 80; ++c) out.push_back(s.At(c, r));
-  return out;
-}
-
 TEST(Windows, PopRestoresEveryCellAndTheWindowState) {
   ProgramFixture f;
   Program& p = f.p();
@@ -31,7 +24,7 @@ TEST(Windows, PopRestoresEveryCellAndTheWindowState) {
   s.SetWindow(4, 4, 30, 9);
   s.GoTo(3, 2);
   s.SetAttribute(0x5E);
-  const auto before = Cells(s);
+  const auto before = TestPlatform::Cells(s);
   const platform::WindowState state = s.State();
   ui::PushWindow(p, 1, 1, 80, 25);
   EXPECT_EQ(s.Attribute(), 0x00);  // black on black until the caller sets colours
@@ -43,7 +36,7 @@ TEST(Windows, PopRestoresEveryCellAndTheWindowState) {
   ui::PopWindow(p);
   ui::PopWindow(p);  // an empty stack does nothing
   EXPECT_EQ(p.windows.Count(), 0);
-  EXPECT_TRUE(Cells(s) == before);
+  EXPECT_TRUE(TestPlatform::Cells(s) == before);
   EXPECT_EQ(s.State().x1, state.x1);
   EXPECT_EQ(s.State().y2, state.y2);
   EXPECT_EQ(s.CursorColumn(), 3);
@@ -89,7 +82,7 @@ TEST(Windows, MessageBoxIsCentredUnderTheMarkAndRestoresRowsTwoOn) {
     ui::DrawTitleBar(p, ui::TitleForm::Configuration);
     Scribble(p.screen());
     ui::DrawTitleBar(p, ui::TitleForm::Configuration);
-    const auto before = Cells(p.screen());
+    const auto before = TestPlatform::Cells(p.screen());
     std::string shown;
     bool sawBox = false;
     f.keys.AddProbe([&] {
@@ -104,7 +97,7 @@ TEST(Windows, MessageBoxIsCentredUnderTheMarkAndRestoresRowsTwoOn) {
         std::string(static_cast<std::size_t>(c.column - 5), ' ') + c.text +
         std::string(73 - static_cast<std::size_t>(c.column - 5) - c.text.size(), ' ');
     EXPECT_EQ(shown, expected) << c.text;
-    EXPECT_TRUE(Cells(p.screen()) == before);
+    EXPECT_TRUE(TestPlatform::Cells(p.screen()) == before);
     EXPECT_EQ(f.keys.Remaining(), 1u);  // one key closed the box
   }
 }
