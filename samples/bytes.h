@@ -30,6 +30,10 @@ struct Ip4 {
 constexpr Mac kBroadcastMac{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
 constexpr Mac kZeroMac{};
 
+constexpr Mac mac(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d, std::uint8_t e, std::uint8_t f) {
+  return Mac{{a, b, c, d, e, f}};
+}
+
 constexpr Ip4 ip(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
   return Ip4{{a, b, c, d}};
 }

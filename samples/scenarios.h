@@ -1,0 +1,20 @@
+// The three sample captures: a busy office Ethernet segment, the same segment an hour later, and a
+// source-routed Token Ring campus.
+#pragma once
+
+#include <cstdint>
+
+#include "capture.h"
+
+namespace samples {
+
+// Unix time of each capture's first moment; the pcap time stamps count from there.
+constexpr std::uint64_t kOfficeStartUnix = 857553120;   // 1997-03-05 09:12:00 UTC
+constexpr std::uint64_t kOffice2StartUnix = 857558490;  // 1997-03-05 10:41:30 UTC
+constexpr std::uint64_t kCampusStartUnix = 857657100;   // 1997-03-06 14:05:00 UTC
+
+Capture office_trace();
+Capture office2_trace();
+Capture campus_trace();
+
+}  // namespace samples
