@@ -1,6 +1,7 @@
 // k_vantel: sets up the terminal (or a pipe keyboard without one) and runs the program.
 #include <unistd.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "platform/terminal.h"
 #include "platform/tone.h"
 #include "session/program_frame.h"
+#include "session/usage.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (int code = 0; kv::session::HandleLongOption(args, std::cout, code)) return code;
   kv::platform::RealClock clock;
   int code = 1;
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {

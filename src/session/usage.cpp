@@ -1,0 +1,73 @@
+// The usage text of --help, the version line of --version, and the check for the two options.
+#include "session/usage.h"
+
+namespace kv::session {
+namespace {
+
+constexpr std::string_view kUsageHead =
+    " - LAN trace statistics, station and conversation reports\n"
+    "\n"
+    "Usage:  k_vantel  [trace_file]  [event_file]  [-switches]\n"
+    "        k_vantel  --help | --version\n"
+    "\n"
+    "Without arguments Korvantel opens its menu. trace_file is a LANdecoder trace\n"
+    "(.ENF Ethernet, .TRF Token Ring) or a pcap / pcapng capture of an Ethernet or\n"
+    "Token Ring link; event_file receives the LAN events (default K_EVENTS.LOG).\n"
+    "Switches are written -X:value or /X:value, the letter in either case:\n"
+    "\n";
+
+constexpr std::string_view kUsageTail =
+    "\n"
+    "Example:  k_vantel  tcp_ip.enf  tcp_ip.log  -H:OFF  -B:ON\n"
+    "\n"
+    "Reports are appended to files in the current directory: the event file,\n"
+    "K_MAC_1P.CSV K_IPX_1P.CSV K_IP__1P.CSV K_BCASTS.CSV K_HW_DUP.CSV K_IP_DUP.CSV\n"
+    "(per frame) and K_ARP_1T.CSV K_MAC_1S.CSV K_MAC_2P.CSV K_IPX_1S.CSV\n"
+    "K_IPX_2P.CSV K_IP__1S.CSV K_IP__2P.CSV K_SRHOPS.CSV (at the end of a run).\n"
+    "\n"
+    "Exit codes:  0 after --help or --version;  1 normal end;  27 ESC with -G:ON;\n"
+    "2, 3, 4, 5, 100, 101, 103 run-time I/O error (\"Runtime error N: file: reason\"\n"
+    "on standard error).  The manual is K_VANTEL.TXT.\n";
+
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  out.append(out.size() < width ? width - out.size() : 1, ' ');
+  return out;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  std::string text(kVersionText);
+  text += kUsageHead;
+  for (const SwitchUsage& s : kSwitchUsage) {
+    text += "  -";
+    text += s.letter;
+    text += ':';
+    text += Padded(s.value, 8);
+    text += Padded(s.meaning, 48);
+    text += "default ";
+    text += s.fallback;
+    text += '\n';
+  }
+  text += kUsageTail;
+  return text;
+}
+
+bool HandleLongOption(const std::vector<std::string>& args, std::ostream& out, int& exitCode) {
+  for (const std::string& a : args) {
+    if (a == "--help") {
+      out << UsageText();
+    } else if (a == "--version") {
+      out << kVersionText << '\n';
+    } else {
+      continue;
+    }
+    out.flush();
+    exitCode = 0;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kv::session
