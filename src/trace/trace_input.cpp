@@ -1,8 +1,13 @@
 // LANdecoder trace files: a 98-byte file header, then records of a 30-byte (Ethernet) or
-// 28-byte (Token Ring) header and the stored frame bytes. Little-endian lengths.
+// 28-byte (Token Ring) header and the stored frame bytes. Little-endian lengths. Capture files
+// of the pcap family are handed to the capture reader here.
 #include "trace/trace_input.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "session/program_frame.h"
+#include "trace/capture_input.h"
 #include "ui/bars.h"
 #include "ui/screen_ops.h"
 #include "ui/text.h"
@@ -44,12 +49,41 @@ std::int32_t Signed16(std::uint8_t lo, std::uint8_t hi) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
 }
 
+void ReadFileHeader(Program& p, bool debug) {
+  platform::ByteReader& r = p.input.reader;
+  for (int count = 1; count <= kFileHeaderLength && !r.AtEnd(); ++count) {
+    const std::uint8_t b = r.Next();
+    if (debug && count <= 31) p.screen().WriteChar(b);
+    if (count == 12) {
+      if (b == 'e') p.LanKind = "ETH";
+      else if (b == 't') p.LanKind = "TOK";
+    }
+    PollEscape(p);
+  }
+}
+
 }  // namespace
+
+std::string_view FrameLengthText(std::array<char, 64>& buf, std::int32_t frameLength, std::uint8_t first,
+                                 std::uint8_t second) {
+  constexpr std::string_view kStart = "Total Frame Length: ";
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  char* at = std::copy(kStart.begin(), kStart.end(), buf.data());
+  at = std::to_chars(at, buf.data() + buf.size(), frameLength).ptr;
+  for (char c : {' ', '(', '0', 'x', kDigits[first >> 4], kDigits[first & 15], kDigits[second >> 4],
+                 kDigits[second & 15], ')', ' '})
+    *at++ = c;
+  return {buf.data(), static_cast<std::size_t>(at - buf.data())};
+}
 
 void OpenTraceInput(Program& p) {
   TraceFile& t = p.settings.CurrentTrace;
   if (t.Mark != "OFF") return;
-  p.input.reader.Open(t.Name);
+  // A pcap or pcapng magic number makes a capture file, whatever the file's name.
+  if (std::FILE* capture = OpenIfCapture(t.Name))
+    OpenCapture(p, capture);
+  else
+    p.input.reader.Open(t.Name);
   t.Mark = "ON";
   p.reports.files[0].Mark = "ON";
 }
@@ -57,12 +91,15 @@ void OpenTraceInput(Program& p) {
 void CloseTraceInput(Program& p) {
   TraceFile& t = p.settings.CurrentTrace;
   if (t.Mark != "ON") return;
-  p.input.reader.Close();
+  if (p.input.capture)
+    CloseCapture(p);
+  else
+    p.input.reader.Close();
   t.Mark = "OFF";
   p.reports.files[0].Mark = "OFF";
 }
 
-bool TraceInputAtEnd(Program& p) { return p.input.reader.AtEnd(); }
+bool TraceInputAtEnd(Program& p) { return p.input.capture ? CaptureAtEnd(p) : p.input.reader.AtEnd(); }
 
 void ReadTraceHeader(Program& p) {
   platform::Screen& s = p.screen();
@@ -74,16 +111,10 @@ void ReadTraceHeader(Program& p) {
     s.LineEnd();
     s.Write(" ");
   }
-  platform::ByteReader& r = p.input.reader;
-  for (int count = 1; count <= kFileHeaderLength && !r.AtEnd(); ++count) {
-    const std::uint8_t b = r.Next();
-    if (debug && count <= 31) s.WriteChar(b);
-    if (count == 12) {
-      if (b == 'e') p.LanKind = "ETH";
-      else if (b == 't') p.LanKind = "TOK";
-    }
-    PollEscape(p);
-  }
+  if (p.input.capture)
+    ReadCaptureHeader(p);
+  else
+    ReadFileHeader(p, debug);
   if (debug) {
     s.Write("LAN = 1" + p.LanKind);
     s.LineEnd();
@@ -92,6 +123,7 @@ void ReadTraceHeader(Program& p) {
 }
 
 bool ReadFrameRecord(Program& p) {
+  if (p.input.capture) return ReadCaptureRecord(p);
   FrameRecord& f = p.frame;
   ui::StatusLine(p, "Reading: Frame Header");
   if (p.LanKind != "ETH" && p.LanKind != "TOK") {
@@ -107,8 +139,8 @@ bool ReadFrameRecord(Program& p) {
   ++f.FrameNumber;
   f.FrameLength = Signed16(f.RecordHeader[headerLength - 2], f.RecordHeader[headerLength - 1]);
   f.SliceLength = Signed16(f.RecordHeader[2], f.RecordHeader[3]) - (tok ? 22 : 24);
-  ui::StatusLine(p, "Total Frame Length: " + ui::IntToText(f.FrameLength) + " (0x" + ui::HexText(f.RecordHeader[2]) +
-                        ui::HexText(f.RecordHeader[3]) + ") ");
+  std::array<char, 64> text;
+  ui::StatusLine(p, FrameLengthText(text, f.FrameLength, f.RecordHeader[2], f.RecordHeader[3]));
   ui::StatusLine(p, "Reading: Frame Contents");
   // At least one byte is read; bytes past the 2040 the buffer holds are read and dropped.
   const std::size_t want = f.SliceLength > 0 ? static_cast<std::size_t>(f.SliceLength) : 1;

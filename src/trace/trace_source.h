@@ -1,11 +1,43 @@
 // The open trace input: the file being read and the format it is read in.
 #pragma once
+#include <cstdint>
+
 #include "platform/files.h"
+
+// libpcap's own declarations, repeated so that the program-wide record does not need pcap.h.
+typedef struct pcap pcap_t;
+struct pcap_pkthdr;
 
 namespace kv {
 
+// Owns an open libpcap handle; closing it closes the capture file.
+class CaptureHandle {
+ public:
+  CaptureHandle() = default;
+  CaptureHandle(const CaptureHandle&) = delete;
+  CaptureHandle& operator=(const CaptureHandle&) = delete;
+  ~CaptureHandle() { Reset(); }
+  // Closes the handle held and takes h.
+  void Reset(pcap_t* h = nullptr);
+  pcap_t* get() const { return handle_; }
+
+ private:
+  pcap_t* handle_ = nullptr;
+};
+
 struct TraceInput {
+  // A LANdecoder trace is read through the byte reader.
   platform::ByteReader reader;
+
+  // A capture file of the pcap family is read through libpcap instead.
+  bool capture = false;
+  CaptureHandle pcap;  // empty when libpcap could not open the file
+  int linkType = -1;
+  // The next packet, read ahead by the end test; libpcap keeps it valid until the next read.
+  const pcap_pkthdr* aheadHeader = nullptr;
+  const std::uint8_t* aheadBytes = nullptr;
+  // No further packet: end of file, a capture cut short, or a link type without a record layout.
+  bool captureEnded = false;
 };
 
 }  // namespace kv

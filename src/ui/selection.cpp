@@ -19,7 +19,7 @@ namespace {
 namespace key = platform::key;
 
 // Extensions of the trace files listed, compared in upper case.
-constexpr std::string_view kTraceExtensions[] = {".ENF", ".TRF"};
+constexpr std::string_view kTraceExtensions[] = {".ENF", ".TRF", ".PCAP", ".PCAPNG", ".CAP"};
 constexpr int kListRows = 17;
 constexpr int kPageStep = 16;
 
@@ -56,9 +56,11 @@ void ScanTraceFiles(Program& p) {
   for (const platform::DirEntry& found : platform::FindFiles("*")) {
     if (s.TraceCount >= kTraceListSize) break;
     if (!IsTraceFileName(found.name)) continue;
+    // A name longer than a Name holds would be cut to one that no file has: the run could not open it.
+    if (found.name.size() > kNameLength) continue;
     const int n = ++s.TraceCount;
     TraceFile& e = s.TraceList[n];
-    e.Name = Cut(found.name, kNameLength);
+    e.Name = found.name;
     e.Mark = "OFF";
     e.FileTime = found.packedTime;
     e.FileSize = found.size;

@@ -1,0 +1,152 @@
+// Capture files through libpcap: the link type gives the LAN kind, every packet one frame record.
+#include "trace/capture_input.h"
+
+#include <pcap/pcap.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <iterator>
+#include <limits>
+#include <string_view>
+
+#include "platform/files.h"
+#include "session/program_frame.h"
+#include "trace/trace_input.h"
+#include "ui/bars.h"
+#include "ui/screen_ops.h"
+
+namespace kv {
+
+void CaptureHandle::Reset(pcap_t* h) {
+  if (handle_) pcap_close(handle_);
+  handle_ = h;
+}
+
+}  // namespace kv
+
+namespace kv::trace {
+namespace {
+
+// pcap in both byte orders, with microsecond and with nanosecond times; pcapng's section header.
+constexpr std::uint32_t kCaptureMagics[] = {0xA1B2C3D4, 0xD4C3B2A1, 0xA1B23C4D, 0x4D3CB2A1, 0x0A0D0D0A};
+
+std::int32_t ToInt32(std::uint32_t n) {
+  return static_cast<std::int32_t>(std::min<std::uint32_t>(n, std::numeric_limits<std::int32_t>::max()));
+}
+
+void ShowProblem(Program& p, std::string_view reason) {
+  ui::ShowMessageBox(p, p.settings.CurrentTrace.Name + ": " + std::string(reason));
+}
+
+}  // namespace
+
+std::FILE* OpenIfCapture(const std::string& name) {
+  std::FILE* file = std::fopen(platform::ResolveName(name).c_str(), "rb");
+  if (!file) return nullptr;
+  std::uint8_t first[4];
+  if (std::fread(first, 1, sizeof first, file) == sizeof first) {
+    const std::uint32_t magic =
+        static_cast<std::uint32_t>(first[0]) << 24 | first[1] << 16 | first[2] << 8 | first[3];
+    if (std::find(std::begin(kCaptureMagics), std::end(kCaptureMagics), magic) != std::end(kCaptureMagics)) {
+      std::rewind(file);
+      return file;
+    }
+  }
+  std::fclose(file);
+  return nullptr;
+}
+
+void OpenCapture(Program& p, std::FILE* file) {
+  TraceInput& in = p.input;
+  in.capture = true;
+  in.aheadHeader = nullptr;
+  in.aheadBytes = nullptr;
+  in.captureEnded = false;
+  in.linkType = -1;
+  // A packet has no LANdecoder record header; no earlier file's header bytes are left in it.
+  p.frame.RecordHeader.fill(0);
+  char error[PCAP_ERRBUF_SIZE] = "";
+  in.pcap.Reset(pcap_fopen_offline(file, error));
+  if (!in.pcap.get()) {
+    std::fclose(file);
+    in.captureEnded = true;
+    ShowProblem(p, error);
+    return;
+  }
+  in.linkType = pcap_datalink(in.pcap.get());
+}
+
+void CloseCapture(Program& p) {
+  TraceInput& in = p.input;
+  in.pcap.Reset();
+  in.capture = false;
+  in.aheadHeader = nullptr;
+  in.aheadBytes = nullptr;
+  in.captureEnded = false;
+  in.linkType = -1;
+}
+
+bool CaptureAtEnd(Program& p) {
+  TraceInput& in = p.input;
+  if (in.aheadBytes) return false;
+  if (in.captureEnded) return true;
+  pcap_pkthdr* header = nullptr;
+  const u_char* bytes = nullptr;
+  // Reading a file, anything but a packet ends it: -2 at its end, -1 for a capture cut short or
+  // damaged. libpcap is not asked again after that.
+  if (pcap_next_ex(in.pcap.get(), &header, &bytes) == 1) {
+    in.aheadHeader = header;
+    in.aheadBytes = bytes;
+    return false;
+  }
+  in.captureEnded = true;
+  return true;
+}
+
+void ReadCaptureHeader(Program& p) {
+  TraceInput& in = p.input;
+  if (in.pcap.get()) {
+    if (in.linkType == DLT_EN10MB) {
+      p.LanKind = "ETH";
+    } else if (in.linkType == DLT_IEEE802) {
+      p.LanKind = "TOK";
+    } else {
+      in.aheadHeader = nullptr;
+      in.aheadBytes = nullptr;
+      in.captureEnded = true;
+      const char* name = pcap_datalink_val_to_name(in.linkType);
+      ShowProblem(p, "link type " + (name ? std::string(name) : std::to_string(in.linkType)) + " not supported");
+    }
+  }
+  PollEscape(p);
+}
+
+bool ReadCaptureRecord(Program& p) {
+  FrameRecord& f = p.frame;
+  TraceInput& in = p.input;
+  ui::StatusLine(p, "Reading: Frame Header");
+  if (CaptureAtEnd(p)) return false;
+  const std::uint32_t captured = in.aheadHeader->caplen;
+  const std::uint32_t onWire = in.aheadHeader->len;
+  const std::uint8_t* bytes = in.aheadBytes;
+  in.aheadHeader = nullptr;
+  in.aheadBytes = nullptr;
+  PollEscape(p);
+  ++f.FrameNumber;
+  f.FrameLength = ToInt32(onWire);
+  f.SliceLength = ToInt32(captured);
+  std::array<char, 64> text;
+  // In place of a stored length the digits show the captured length's two low bytes, low first.
+  ui::StatusLine(p, trace::FrameLengthText(text, f.FrameLength, static_cast<std::uint8_t>(captured & 0xFF),
+                                           static_cast<std::uint8_t>(captured >> 8 & 0xFF)));
+  ui::StatusLine(p, "Reading: Frame Contents");
+  // Bytes past the 2040 the buffer holds are dropped; SliceLength keeps the captured length.
+  std::copy_n(bytes, std::min<std::size_t>(captured, kFrameBytesSize), f.FrameBytes.data());
+  if (p.settings.ShowDebug == "ON") {
+    for (std::uint32_t i = 0; i < captured; ++i) PollEscape(p);
+  }
+  return true;
+}
+
+}  // namespace kv::trace

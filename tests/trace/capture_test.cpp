@@ -1,0 +1,425 @@
+// Capture files of the pcap family as trace input: frames, reports, broken files, mixed runs.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "reports/report_test_support.h"
+#include "session/run_driver.h"
+#include "support/capture_builder.h"
+#include "support/harness.h"
+#include "ui/selection.h"
+#include "support/trace_builder.h"
+#include "trace/trace_input.h"
+
+namespace kv::test {
+namespace {
+
+struct Read {
+  std::string lan;
+  std::vector<int> slices;
+  std::vector<int> lengths;
+  std::vector<Bytes> stored;  // the bytes of each frame that the decoders can see
+  int lastFrameNumber = 0;
+  bool atEnd = false;  // the frame loop would show the end of the trace
+  std::string box;     // the message box's text row, empty when no box was shown
+};
+
+// Reads a file as the frame loop does, in a program of its own.
+Read ReadAll(const std::string& name, const std::string& lanBefore = "?") {
+  ProgramFixture f;
+  Program& p = f.p();
+  Read r;
+  f.keys.AddProbe([&] { r.box = f.Trimmed(11); });
+  f.keys.Add('x');
+  p.LanKind = lanBefore;
+  p.settings.CurrentTrace.Name = name;
+  trace::OpenTraceInput(p);
+  p.frame.FrameNumber = 0;
+  trace::ReadTraceHeader(p);
+  while (!trace::TraceInputAtEnd(p) && trace::ReadFrameRecord(p)) {
+    r.slices.push_back(p.frame.SliceLength);
+    r.lengths.push_back(p.frame.FrameLength);
+    r.stored.emplace_back(p.frame.FrameBytes.begin(), p.frame.FrameBytes.begin() + p.frame.Stored());
+  }
+  r.atEnd = trace::TraceInputAtEnd(p);
+  r.lastFrameNumber = p.frame.FrameNumber;
+  r.lan = p.LanKind;
+  trace::CloseTraceInput(p);
+  return r;
+}
+
+void ExpectSame(const Read& trace, const Read& capture, const std::string& what) {
+  EXPECT_EQ(capture.lan, trace.lan) << what;
+  EXPECT_EQ(capture.slices, trace.slices) << what;
+  EXPECT_EQ(capture.lengths, trace.lengths) << what;
+  EXPECT_TRUE(capture.stored == trace.stored) << what;
+  EXPECT_EQ(capture.lastFrameNumber, trace.lastFrameNumber) << what;
+  EXPECT_EQ(capture.atEnd, trace.atEnd) << what;
+  EXPECT_EQ(capture.box, "") << what;
+}
+
+struct Frame {
+  Bytes bytes;
+  int length;  // on the wire
+};
+
+const Bytes kHostA{0x00, 0x00, 0x0C, 0x12, 0x34, 0x56}, kHostB{0x08, 0x00, 0x20, 0xAB, 0xCD, 0xEF};
+const Bytes kIpA{10, 0, 0, 1}, kIpB{10, 0, 0, 2};
+
+std::vector<Frame> EthernetFrames() {
+  return {
+      {EthernetFrame(kBroadcast, kHostA, 0x0806, ArpBody(1, kHostA, kIpA, Repeat(0, 6), kIpB)), 64},
+      {EthernetFrame(kHostA, kHostB, 0x0806, ArpBody(2, kHostB, kIpB, kHostA, kIpA)), 64},
+      {EthernetFrame(kHostB, kHostA, 0x0800, Ipv4(6, kIpA, kIpB)), 590},  // a slice of the frame
+      {EthernetFrame(kHostA, kHostB, 0x0800, Ipv4(17, kIpB, kIpA, 1400)), 1454},
+      {EthernetFrame(kBroadcast, kHostB, 0x8137, IpxHeader(0x01, {0, 0, 0, 1}, kBroadcast, {0, 0, 0, 1}, kHostB)),
+       64},
+  };
+}
+
+// Source routing over no, one and two hops, an all-routes broadcast, and no routing at all.
+std::vector<Frame> TokenRingFrames() {
+  const Bytes a{0x10, 0x00, 0x5A, 0x01, 0x02, 0x03}, b{0x10, 0x00, 0x5A, 0x0A, 0x0B, 0x0C};
+  const Bytes ipA{192, 168, 1, 10}, ipB{192, 168, 1, 20};
+  return {
+      {TokenRingFrame(kBroadcast, a, {0x82, 0x30}, Concat({Snap(0x0806), ArpBody(1, a, ipA, Repeat(0, 6), ipB)})),
+       58},
+      {TokenRingFrame(a, b, {0x06, 0xB0, 0x00, 0x11, 0x00, 0x21}, Concat({Snap(0x0806), ArpBody(2, b, ipB, a, ipA)})),
+       64},
+      {TokenRingFrame(b, a, {0xC8, 0x30, 0x00, 0x11, 0x00, 0x21, 0x00, 0x32}, Concat({Snap(0x0800), Ipv4(6, ipA, ipB)})),
+       1500},
+      {TokenRingFrame(a, b, {0xC6, 0xB0, 0x00, 0x11, 0x00, 0x21}, Concat({Snap(0x0800), Ipv4(6, ipB, ipA)})), 62},
+      {TokenRingFrame(b, a, {}, Concat({Llc(0xF0, 0xF0), Repeat(0, 20)})), 41},
+  };
+}
+
+void WriteTrace(const std::string& name, char lan, const std::vector<Frame>& frames) {
+  TraceBuilder t(lan);
+  for (const Frame& f : frames) t.Frame(f.bytes, f.length);
+  t.WriteTo(name);
+}
+
+void WriteCapture(const std::string& name, int link, CaptureFormat format, const std::vector<Frame>& frames) {
+  CaptureBuilder c(link, format);
+  for (const Frame& f : frames) c.Packet(f.bytes, static_cast<std::uint32_t>(f.length));
+  c.WriteTo(name);
+}
+
+TEST(CaptureInput, PacketsReadAsTheSameFramesAsInALanDecoderTrace) {
+  TempDir d;
+  struct Case {
+    const char* name;
+    char lan;
+    int link;
+    CaptureFormat format;
+    std::vector<Frame> frames;
+  } cases[] = {
+      {"Ethernet pcap", 'e', kLinkEthernet, CaptureFormat::Pcap, EthernetFrames()},
+      {"Ethernet pcapng", 'e', kLinkEthernet, CaptureFormat::Pcapng, EthernetFrames()},
+      {"Token Ring pcap", 't', kLinkTokenRing, CaptureFormat::Pcap, TokenRingFrames()},
+      {"Token Ring pcapng", 't', kLinkTokenRing, CaptureFormat::Pcapng, TokenRingFrames()},
+      // 2040 bytes are kept, the slice length stays; the frame after it is found.
+      {"over-long packet", 'e', kLinkEthernet, CaptureFormat::Pcap,
+       {{Concat({Repeat(0x5A, 2039), {0x77}, Repeat(0x66, 961)}), 3000}, {Repeat(0x11, 60), 60}}},
+  };
+  for (const Case& c : cases) {
+    WriteTrace("T.ENF", c.lan, c.frames);
+    WriteCapture("C.PCAP", c.link, c.format, c.frames);
+    const Read trace = ReadAll("T.ENF"), capture = ReadAll("C.PCAP");
+    ASSERT_EQ(trace.slices.size(), c.frames.size()) << c.name;
+    ExpectSame(trace, capture, c.name);
+  }
+}
+
+// A pcap file written byte by byte in either byte order, with microsecond or nanosecond times.
+Bytes RawPcap(bool bigEndian, bool nanoseconds, const Bytes& packet) {
+  Bytes out;
+  auto put = [&](std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) {
+      const int shift = 8 * (bigEndian ? size - 1 - i : i);
+      out.push_back(static_cast<std::uint8_t>(v >> shift & 0xFF));
+    }
+  };
+  put(nanoseconds ? 0xA1B23C4D : 0xA1B2C3D4, 4);
+  put(2, 2);
+  put(4, 2);
+  put(0, 4);
+  put(0, 4);
+  put(65535, 4);
+  put(kLinkEthernet, 4);
+  const auto size = static_cast<std::uint32_t>(packet.size());
+  for (std::uint32_t v : {852076800u, 999u, size, size + 4}) put(v, 4);
+  out.insert(out.end(), packet.begin(), packet.end());
+  return out;
+}
+
+TEST(CaptureInput, TheFirstBytesDecideTheFormatNotTheName) {
+  TempDir d;
+  const Bytes frame = EthernetFrame(kHostA, kHostB, 0x0800, Ipv4(6, kIpB, kIpA));
+  const Bytes trace = TraceBuilder('e').Frame(frame, 64).Frame(frame, 64).bytes();
+  struct Case {
+    const char* name;
+    const char* file;
+    Bytes content;
+    int frames;
+    int firstLength;
+  } cases[] = {
+      {"pcap, little-endian", "A.ENF", RawPcap(false, false, frame), 1, 64},
+      {"pcap, big-endian", "B.TRF", RawPcap(true, false, frame), 1, 64},
+      {"pcap with nanoseconds, little-endian", "C.DAT", RawPcap(false, true, frame), 1, 64},
+      {"pcap with nanoseconds, big-endian", "D", RawPcap(true, true, frame), 1, 64},
+      {"LANdecoder trace named as a capture", "E.PCAP", trace, 2, 64},
+      {"LANdecoder trace named as a pcapng file", "F.pcapng", trace, 2, 64},
+      {"three bytes of a magic number", "G.PCAP", {0xD4, 0xC3, 0xB2}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    d.Write(c.file, c.content);
+    const Read r = ReadAll(c.file);
+    ASSERT_EQ(r.slices.size(), static_cast<std::size_t>(c.frames)) << c.name;
+    if (c.frames > 0) {
+      EXPECT_EQ(r.lan, "ETH") << c.name;
+      EXPECT_EQ(r.stored.front(), frame) << c.name;
+      EXPECT_EQ(r.lengths.front(), c.firstLength) << c.name;
+    }
+    EXPECT_EQ(r.box, "") << c.name;
+  }
+}
+
+TEST(CaptureInput, LengthsAreTakenWholeAndAnEmptyPacketIsAFrame) {
+  TempDir d;
+  for (CaptureFormat format : {CaptureFormat::Pcap, CaptureFormat::Pcapng}) {
+    SCOPED_TRACE(format == CaptureFormat::Pcap ? "pcap" : "pcapng");
+    CaptureBuilder(kLinkEthernet, format)
+        .Packet(Repeat(0x42, 96), 70000)  // beyond 16 bits: not cut, not negative
+        .Packet({}, 60)
+        .Packet(Repeat(0x43, 60))
+        .WriteTo("X.PCAP");
+    const Read r = ReadAll("X.PCAP");
+    ASSERT_EQ(r.slices, (std::vector<int>{96, 0, 60}));
+    EXPECT_EQ(r.lengths, (std::vector<int>{70000, 60, 60}));
+    EXPECT_EQ(r.stored.back(), Repeat(0x43, 60));
+    EXPECT_EQ(r.lastFrameNumber, 3);
+  }
+}
+
+TEST(CaptureInput, BrokenCapturesEndTheirTraceAfterTheFramesBeforeTheBreak) {
+  TempDir d;
+  const Bytes frame = Repeat(0x21, 60);
+  const auto twoPackets = [&](CaptureFormat format) {
+    return CaptureBuilder(kLinkEthernet, format).Packet(frame).Packet(frame);
+  };
+  // pcap: 24-byte file header, 16-byte packet headers. pcapng: 28-byte section header block,
+  // 20-byte interface block, 92-byte packet blocks for 60 bytes.
+  struct Case {
+    const char* name;
+    CaptureBuilder capture;
+    std::string lanBefore;
+    int frames;
+    std::string lan;
+    std::string box;  // the part of the box's text after the file name
+  } cases[] = {
+      {"pcap cut in the packet bytes", twoPackets(CaptureFormat::Pcap).Cut(1), "?", 1, "ETH", ""},
+      {"pcap cut in the packet header", twoPackets(CaptureFormat::Pcap).Cut(70), "?", 1, "ETH", ""},
+      {"pcapng cut in a packet block", twoPackets(CaptureFormat::Pcapng).Cut(4), "?", 1, "ETH", ""},
+      // libpcap reads up to the interface block when it opens the file.
+      {"pcapng cut in the interface block", twoPackets(CaptureFormat::Pcapng).Cut(184 + 10), "?", 0, "?",
+       "truncated pcapng dump file"},
+      {"pcap file header only", CaptureBuilder(kLinkTokenRing), "?", 0, "TOK", ""},
+      {"pcap file header cut short", twoPackets(CaptureFormat::Pcap).Cut(160), "ETH", 0, "ETH",
+       "truncated dump file"},
+      {"pcapng section header cut short", twoPackets(CaptureFormat::Pcapng).Cut(222), "?", 0, "?",
+       "unknown file format"},
+      {"another link type, pcap", CaptureBuilder(kLinkLinuxCooked).Packet(frame), "TOK", 0, "TOK",
+       "link type LINUX_SLL not supported"},
+      {"another link type, pcapng", CaptureBuilder(kLinkLinuxCooked, CaptureFormat::Pcapng).Packet(frame), "?", 0,
+       "?", "link type LINUX_SLL not supported"},
+  };
+  for (const Case& c : cases) {
+    c.capture.WriteTo("BROKEN.PCAP");
+    const Read r = ReadAll("BROKEN.PCAP", c.lanBefore);
+    EXPECT_EQ(r.slices.size(), static_cast<std::size_t>(c.frames)) << c.name;
+    EXPECT_EQ(r.lastFrameNumber, c.frames) << c.name;
+    EXPECT_EQ(r.lan, c.lan) << c.name;
+    EXPECT_TRUE(r.atEnd) << c.name;
+    if (c.box.empty())
+      EXPECT_EQ(r.box, "") << c.name;
+    else
+      EXPECT_NE(r.box.find("BROKEN.PCAP: " + c.box), std::string::npos) << c.name << ": " << r.box;
+  }
+}
+
+TEST(CaptureInput, StatusLinesShowTheWireLengthAndTheCapturedLengthBytes) {
+  TempDir d;
+  ProgramFixture f;
+  Program& p = f.p();
+  CaptureBuilder(kLinkEthernet).Packet(Repeat(1, 46), 70000).WriteTo("X.PCAP");
+  p.settings.CurrentTrace.Name = "X.PCAP";
+  trace::OpenTraceInput(p);
+  trace::ReadTraceHeader(p);
+  p.settings.ShowDebug = "ON";  // every status line pauses; the probes read them
+  p.settings.FrameDelay = 1;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 3; ++i) {
+    f.keys.AddProbe([&] { seen.push_back(f.Trimmed(p.screen().Rows() - 1)); });
+    f.keys.Add('x');
+  }
+  f.keys.KeepOpen();
+  ASSERT_TRUE(trace::ReadFrameRecord(p));
+  trace::CloseTraceInput(p);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], " [0] Reading: Frame Header");
+  EXPECT_EQ(seen[1], " [1] Total Frame Length: 70000 (0x2E00)");  // 46 captured bytes
+  EXPECT_EQ(seen[2], " [1] Reading: Frame Contents");
+}
+
+TEST(CaptureInput, DebugShowsTheLanKindWithoutHeaderBytes) {
+  TempDir d;
+  ProgramFixture f({"-G:ON"});
+  Program& p = f.p();
+  CaptureBuilder(kLinkTokenRing, CaptureFormat::Pcapng).WriteTo("X.PCAPNG");
+  p.settings.CurrentTrace.Name = "X.PCAPNG";
+  trace::OpenTraceInput(p);
+  trace::ReadTraceHeader(p);
+  trace::CloseTraceInput(p);
+  EXPECT_EQ(f.Trimmed(3), " LAN = 1TOK") << f.Dump();
+  EXPECT_EQ(f.AttrAt(2, 3), Attr(12, 0));
+}
+
+// Report files of a whole run, the trace file's name replaced by a placeholder.
+std::map<std::string, std::string> ReportsOfRun(const std::string& traceName,
+                                                 const std::function<void(const std::string&)>& write) {
+  Harness h;
+  write(traceName);
+  EXPECT_EQ(h.Run({traceName, "-B:ON", "-H:OFF"}), 1) << h.ErrorOutput();
+  std::map<std::string, std::string> reports;
+  for (const std::string& name : h.dir.Files()) {
+    if (name == traceName) continue;
+    std::string text = h.dir.Read(name);
+    for (std::size_t at = text.find(traceName); at != std::string::npos; at = text.find(traceName, at))
+      text.replace(at, traceName.size(), "<trace>");
+    reports[name] = text;
+  }
+  return reports;
+}
+
+TEST(CaptureInput, WholeRunWritesTheSameReportsAsForTheTrace) {
+  struct Case {
+    const char* name;
+    char lan;
+    int link;
+    CaptureFormat format;
+    std::vector<Frame> frames;
+    const char* captureName;
+  } cases[] = {
+      {"Ethernet pcap", 'e', kLinkEthernet, CaptureFormat::Pcap, EthernetFrames(), "LAN.pcap"},
+      {"Token Ring pcapng", 't', kLinkTokenRing, CaptureFormat::Pcapng, TokenRingFrames(), "RING.PCAPNG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto trace = ReportsOfRun(c.lan == 't' ? "RING.TRF" : "LAN.ENF",
+                                    [&](const std::string& name) { WriteTrace(name, c.lan, c.frames); });
+    const auto capture = ReportsOfRun(
+        c.captureName, [&](const std::string& name) { WriteCapture(name, c.link, c.format, c.frames); });
+    // The chronological MAC file holds the last frame's record: the reports are not empty.
+    const std::string lastRecord = "\r\n" + std::to_string(c.frames.size()) + ";";
+    ASSERT_TRUE(trace.count("K_MAC_1P.CSV"));
+    EXPECT_NE(trace.at("K_MAC_1P.CSV").find(lastRecord), std::string::npos);
+    for (const auto& [name, text] : trace) {
+      ASSERT_TRUE(capture.count(name)) << name;
+      EXPECT_TRUE(capture.at(name) == text) << name << "\n--- trace:\n" << text << "--- capture:\n" << capture.at(name);
+    }
+    EXPECT_EQ(capture.size(), trace.size());
+    // Routing types NSB, SRB, ARB; then 1 frame with 0 hops (a broadcast), 2 with 1 hop, 1 with 2.
+    if (c.lan == 't') {
+      ASSERT_TRUE(capture.count("K_SRHOPS.CSV"));
+      EXPECT_EQ(CountLines(capture.at("K_SRHOPS.CSV"), "1;2;1;1;2;1;0;0;0;0;0;"), 1) << capture.at("K_SRHOPS.CSV");
+    }
+  }
+}
+
+// Marks the files as the trace file selection would, in list order.
+void MarkAll(Program& p, const std::vector<std::string>& names) {
+  int i = 0;
+  for (const std::string& name : names) {
+    TraceFile& f = p.settings.TraceList[static_cast<std::size_t>(++i)];
+    f.Name = name;
+    f.Mark = "ON";
+  }
+  p.settings.TraceCount = static_cast<std::uint16_t>(i);
+  p.settings.MarkedCount = static_cast<std::uint16_t>(i);
+}
+
+TEST(CaptureInput, OneRunOverTracesAndCaptures) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::map<std::string, int> frames;  // the last frame number seen in each file
+    std::string box;
+  } cases[] = {
+      {"trace, then capture", {"A.ENF", "B.PCAP"}, {{"A.ENF", 3}, {"B.PCAP", 5}}, ""},
+      {"capture, then trace", {"B.PCAP", "A.ENF"}, {{"A.ENF", 3}, {"B.PCAP", 5}}, ""},
+      {"another link type, then trace", {"SLL.PCAP", "A.ENF"}, {{"SLL.PCAP", 0}, {"A.ENF", 3}},
+       "SLL.PCAP: link type LINUX_SLL not supported"},
+      {"unreadable capture, then trace", {"BAD.PCAP", "A.ENF"}, {{"BAD.PCAP", 0}, {"A.ENF", 3}}, "BAD.PCAP: "},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    std::vector<Frame> three = EthernetFrames();
+    three.resize(3);
+    WriteTrace("A.ENF", 'e', three);
+    WriteCapture("B.PCAP", kLinkTokenRing, CaptureFormat::Pcap, TokenRingFrames());
+    CaptureBuilder(kLinkLinuxCooked).Packet(Repeat(1, 60)).WriteTo("SLL.PCAP");
+    d.Write("BAD.PCAP", Bytes{0x0A, 0x0D, 0x0D, 0x0A, 0x1C, 0, 0, 0});
+    ProgramFixture f({"-B:ON", "-H:OFF", "-M:25"});
+    Program& p = f.p();
+    MarkAll(p, c.files);
+    std::string box;
+    std::map<std::string, int> frames;
+    if (!c.box.empty()) {
+      f.keys.AddProbe([&] { box = f.Trimmed(11); });
+      f.keys.Add('x');
+    }
+    f.keys.Add(-1, [&] {
+      frames[p.settings.CurrentTrace.Name] = p.frame.FrameNumber;
+      return false;
+    });
+    session::RunDriver(p);
+    EXPECT_EQ(frames, c.frames) << c.name;
+    if (!c.box.empty()) {
+      EXPECT_NE(box.find(c.box), std::string::npos) << c.name << ": " << box;
+    }
+    // Every file of the run has its block in the chronological MAC file.
+    const std::string macPairs = d.Read("K_MAC_1P.CSV");
+    for (const std::string& name : c.files)
+      EXPECT_EQ(CountLines(macPairs, "Trace File: " + name), 1) << c.name << ": " << name;
+  }
+}
+
+}  // namespace
+}  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST(CaptureSelection, TraceFilesWindowListsCapturesBesideLandecoderTraces) {
+  TempDir d;
+  for (const char* name : {"b.pcap", "A.PCAPNG", "c.Cap", "d.ENF", "e.pcapx", "f.txt"}) d.Write(name, "x");
+  ProgramFixture f;
+  std::vector<std::string> rows;
+  f.keys.AddProbe([&] {
+    for (int r = 4; r <= 9; ++r) rows.push_back(f.Text(5, r, 12));
+  });
+  f.keys.Add(13);
+  ui::TraceFileSelection(f.p());
+  EXPECT_EQ(f.p().settings.TraceCount, 4);
+  ASSERT_EQ(rows.size(), 6u);
+  std::string shown;
+  for (const std::string& r : rows) shown += r + "|";
+  for (const char* name : {"A.PCAPNG", "b.pcap", "c.Cap", "d.ENF"})
+    EXPECT_NE(shown.find(name), std::string::npos) << name << " in " << shown;
+  EXPECT_EQ(shown.find("e.pcapx"), std::string::npos);
+  EXPECT_LT(shown.find("A.PCAPNG"), shown.find("b.pcap"));  // sorted by name with the rest
+}
+
+}  // namespace
+}  // namespace kv::test
