@@ -38,14 +38,17 @@ void WriteLines(platform::Screen& s, int count) {
 }
 
 // A row of view 1: label at column 2, sub-label at 10, "= " and the value at 28, and a
-// continuation ">> " at 70 that is cut before column 80 so the row never wraps.
+// continuation ">> " with the name at 70; a name too long for the row wraps to the next one.
 void DecodeRow(platform::Screen& s, std::string_view label, std::string_view subLabel, std::string_view value,
                std::string_view more = {}) {
   WriteAt(s, 2, label);
   if (!subLabel.empty()) WriteAt(s, 10, subLabel);
   WriteAt(s, 28, "= ");
   s.Write(value);
-  if (!more.empty()) WriteAt(s, 70, std::string(">> ").append(more).substr(0, 10));
+  if (!more.empty()) {
+    WriteAt(s, 70, ">> ");
+    s.Write(more);
+  }
   s.LineEnd();
 }
 

@@ -85,6 +85,9 @@ void ShowTopTalkers(Program& p) {
     if (m.TalkerRefreshCount < 10) return;
     m.TalkerRefreshCount = 0;
   }
+  // The count is set when the view is chosen; the view stays chosen into later runs, whose
+  // display may have the other height, and 15 talkers do not fit 25 rows.
+  m.TopTalkerLines = p.screen().Rows() > 25 ? 15 : 7;
   const int n = m.TopTalkerLines;
   DrawList(p, kMacList, 3);
   DrawList(p, kIpList, 3);

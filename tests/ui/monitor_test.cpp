@@ -1,6 +1,7 @@
 // The frame monitor drawn directly: the decoded view, the hex dump, the MAC and IP lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -247,16 +248,42 @@ TEST(DecodeView, NoDlcRowWhenTheClassificationFoundNothing) {
   EXPECT_EQ(f.Trimmed(8), Cols({{2, kNoMore}}));
 }
 
-TEST(DecodeView, LongProtocolNameIsCutBeforeTheRowWouldWrap) {
-  ProgramFixture f;
-  Program& p = f.p();
-  ui::SetTextMode(p, 25);
-  EthernetIp(p);
-  p.decoded.IP_ProtoNum = 4;
-  p.decoded.IP_ProtoName = "(unassigned)";
-  ui::DecodeView(p);
-  EXPECT_EQ(f.Trimmed(10), Cols({{2, "IP"}, {10, "Protocol"}, {28, "= 4"}, {70, ">> (unassi"}}));
-  EXPECT_EQ(f.Trimmed(11), Cols({{2, "IP"}, {10, "Address: Source"}, {28, "= 10.1.1.1"}}));
+TEST(DecodeView, LongNamesAfterColumn70AreWrittenWhole) {
+  struct Case {
+    const char* name;
+    std::function<void(Program&)> fill;
+    int row;
+    std::string continuation;  // from column 70, over the row's end if need be
+    std::string nextRow;       // the following decoded row, intact below the name
+  } cases[] = {
+      {"DLC row, name up to column 80",
+       [](Program& p) {
+         EthernetIp(p);
+         p.decoded.L3_Protocol = "LAN_Mgmt";
+       },
+       7, ">> LAN_Mgmt", Cols({{2, "LAN_Mgmt"}, {10, "Version"}, {28, "= 4"}})},
+      {"IP protocol name past column 80",
+       [](Program& p) {
+         EthernetIp(p);
+         p.decoded.IP_ProtoNum = 4;
+         p.decoded.IP_ProtoName = "(unassigned)";
+       },
+       10, ">> (unassigned)", Cols({{2, "IP"}, {10, "Address: Source"}, {28, "= 10.1.1.1"}})},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f;
+    Program& p = f.p();
+    ui::SetTextMode(p, 25);
+    c.fill(p);
+    ui::DecodeView(p);
+    const int onRow = std::min<int>(11, static_cast<int>(c.continuation.size()));
+    const int wrapped = static_cast<int>(c.continuation.size()) - onRow;
+    EXPECT_EQ(f.Text(70, c.row, onRow) + f.Text(1, c.row + 1, wrapped), c.continuation) << c.name << "\n" << f.Dump();
+    int next = 0;
+    for (int row = c.row + 1; row <= 19 && next == 0; ++row)
+      if (f.Trimmed(row) == c.nextRow) next = row;
+    EXPECT_GT(next, c.row) << c.name << "\n" << f.Dump();
+  }
 }
 
 // The screen column of the first hex digit of byte k (from 1) in its row.

@@ -154,6 +154,30 @@ TEST(TopTalkers, RankedByTheWholeByteCountThatEndsInTheSameColumn) {
   EXPECT_EQ(f.Text(68, 5, 11), " 3000000007");
 }
 
+// View 7 stays chosen into a later run on a display of the other height.
+TEST(TopTalkers, TalkerCountFollowsTheDisplayOfALaterRun) {
+  struct Case {
+    int chosenAt, drawnAt, n;
+  } cases[] = {{50, 25, 7}, {25, 50, 15}};
+  for (const Case& c : cases) {
+    TalkerView v(c.chosenAt, {"-D:1"});
+    ui::SetTextMode(v.p(), c.drawnAt);  // the next run's screen
+    StationEntry e = Station(7, 576);
+    e.Network = {0, 0, 0xAB, 0xCD};
+    v.t().IP_Addr.entries = {Station(1, 1500), Station(2, 46)};
+    v.t().IPX_Addr.entries = {e};
+    ui::ShowTopTalkers(v.p());
+    TestPlatform& f = v.f;
+    const std::string at = std::to_string(c.chosenAt) + " to " + std::to_string(c.drawnAt) + " rows\n" + f.Dump();
+    const std::string n = std::to_string(c.n);
+    EXPECT_EQ(f.Trimmed(3), Cols({{35, "Top " + n + " IP talkers"}, {73, " bytes"}})) << at;
+    EXPECT_EQ(f.Trimmed(5), Cols({{35, "10.0.0.1"}, {70, Right9(1500)}})) << at;
+    EXPECT_EQ(f.Trimmed(6), Cols({{35, "10.0.0.2"}, {70, Right9(46)}})) << at;
+    EXPECT_EQ(f.Trimmed(c.n + 6), Cols({{35, "Top " + n + " IPX talkers"}, {73, " bytes"}})) << at;
+    EXPECT_EQ(f.Trimmed(c.n + 8), Cols({{35, "0000ABCD:08-00-20-00-00-07"}, {70, Right9(576)}})) << at;
+  }
+}
+
 // Whole runs: station s (1 to 3) sends 60-byte IP frames from 08-00-20-00-00-0s and 10.0.0.s.
 Bytes IpFrameFrom(std::uint8_t s) {
   return EthernetFrame({0, 0, 0x0C, 1, 2, 3}, {8, 0, 0x20, 0, 0, s}, 0x0800,
