@@ -3,6 +3,7 @@
 
 #include "reports/reports.h"
 #include "reports/report_test_support.h"
+#include "ui/bars.h"
 
 namespace kv::test {
 namespace {
@@ -117,6 +118,56 @@ TEST(Chronological, EachFrameReachesTheFilesItBelongsTo) {
       const std::string want = expected[i]->empty() ? "" : *expected[i] + "\r\n";
       EXPECT_EQ(rp.dir.Read(files[i]), headers[i] + want) << files[i];
     }
+  }
+}
+
+// Each writer that writes shows its status line (light cyan on blue, second-to-last row); one
+// that does not write leaves the status line as it was.
+TEST(Chronological, AWriterThatWritesShowsItsStatusLine) {
+  using Writer = void (*)(Program&);
+  struct Row {
+    const char* name;
+    Writer writer;
+    Frame frame;
+    const char* closed;   // a file whose state is set to "OFF" first; empty: none
+    std::string status;   // expected status text after the frame number; empty: unchanged
+  };
+  const Frame ip{12, 64, {8, 0, 0x20, 1, 2, 3}, "08-00-20-01-02-03", "00-00-0C-12-34-56", "IP", "TCP", "ON", "OFF",
+                 "OFF"};
+  const Frame ipx{12, 64, {0, 0, 0x1B, 0x12, 0x34, 0x56}, "00-00-1B-12-34-56", "00-00-1B-AA-BB-CC", "IPX",
+                  "NetWare", "OFF", "OFF", "ON"};
+  const Frame arpBroadcast{12, 64, kAllOnes, "FF-FF-FF-FF-FF-FF", "00-00-0C-12-34-56", "ARP", "?", "OFF", "ON", "OFF"};
+  const Row rows[] = {
+      {"MAC record", reports::WriteMacPairLine, ip, "", "Writing: MAC conversation pair <K_MAC_1P.CSV>"},
+      {"MAC record of a broadcast", reports::WriteMacPairLine, arpBroadcast, "",
+       "Writing: MAC conversation pair <K_MAC_1P.CSV>"},
+      {"MAC file not open", reports::WriteMacPairLine, ip, "K_MAC_1P.CSV", ""},
+      {"IPX record", reports::WriteIpxPairLine, ipx, "", "Writing: IPX conversation pair <K_IPX_1P.CSV> ..."},
+      {"IPX writer on an IP frame", reports::WriteIpxPairLine, ip, "", ""},
+      {"IPX file not open", reports::WriteIpxPairLine, ipx, "K_IPX_1P.CSV", ""},
+      {"IP record", reports::WriteIpPairLine, ip, "", "Writing: IP conversation pair <K_IP__1P.CSV> ..."},
+      {"IP record of an ARP frame", reports::WriteIpPairLine, arpBroadcast, "",
+       "Writing: IP conversation pair <K_IP__1P.CSV> ..."},
+      {"IP writer on an IPX frame", reports::WriteIpPairLine, ipx, "", ""},
+      {"IP file not open", reports::WriteIpPairLine, ip, "K_IP__1P.CSV", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ReportProgram rp;
+    Program& p = rp.p();
+    reports::OpenReportFiles(p);
+    Apply(p, row.frame);
+    TraceFile* closed = nullptr;
+    for (TraceFile& f : p.reports.files)
+      if (*row.closed != '\0' && f.Name == row.closed) closed = &f;
+    if (closed) closed->Mark = "OFF";
+    ui::StatusLine(p, "before");
+    row.writer(p);
+    const int statusRow = p.screen().Rows() - 1;
+    EXPECT_EQ(rp.fixture->Trimmed(statusRow), " [12] " + (row.status.empty() ? "before" : row.status));
+    EXPECT_EQ(rp.fixture->AttrAt(7, statusRow), Attr(11, 1));
+    if (closed) closed->Mark = "ON";
+    reports::CloseReportFiles(p);
   }
 }
 
