@@ -73,18 +73,17 @@ void ResetProtocolFlags(Program& p) {
 
 void FormatAddresses(Program& p) {
   DecodedFrame& d = p.decoded;
-  const auto mac = [&p](std::string& text, const Mac& octets) {
-    AssignMacText(text, octets);
-    PollEscape(p);
+  // Each text is built octet by octet; in debug mode ESC is checked after every octet.
+  const auto build = [&p](std::string& text, AddressForm form, const auto& octets) {
+    text.clear();
+    for (std::size_t i = 0; i < octets.size(); ++i) {
+      AppendOctet(text, form, i, octets[i]);
+      PollEscape(p);
+    }
   };
-  const auto ip = [&p](std::string& text, const Ip4& octets) {
-    AssignIpText(text, octets);
-    PollEscape(p);
-  };
-  const auto net = [&p](std::string& text, const Ip4& octets) {
-    AssignNetText(text, octets);
-    PollEscape(p);
-  };
+  const auto mac = [&](std::string& text, const Mac& octets) { build(text, AddressForm::Mac, octets); };
+  const auto ip = [&](std::string& text, const Ip4& octets) { build(text, AddressForm::Ip, octets); };
+  const auto net = [&](std::string& text, const Ip4& octets) { build(text, AddressForm::Net, octets); };
   mac(d.MAC_DestinText, d.MAC_Destin);
   mac(d.MAC_SourceText, d.MAC_Source);
   mac(d.IPX_DestinNodeText, d.IPX_DestinNode);

@@ -39,25 +39,33 @@ int Nibble(char letter, std::uint8_t byte) {
   }
 }
 
+void AppendOctet(std::string& out, AddressForm form, std::size_t index, std::uint8_t octet) {
+  switch (form) {
+    case AddressForm::Mac:
+      if (index != 0) out.push_back('-');
+      AppendHex(out, octet);
+      break;
+    case AddressForm::Ip:
+      if (index != 0) out.push_back('.');
+      AppendDecimal(out, octet);
+      break;
+    case AddressForm::Net: AppendHex(out, octet); break;
+  }
+}
+
 void AssignMacText(std::string& out, const Mac& octets) {
   out.clear();
-  for (std::size_t i = 0; i < octets.size(); ++i) {
-    if (i != 0) out.push_back('-');
-    AppendHex(out, octets[i]);
-  }
+  for (std::size_t i = 0; i < octets.size(); ++i) AppendOctet(out, AddressForm::Mac, i, octets[i]);
 }
 
 void AssignIpText(std::string& out, const Ip4& octets) {
   out.clear();
-  for (std::size_t i = 0; i < octets.size(); ++i) {
-    if (i != 0) out.push_back('.');
-    AppendDecimal(out, octets[i]);
-  }
+  for (std::size_t i = 0; i < octets.size(); ++i) AppendOctet(out, AddressForm::Ip, i, octets[i]);
 }
 
 void AssignNetText(std::string& out, const Ip4& octets) {
   out.clear();
-  for (std::uint8_t octet : octets) AppendHex(out, octet);
+  for (std::size_t i = 0; i < octets.size(); ++i) AppendOctet(out, AddressForm::Net, i, octets[i]);
 }
 
 std::string MacText(const Mac& octets) {

@@ -27,6 +27,10 @@ std::string NetText(const Ip4& octets);
 void AssignMacText(std::string& out, const Mac& octets);
 void AssignIpText(std::string& out, const Ip4& octets);
 void AssignNetText(std::string& out, const Ip4& octets);
+// One octet of a form appended to a text that holds the octets before it (index counts from 0),
+// for texts built octet by octet.
+enum class AddressForm { Mac, Ip, Net };
+void AppendOctet(std::string& out, AddressForm form, std::size_t index, std::uint8_t octet);
 
 // The text form of an address held in a table entry: kind "MAC" (6), "IP" (4), "IPX" (4: network,
 // 6: node) or "ARP" (4: IP address, 6: hardware address). Any other pair, or an entry number

@@ -137,7 +137,8 @@ void DecodeSourceRouting(Program& p) {
       stored = std::min(designators, kMaxDesignators);
       for (int i = 1; i <= stored; ++i) {
         const int first = kRifStart + 2 * i;  // ring number: 12 bits, then bridge number: 4 bits
-        ui::ShowByte(p, first + 1, f.Byte(first));
+        // The progress display counts the designators through positions 1, 2, ... of the frame.
+        ui::ShowByte(p, i, f.Byte(i - 1));
         d.SR_Ring[static_cast<std::size_t>(i - 1)] =
             static_cast<std::uint16_t>(f.Byte(first) * 16 + f.Byte(first + 1) / 16);
         d.SR_Bridge[static_cast<std::size_t>(i - 1)] = f.Byte(first + 1) & 0x0F;

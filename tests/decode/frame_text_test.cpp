@@ -161,6 +161,20 @@ TEST(FormatAddresses, FrameWithoutLayerThreeShowsZeroForms) {
   EXPECT_EQ(d.IPX_DestinNetText, "00000000");
 }
 
+// With -G:ON the address texts check for ESC after every octet: 6 hardware-form texts of 6
+// octets, 4 IP texts and 2 network texts of 4 octets.
+TEST(FormatAddresses, DebugChecksForEscapeAfterEveryOctet) {
+  DecodeFixture f;
+  Program& p = f.p();
+  f.Decode("ETH", EthernetFrame(kBroadcast, kStationA, 0x0800, Ipv4(6, {10, 1, 1, 1}, {10, 1, 1, 2})));
+  p.settings.ShowDebug = "ON";
+  int polls = 0;
+  f.keys.Add('x', [&] { return ++polls, false; });
+  decode::FormatAddresses(p);
+  EXPECT_EQ(polls, 6 * 6 + 4 * 4 + 2 * 4);
+  EXPECT_EQ(f.d().IP_DestinText, "10.1.1.2");
+}
+
 // Frames too short for their addresses: the octets keep what an earlier frame left, the texts
 // show only the addresses the frame holds.
 TEST(FormatAddresses, ShortFramesShowOnlyTheAddressesTheyHold) {

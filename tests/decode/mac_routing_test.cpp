@@ -141,6 +141,30 @@ TEST(DecodeSourceRouting, FieldsByRoutingControl) {
   }
 }
 
+// In debug mode with a delay every shown byte pauses; a look at each pause collects what the
+// routing walk shows: one display per designator, counting frame positions 1, 2, 3.
+TEST(DecodeSourceRouting, DebugWalkShowsOneFramePositionPerDesignator) {
+  DecodeFixture f;
+  Program& p = f.p();
+  f.Load("TOK", TokenRingFrame(kStationB, kStationA, Rif(0x08, 0x30, {{0x0AB, 1}, {0x0CD, 2}, {0x0EF, 3}}), {}));
+  p.settings.ShowDebug = "ON";
+  p.settings.FrameDelay = 1;
+  const int row = p.screen().Rows() - 1;
+  std::vector<std::string> shown;
+  for (int i = 0; i < 200; ++i)
+    f.keys.AddProbe([&] {
+      if (f.Row(row).find("Reading: Source Routing Information") == std::string::npos) return;
+      const std::string byte = f.Text(65, row, 15);
+      if (byte.starts_with("Byte:") && (shown.empty() || shown.back() != byte)) shown.push_back(byte);
+    });
+  f.keys.KeepOpen();
+  decode::DecodeSourceRouting(p);
+  // AC 0x10, FC 0x40, then the first destination byte.
+  EXPECT_EQ(shown, (std::vector<std::string>{"Byte:  1 (0x10)", "Byte:  2 (0x40)", "Byte:  3 (0x08)"}));
+  EXPECT_EQ(f.d().SR_Ring[2], 0x0EF);
+  EXPECT_EQ(f.Status(), "Source Routing Information: 3 Rings / 2 Hops (2)");
+}
+
 TEST(DecodeSourceRouting, DesignatorBitsSplitTwelveAndFour) {
   DecodeFixture f;
   f.Load("TOK", TokenRingFrame(kStationA, kStationB, {0x06, 0x30, 0xAB, 0xCD, 0xFF, 0xF0}, {}));
