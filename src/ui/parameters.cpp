@@ -40,6 +40,7 @@ constexpr ParameterLine kLines[] = {
 };
 constexpr int kLineCount = static_cast<int>(std::size(kLines));
 constexpr int kDisplayLinesLine = 5;
+constexpr std::size_t kWindowWidth = 73;  // the window (5, 4)-(77, 21) inside the box
 
 constexpr std::string_view kKeyLines[] = {
     " <SPACE> ............................ change value",
@@ -120,8 +121,9 @@ void DrawLayout(Program& p) {
   s.GoTo(1, 17);
   const std::string files =
       " Trace File: " + p.settings.CurrentTrace.Name + " * Event File: " + p.settings.EventFileName;
-  // Long names are cut at the window's edge so that the box does not scroll.
-  s.Write(Cut(files, 73));
+  // A long line wraps onto the window's last row; it is cut before it passes that row, which
+  // would scroll the whole box up.
+  s.Write(Cut(files, 2 * kWindowWidth - 1));
   SetForeground(p, 10);
   for (int line = 1; line <= kLineCount; ++line) {
     s.GoTo(42, line + 1);

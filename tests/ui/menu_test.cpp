@@ -165,7 +165,9 @@ TEST(Menu, RefusedExitKeepsTheMenuAsItWas) {
     EXPECT_EQ(questionText, "Exit (Y/N) ?") << c.name;
     EXPECT_EQ(questionAttr, Attr(14, 6, true)) << c.name;
     EXPECT_EQ(rowAttr, Attr(14, 6, true)) << c.name;
-    if (!question.empty()) EXPECT_EQ(question[23 * 80 + 34].ch, 'E') << c.name;  // still asking
+    if (!question.empty()) {
+      EXPECT_EQ(question[23 * 80 + 34].ch, 'E') << c.name;  // still asking
+    }
     ASSERT_FALSE(after.empty()) << c.name;
     EXPECT_TRUE(after == before) << c.name;
   }

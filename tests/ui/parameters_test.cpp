@@ -69,6 +69,41 @@ TEST(Parameters, LayoutOfTheConfigurationForm) {
                                               Attr(12, 0)}));
 }
 
+TEST(Parameters, LongFileLineWrapsOntoTheLastRowWithoutScrolling) {
+  struct Case {
+    const char* name;
+    std::string trace, events;
+  } cases[] = {
+      {"one row and a bit", "<none>", std::string(60, 'E')},
+      {"both names at their longest", std::string(78, 'T'), std::string(78, 'E')},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f;
+    Program& p = f.p();
+    p.settings.CurrentTrace.Name = c.trace;
+    p.settings.EventFileName = c.events;
+    const std::string text = " Trace File: " + c.trace + " * Event File: " + c.events;
+    std::string first, second, top, label, marker;
+    f.keys.AddProbe([&] {
+      first = f.Text(5, 20, 73);
+      second = f.Text(5, 21, 73);
+      top = f.Text(5, 4, 73);
+      label = f.Text(5, 5, 41);
+      marker = f.Text(54, 5, 1);
+    });
+    f.keys.Add(key::kEsc);
+    ui::SessionParametersWindow(p, ui::TitleForm::Configuration);
+    std::string rest = text.substr(73, 72);
+    rest.resize(73, ' ');
+    EXPECT_EQ(first, text.substr(0, 73)) << c.name;
+    EXPECT_EQ(second, rest) << c.name;
+    // The box did not scroll: the first row is still empty and line 1 still on its row.
+    EXPECT_EQ(top, std::string(73, ' ')) << c.name;
+    EXPECT_EQ(label, " display ARP operations ............. -A:") << c.name;
+    EXPECT_EQ(marker, "<") << c.name;
+  }
+}
+
 TEST(Parameters, SpaceAndBackspaceRulesOfEveryLine) {
   using Get = std::function<std::string(const SessionSettings&)>;
   const Get A = [](const SessionSettings& s) { return s.ShowArpOps; };
@@ -265,7 +300,9 @@ TEST(Parameters, EnterValueAcceptsWholeNumbersUpToTheMaximum) {
     EXPECT_EQ(ui::EnterValue(p, c.current, c.maximum), c.result) << "'" << c.typed << "'";
     EXPECT_EQ(prompt, expectedPrompt + " ") << c.typed;
     EXPECT_EQ(promptAttr, Attr(14, 4));
-    if (c.refused) EXPECT_EQ(message, "Value not supported!") << c.typed;
+    if (c.refused) {
+      EXPECT_EQ(message, "Value not supported!") << c.typed;
+    }
     EXPECT_EQ(f.keys.Remaining(), 0u) << "'" << c.typed << "'";
     EXPECT_TRUE(TestPlatform::Cells(p.screen()) == before) << c.typed;
   }

@@ -149,6 +149,24 @@ TEST(Selection, OnlyOrdinaryFilesWithTraceExtensionsInAnyCase) {
   EXPECT_EQ(p.settings.TraceList[p.monitor.TraceOrder[2]].Name, "tcp_ip.enf");
 }
 
+TEST(Selection, NamesLongerThanANameHoldsAreNotListed) {
+  Selection s;
+  const std::string longest = std::string(74, 'L') + ".ENF";  // 78 characters
+  s.File(longest);
+  s.File(std::string(75, 'M') + ".ENF");
+  s.File(std::string(75, 'N') + ".trf");
+  s.File("A.ENF");
+  Program& p = s.Start();
+  std::string title;
+  s.f->keys.AddProbe([&] { title = s.f->Text(22, 3, 36); });
+  s.f->keys.Add(key::kEsc);
+  ui::TraceFileSelection(p);
+  ASSERT_EQ(p.settings.TraceCount, 2);
+  EXPECT_EQ(p.settings.TraceList[p.monitor.TraceOrder[1]].Name, "A.ENF");
+  EXPECT_EQ(p.settings.TraceList[p.monitor.TraceOrder[2]].Name, longest);
+  EXPECT_EQ(title, "LANdecoder Trace Files (2) (max:100)");
+}
+
 TEST(Selection, AtMostOneHundredFiles) {
   Selection s;
   for (int i = 0; i < 105; ++i) s.File("N" + std::to_string(1000 + i) + ".ENF");
