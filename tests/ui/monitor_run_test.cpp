@@ -174,7 +174,7 @@ TEST(MonitorRun, KeyTwoListsEveryFrameAndScrolls) {
     EXPECT_EQ(Trimmed(seen, newestRow), MacLine(40, "EtherType", "IP")) << at;
     EXPECT_EQ(Trimmed(seen, newestRow + 1), "") << at;
     EXPECT_EQ(seen.RowText(4).substr(1, 7), FrameColumn(rows == 25 ? 23 : 3)) << at;
-    if (rows == 50) EXPECT_EQ(Trimmed(seen, 11), MacLine(10, "LLC", "NetBIOS")) << at;
+    if (rows == 50) { EXPECT_EQ(Trimmed(seen, 11), MacLine(10, "LLC", "NetBIOS")) << at; }
   }
 }
 
@@ -278,7 +278,7 @@ TEST(RunKeys, ViewKeys) {
       EXPECT_EQ(p.monitor.TalkerRefreshCount, 0);
       EXPECT_EQ(f.AttrAt(1, 3), Attr(15, 0));
     }
-    if (c.key == '2' || c.key == '3') EXPECT_EQ(p.monitor.ListRow, 1);
+    if (c.key == '2' || c.key == '3') { EXPECT_EQ(p.monitor.ListRow, 1); }
     EXPECT_EQ(f.keys.Remaining(), 0u);
   }
 }

@@ -182,7 +182,7 @@ TEST(DecodeView, RowsColumnsAndColoursOfEachFrameKind) {
       ui::DecodeView(p);
       // 50 rows start with an empty line.
       const int shift = rows == 50 ? 1 : 0;
-      if (shift) EXPECT_EQ(f.Trimmed(2), "") << c.name;
+      if (shift) { EXPECT_EQ(f.Trimmed(2), "") << c.name; }
       for (const ExpectedRow& e : c.rows) {
         const int row = e.row + shift;
         EXPECT_EQ(f.Trimmed(row), e.text) << c.name << ", " << rows << " rows, row " << row;
@@ -232,7 +232,7 @@ TEST(DecodeView, TokenRingRoutingRowsAndTheirAbsence) {
     EXPECT_EQ(designators, c.designatorRows) << c.name;
     EXPECT_EQ(notAvailable, c.notAvailable ? 1 : 0) << c.name;
     EXPECT_EQ(routing, c.present == "ON" ? 1 : 0) << c.name;
-    if (c.designatorRows == 8) EXPECT_EQ(f.Text(30, 20, 13), "Bridge/Ring 8") << f.Dump();
+    if (c.designatorRows == 8) { EXPECT_EQ(f.Text(30, 20, 13), "Bridge/Ring 8") << f.Dump(); }
   }
 }
 
@@ -337,11 +337,11 @@ TEST(HexDump, ShowsAtMost96BytesAndAtLeastOne) {
     ui::DecodeView(p);
     EXPECT_EQ(f.Trimmed(c.top + 3), c.lastRowText) << c.rows << " rows, slice " << c.slice;
     EXPECT_EQ(f.Text(1, c.top, 6), c.slice ? "   01 " : "   00 ") << c.rows << " rows, slice " << c.slice;
-    if (c.slice == 0) EXPECT_EQ(f.Trimmed(c.top), "   00");
+    if (c.slice == 0) { EXPECT_EQ(f.Trimmed(c.top), "   00"); }
     EXPECT_EQ(f.Trimmed(c.top + 4), "") << "nothing below the dump";
     EXPECT_EQ(f.AttrAt(3, c.top - 1) & 0x70, 0x10) << "the row above the dump is the view's";
     EXPECT_EQ(f.AttrAt(3, c.top) & 0x70, 0x00);
-    if (c.rows == 50) EXPECT_EQ(f.AttrAt(3, c.top + 4) & 0x70, 0x10) << "the row below the dump is the view's";
+    if (c.rows == 50) { EXPECT_EQ(f.AttrAt(3, c.top + 4) & 0x70, 0x10) << "the row below the dump is the view's"; }
   }
 }
 
