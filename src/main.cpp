@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     code = kv::session::RunProgram(platform, args);
     // After a normal end the end screen stays readable in the terminal.
     std::vector<std::string> keep;
-    if (code == 1) keep = kv::platform::ScreenLines(platform.screen, platform.screen.State().y1 + platform.screen.CursorRow() - 1);
+    if (code == 1) keep = kv::platform::KeptLines(platform.screen);
     terminal.Restore(keep);
   } else {
     kv::platform::StreamKeyboard keyboard(STDIN_FILENO);

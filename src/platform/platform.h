@@ -51,6 +51,12 @@ class Platform {
   Tone& tone() { return tone_; }
   Clock& clock() { return clock_; }
   bool HasDisplay() const { return display_ != nullptr; }
+  // The text mode switch. The 50-line mode takes the rows the display has now, since the
+  // terminal may have been resized since the last switch.
+  void SetTextMode(int lines) {
+    if (display_) screen.SetRowLimit(display_->Rows());
+    screen.SetTextMode(lines);
+  }
   // Shows the screen now (force) or when the last refresh is older than about 1/30 s.
   void Refresh(bool force) {
     if (!display_) return;

@@ -6,10 +6,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <langinfo.h>
 #include <ncurses.h>
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 
 namespace kv::platform {
 namespace {
@@ -45,12 +47,121 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// A text in rows of at most width characters, broken at blanks; '~' is a blank that does not break.
+std::vector<std::string> Wrap(const std::string& text, int width) {
+  std::vector<std::string> rows;
+  std::string row, word;
+  auto place = [&](std::string w) {
+    while (static_cast<int>(w.size()) > width) {  // a word wider than the terminal is cut
+      if (!row.empty()) rows.push_back(row);
+      rows.push_back(w.substr(0, static_cast<std::size_t>(width)));
+      row.clear();
+      w.erase(0, static_cast<std::size_t>(width));
+    }
+    if (w.empty()) return;
+    if (row.empty())
+      row = w;
+    else if (static_cast<int>(row.size() + 1 + w.size()) <= width)
+      row += " " + w;
+    else {
+      rows.push_back(row);
+      row = w;
+    }
+  };
+  for (char c : text) {
+    if (c == ' ') {
+      place(word);
+      word.clear();
+    } else {
+      word.push_back(c == '~' ? ' ' : c);
+    }
+  }
+  place(word);
+  if (!row.empty()) rows.push_back(row);
+  return rows;
+}
+
 }  // namespace
+
+ColourDepth ChooseColourDepth(bool hasColours, int colours, int pairs) {
+  if (!hasColours) return ColourDepth::kNone;
+  if (colours >= 16 && pairs >= PairsUsed(ColourDepth::kSixteen)) return ColourDepth::kSixteen;
+  if (colours >= 8 && pairs >= PairsUsed(ColourDepth::kEight)) return ColourDepth::kEight;
+  return ColourDepth::kNone;
+}
+
+int PairsUsed(ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::kSixteen: return 8 * 16;
+    case ColourDepth::kEight: return 8 * 8;
+    default: return 1;
+  }
+}
+
+// Pair number = background * (foregrounds of the depth) + foreground. Pair 0 cannot be set up (it
+// is the terminal's own colours), so black on black, the one attribute that would need it, is
+// drawn with pair 7 (light grey on black): as a blank, or, for dark grey on 8 colours, dimmed.
+PairColours ColoursOfPair(ColourDepth depth, int pair) {
+  switch (depth) {
+    case ColourDepth::kSixteen: return {pair % 16, pair / 16};
+    case ColourDepth::kEight: return {pair % 8, pair / 8};
+    default: return {7, 0};
+  }
+}
+
+CellLook LookOf(std::uint8_t attr, ColourDepth depth) {
+  const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  CellLook look;
+  look.blink = (attr & 0x80) != 0;
+  switch (depth) {
+    case ColourDepth::kSixteen:
+      look.pair = bg * 16 + fg;
+      if (look.pair == 0) {
+        look.pair = 7;
+        look.blank = true;
+      }
+      break;
+    case ColourDepth::kEight:
+      look.pair = bg * 8 + (fg & 7);
+      look.bold = (fg & 8) != 0;
+      if (look.pair == 0) {
+        look.pair = 7;
+        look.dim = look.bold;
+        look.blank = !look.bold;
+        look.bold = false;
+      }
+      break;
+    case ColourDepth::kNone:
+      look.bold = (fg & 8) != 0;
+      look.reverse = bg != 0;
+      look.blank = fg == 0 && bg == 0;
+      break;
+  }
+  return look;
+}
+
+std::vector<std::string> TooSmallMessage(int columns, int rows) {
+  const int width = columns < 1 ? 1 : columns;
+  std::vector<std::string> out =
+      Wrap("Korvantel needs a terminal window of at least 80~x~25 characters.", width);
+  for (std::string& row :
+       Wrap("This one has " + std::to_string(columns) + "~x~" + std::to_string(rows) + ". Please make the window larger.",
+            width))
+    out.push_back(row);
+  return out;
+}
 
 std::string Cp437ToUtf8(const std::string& text) {
   std::string out;
   for (unsigned char c : text) AppendUtf8(out, Cp437ToUnicode(c));
   return out;
+}
+
+std::vector<std::string> KeptLines(const Screen& screen) {
+  const WindowState& st = screen.State();
+  int lastRow = st.y1 + st.cursorY - 1;
+  if (st.cursorX == 1) --lastRow;
+  return ScreenLines(screen, lastRow);
 }
 
 std::vector<std::string> ScreenLines(const Screen& screen, int lastRow) {
@@ -65,6 +176,9 @@ std::vector<std::string> ScreenLines(const Screen& screen, int lastRow) {
 
 Terminal::Terminal() {
   std::setlocale(LC_ALL, "");
+  // The frame and block characters need Unicode; a locale without UTF-8 (often one left unset)
+  // would drop them, so the characters are taken as UTF-8 where the system has that locale.
+  if (std::string(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
   if (!getenv("ESCDELAY")) set_escdelay(25);
   initscr();
   cbreak();
@@ -73,24 +187,17 @@ Terminal::Terminal() {
   keypad(stdscr, FALSE);  // raw bytes: our own parser decodes the sequences
   nodelay(stdscr, TRUE);
   curs_set(0);
-  if (has_colors()) {
-    start_color();
-    richColour_ = COLORS >= 16 && COLOR_PAIRS >= 129;
-    if (richColour_) {
-      for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 16; ++fg)
-          init_pair(static_cast<short>(1 + bg * 16 + fg),
-                    static_cast<short>(kCursesColour[fg & 7] + (fg & 8)), kCursesColour[bg]);
-    } else if (COLOR_PAIRS >= 65) {
-      for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 8; ++fg)
-          init_pair(static_cast<short>(1 + bg * 8 + fg), kCursesColour[fg], kCursesColour[bg]);
-    }
+  if (has_colors()) start_color();
+  depth_ = ChooseColourDepth(has_colors(), COLORS, COLOR_PAIRS);
+  for (int pair = 1; pair < PairsUsed(depth_); ++pair) {
+    const PairColours c = ColoursOfPair(depth_, pair);
+    init_pair(static_cast<short>(pair), static_cast<short>(kCursesColour[c.foreground & 7] + (c.foreground & 8)),
+              kCursesColour[c.background]);
   }
+  heldErrors_ = std::tmpfile();
+  if (heldErrors_) SetErrorStream(heldErrors_);
   g_cursesActive = active_ = true;
-  std::signal(SIGINT, OnFatalSignal);
-  std::signal(SIGTERM, OnFatalSignal);
-  std::signal(SIGHUP, OnFatalSignal);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, OnFatalSignal);
 }
 
 Terminal::~Terminal() { Restore(); }
@@ -103,6 +210,15 @@ void Terminal::Restore(const std::vector<std::string>& keepLines) {
   g_cursesActive = active_ = false;
   for (const std::string& line : keepLines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
   std::fflush(stdout);
+  SetErrorStream(nullptr);
+  if (heldErrors_) {
+    std::rewind(heldErrors_);
+    char buf[1024];
+    while (const std::size_t n = std::fread(buf, 1, sizeof buf, heldErrors_)) std::fwrite(buf, 1, n, stderr);
+    std::fflush(stderr);
+    std::fclose(heldErrors_);
+    heldErrors_ = nullptr;
+  }
 }
 
 int Terminal::Rows() const { return LINES; }
@@ -110,8 +226,8 @@ int Terminal::Rows() const { return LINES; }
 void Terminal::DrawTooSmall() {
   erase();
   attrset(A_NORMAL);
-  mvprintw(0, 0, "Korvantel needs a terminal window of at least 80 x 25 characters.");
-  mvprintw(1, 0, "This one has %d x %d. Please make the window larger.", COLS, LINES);
+  const std::vector<std::string> rows = TooSmallMessage(COLS, LINES);
+  for (int r = 0; r < static_cast<int>(rows.size()) && r < LINES; ++r) mvaddnstr(r, 0, rows[r].c_str(), COLS);
   refresh();
 }
 
@@ -139,22 +255,15 @@ void Terminal::Show(const Screen& screen) {
       Cell& old = shown_[(r - 1) * kColumns + (c - 1)];
       if (old == cell) continue;
       old = cell;
-      const int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
+      const CellLook look = LookOf(cell.attr, depth_);
       attr_t attrs = A_NORMAL;
-      short pair = 0;
-      if (richColour_) {
-        pair = static_cast<short>(1 + bg * 16 + fg);
-      } else if (COLOR_PAIRS >= 65) {
-        pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-        if (fg & 8) attrs |= A_BOLD;
-      } else {
-        if (fg & 8) attrs |= A_BOLD;
-        if (bg != 0) attrs |= A_REVERSE;
-      }
-      if (cell.attr & 0x80) attrs |= A_BLINK;
-      wchar_t wc[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
+      if (look.bold) attrs |= A_BOLD;
+      if (look.dim) attrs |= A_DIM;
+      if (look.blink) attrs |= A_BLINK;
+      if (look.reverse) attrs |= A_REVERSE;
+      wchar_t wc[2] = {look.blank ? L' ' : static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
       cchar_t cc;
-      setcchar(&cc, wc, attrs, pair, nullptr);
+      setcchar(&cc, wc, attrs, static_cast<short>(look.pair), nullptr);
       mvadd_wch(r - 1, c - 1, &cc);
     }
   }

@@ -1,5 +1,7 @@
 // The user's terminal through ncursesw: shows the cell screen, reads keys, rings the bell.
 #pragma once
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,27 @@
 #include "platform/tone.h"
 
 namespace kv::platform {
+
+// How the terminal shows the 16 colours: its own 16, 8 with bright foregrounds as bold, or none.
+enum class ColourDepth { kNone, kEight, kSixteen };
+ColourDepth ChooseColourDepth(bool hasColours, int colours, int pairs);
+// The colour pairs the depth uses, pair 0 (the terminal's own colours) included.
+int PairsUsed(ColourDepth depth);
+// The PC foreground and background (colour numbers 0-15 and 0-7) that a colour pair shows.
+struct PairColours {
+  int foreground, background;
+};
+PairColours ColoursOfPair(ColourDepth depth, int pair);
+// How one cell attribute is drawn.
+struct CellLook {
+  int pair = 0;
+  bool bold = false, dim = false, blink = false, reverse = false;
+  bool blank = false;  // black on black: the character cannot be seen and is drawn as a blank
+};
+CellLook LookOf(std::uint8_t attr, ColourDepth depth);
+
+// The message for a terminal smaller than 80 x 25, wrapped to its width.
+std::vector<std::string> TooSmallMessage(int columns, int rows);
 
 class Terminal : public Display, public Keyboard, public Tone {
  public:
@@ -28,7 +51,9 @@ class Terminal : public Display, public Keyboard, public Tone {
   void Start(int frequency) override;
   void Stop() override {}
 
-  // Gives the terminal back; the given lines (code page 437) are printed so they stay visible.
+  // Gives the terminal back; the given lines (code page 437) are printed so they stay visible,
+  // then the run-time error message, which is held back while the terminal shows the program
+  // (written there, it would be wiped with the program's screen).
   void Restore(const std::vector<std::string>& keepLines = {});
 
  private:
@@ -39,12 +64,17 @@ class Terminal : public Display, public Keyboard, public Tone {
   bool active_ = false;
   bool fullRedraw_ = true;
   bool tooSmall_ = false;
-  bool richColour_ = false;
+  ColourDepth depth_ = ColourDepth::kNone;
+  std::FILE* heldErrors_ = nullptr;
   const Screen* last_ = nullptr;
 };
 
-// The text of the screen's rows 1 to the cursor's row, for printing after the terminal is restored.
+// The text of the screen's rows 1 to lastRow, trailing blanks cut, for printing after the
+// terminal is restored.
 std::vector<std::string> ScreenLines(const Screen& screen, int lastRow);
+// The rows that stay visible after a normal end: those above the cursor's row, and that row too
+// when the cursor is not at its start; the shell then goes on in the row where the cursor stands.
+std::vector<std::string> KeptLines(const Screen& screen);
 // A code page 437 text as UTF-8.
 std::string Cp437ToUtf8(const std::string& text);
 

@@ -45,11 +45,7 @@ void RunDriver(Program& p) {
   if (!batch) {
     Prompt(p, " ENTER=start Korvantel statistics                Press any other key to abort");
     ui::FlushKeyboard(p);
-    const int k = ui::ReadKey(p);
-    if (k != 13) {
-      ui::FlushKeyboard(p);  // the second code of an extended key does not reach the menu
-      return;
-    }
+    if (ui::ReadKey(p) != 13) return;  // at once: no run, nothing written
     ui::FlushKeyboard(p);
   }
   TakeDateTimeStamp(p);

@@ -149,6 +149,6 @@ void ShowMessageBox(Program& p, std::string_view text) {
   PopWindow(p);
 }
 
-void SetTextMode(Program& p, int lines) { p.screen().SetTextMode(lines); }
+void SetTextMode(Program& p, int lines) { p.os.SetTextMode(lines); }
 
 }  // namespace kv::ui

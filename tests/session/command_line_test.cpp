@@ -126,8 +126,10 @@ TEST(CommandLine, EscWithDebugEndsTheProgramWithCode27WhileAFrameIsRead) {
   });
   EXPECT_EQ(h.Run({"T.ENF", "-G:ON", "-B:ON", "-H:OFF"}), 27);
   EXPECT_EQ(h.Dump().find("End of Korvantel"), std::string::npos);
-  // Report files opened for the trace keep what was written before the ESC.
-  EXPECT_TRUE(h.dir.Exists("K_EVENTS.LOG") || true);
+  // Report files opened for the trace keep what was written before the ESC: their header blocks.
+  EXPECT_NE(h.dir.Read("K_EVENTS.LOG").find("Trace File: T.ENF"), std::string::npos);
+  EXPECT_NE(h.dir.Read("K_MAC_1P.CSV").find("Trace File: T.ENF"), std::string::npos);
+  EXPECT_FALSE(h.dir.Exists("K_MAC_1S.CSV")) << "no summary reports";
 }
 
 }  // namespace

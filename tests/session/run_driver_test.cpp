@@ -4,6 +4,7 @@
 #include "session/run_driver.h"
 #include "support/harness.h"
 #include "support/trace_builder.h"
+#include "ui/screen_ops.h"
 
 namespace kv::test {
 namespace {
@@ -87,6 +88,19 @@ TEST(RunDriver, PromptsInInteractiveMode) {
     if (c.ran) EXPECT_EQ(ready.substr(0, done.size()), done);
     EXPECT_EQ(f.keys.Remaining(), c.ran ? 0u : 1u) << c.name;
   }
+}
+
+TEST(RunDriver, AnExtendedKeyAtTheStartPromptAbortsAtOnceAndLeavesItsSecondCode) {
+  TempDir d;
+  WriteTrace("A.ENF", 2);
+  ProgramFixture f({"-H:OFF"});
+  Program& p = f.p();
+  Mark(p, {{"A.ENF", true}});
+  f.keys.AddExtended(80);
+  session::RunDriver(p);
+  EXPECT_FALSE(d.Exists("K_EVENTS.LOG")) << "no run";
+  ASSERT_TRUE(f.platform.KeyWaiting());
+  EXPECT_EQ(ui::ReadKey(p), 80);
 }
 
 TEST(RunDriver, BatchModeWithNothingMarkedShowsNothing) {

@@ -1,6 +1,8 @@
 // The frame loop: done lines, the delay countdown, the target frame halt, the end of trace, stops.
 #include <gtest/gtest.h>
 
+#include "session/command_line.h"
+#include "session/run_driver.h"
 #include "support/harness.h"
 #include "support/trace_builder.h"
 #include "trace/frame_loop.h"
@@ -96,6 +98,44 @@ TEST(FrameLoop, TargetFrameHaltsOnlyThereAndSuppressesTheDelay) {
   EXPECT_EQ(haltedAt, 5);
   EXPECT_LT(h.clock.Milliseconds(), 1000);  // no countdown at any frame
   EXPECT_EQ(h.keys.Remaining(), 0u);
+}
+
+// A display whose rows the test sets, as a terminal window that is resized.
+struct ResizableDisplay : platform::Display {
+  int rows = 50;
+  void Show(const platform::Screen&) override {}
+  int Rows() const override { return rows; }
+};
+
+TEST(FrameLoop, FiftyLineRunUsesTheRowsTheTerminalHasWhenTheRunStarts) {
+  struct Case {
+    int terminalRows, statusRow;
+  } cases[] = {{50, 49}, {45, 44}, {43, 42}, {42, 24}, {30, 24}};
+  for (const Case& c : cases) {
+    TempDir d;
+    WriteTrace("T.ENF", 3);
+    ResizableDisplay display;  // 50 rows at the start
+    platform::ScriptedKeyboard keys;
+    platform::FakeClock clock;
+    platform::SilentTone tone;
+    platform::Platform os(keys, clock, tone, &display);
+    auto p = std::make_unique<Program>(os);
+    session::ParseCommandLine(*p, {"T.ENF", "-B:ON", "-H:OFF", "-F:2"});
+    display.rows = c.terminalRows;  // resized before the run
+    std::string status, keyHelp;
+    int rows = 0;
+    keys.AddProbe([&] {  // the halt at frame 2
+      rows = os.screen.Rows();
+      status = os.screen.RowText(c.statusRow);
+      keyHelp = os.screen.RowText(c.statusRow + 1);
+    });
+    keys.Add(13);
+    session::RunDriver(*p);
+    EXPECT_EQ(rows, c.statusRow + 1) << c.terminalRows;
+    EXPECT_EQ(status.substr(0, 22), " [2] Frame # 2 .. done") << c.terminalRows;
+    EXPECT_EQ(keyHelp.substr(0, 8), " F1=Help") << c.terminalRows;
+    EXPECT_EQ(p->settings.DisplayLines, 50) << "the switch keeps its value";
+  }
 }
 
 TEST(FrameLoop, ConfirmedEscStopsTheWholeRun) {
