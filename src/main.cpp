@@ -1,6 +1,7 @@
 // k_vantel: sets up the terminal (or a pipe keyboard without one) and runs the program.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -20,7 +21,14 @@ int main(int argc, char** argv) {
   if (int code = 0; kv::session::HandleLongOption(args, std::cout, code)) return code;
   kv::platform::RealClock clock;
   int code = 1;
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+  bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  if (terminal && !kv::platform::TerminalTypeKnown()) {
+    // An unknown terminal type: run without a screen rather than not at all.
+    const char* type = std::getenv("TERM");
+    std::cerr << "k_vantel: terminal type '" << (type ? type : "") << "' is unknown; running without a screen\n";
+    terminal = false;
+  }
+  if (terminal) {
     kv::platform::Terminal terminal;
     kv::platform::Platform platform(terminal, clock, terminal, &terminal);
     code = kv::session::RunProgram(platform, args);

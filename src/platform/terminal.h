@@ -69,6 +69,9 @@ class Terminal : public Display, public Keyboard, public Tone {
   const Screen* last_ = nullptr;
 };
 
+// Whether the terminal type ($TERM) is known, so that the terminal can be taken over.
+bool TerminalTypeKnown();
+
 // The text of the screen's rows 1 to lastRow, trailing blanks cut, for printing after the
 // terminal is restored.
 std::vector<std::string> ScreenLines(const Screen& screen, int lastRow);

@@ -31,5 +31,16 @@ TEST(Terminal, TooSmallTerminalAsksForALargerWindow) {
   EXPECT_TRUE(t.WaitFor("at least 80 x 25")) << t.Dump();
 }
 
+TEST(Terminal, UnknownTerminalTypeRunsWithoutAScreen) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TempDir d;
+  d.Write("T.ENF", std::string(98, '\0'));
+  TmuxSession t(80, 25, d.path(),
+                std::string("sh -c 'TERM=nosuchterm ") + KV_BINARY + " T.ENF -B:ON -H:OFF; echo EXIT=$?; sleep 60'");
+  ASSERT_TRUE(t.WaitFor("EXIT=1")) << t.Dump();
+  EXPECT_TRUE(t.WaitFor("terminal type 'nosuchterm' is unknown; running without a screen", 1)) << t.Dump();
+  EXPECT_TRUE(d.Exists("K_EVENTS.LOG")) << "the run still took place";
+}
+
 }  // namespace
 }  // namespace kv::test
