@@ -39,7 +39,7 @@ TEST(ProgramFrame, EndScreenLayoutWaitsForAKeyOnlyInteractively) {
     EXPECT_EQ(h.Run(c.args), 1) << c.name;
     EXPECT_EQ(probed, c.waits) << c.name;
     EXPECT_EQ(h.keys.Remaining(), c.waits ? 0u : 2u) << c.name;
-    if (c.waits) EXPECT_EQ(endLineWhileWaiting, "") << "the last line comes after the key";
+    if (c.waits) { EXPECT_EQ(endLineWhileWaiting, "") << "the last line comes after the key"; }
     EXPECT_EQ(h.Text(33, 1, 15), "Korvantel v1.13") << c.name;
     EXPECT_EQ(h.Trimmed(3), std::string(" ") + session::kBanner) << c.name;
     EXPECT_EQ(h.AttrAt(1, 3), Attr(14, 3)) << c.name;

@@ -85,7 +85,7 @@ TEST(RunDriver, PromptsInInteractiveMode) {
     EXPECT_EQ(prompt.substr(0, c.prompt.size()), c.prompt) << c.name;
     EXPECT_EQ(f.AttrAt(2, 10) == Attr(14, 6), true) << c.name;
     const std::string done = " Korvantel ... ready (last run done)                Press any key to continue";
-    if (c.ran) EXPECT_EQ(ready.substr(0, done.size()), done);
+    if (c.ran) { EXPECT_EQ(ready.substr(0, done.size()), done); }
     EXPECT_EQ(f.keys.Remaining(), c.ran ? 0u : 1u) << c.name;
   }
 }

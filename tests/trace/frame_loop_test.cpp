@@ -52,7 +52,7 @@ TEST(FrameLoop, CountdownLimitsAndKeys) {
     const auto start = f.clock.Milliseconds();
     trace::Countdown(f.p(), static_cast<std::uint16_t>(c.n));
     EXPECT_EQ(f.clock.Milliseconds() > start, c.waits) << c.n;
-    if (c.n == 61) EXPECT_GE(f.clock.Milliseconds() - start, 60000);
+    if (c.n == 61) { EXPECT_GE(f.clock.Milliseconds() - start, 60000); }
   }
   ProgramFixture g;
   g.keys.Add('2');

@@ -35,7 +35,7 @@ TEST(Bars, TitleBarForms) {
     EXPECT_EQ(f.Trimmed(1), c.row) << c.name;
     const int name = c.row.find('K');
     EXPECT_EQ(f.AttrAt(name + 1, 1), Attr(14, 1)) << c.name;
-    if (c.row[1] == 'K') EXPECT_EQ(f.AttrAt(20, 1), Attr(11, 1)) << c.name;
+    if (c.row[1] == 'K') { EXPECT_EQ(f.AttrAt(20, 1), Attr(11, 1)) << c.name; }
     EXPECT_EQ(f.AttrAt(80, 1) & 0x70, 0x10) << c.name;  // the whole row is blue
   }
 }
