@@ -24,7 +24,7 @@ bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::str
 void SplitPath(std::string_view pattern, std::string& dir, std::string& base) {
   const auto slash = pattern.rfind('/');
   if (slash == std::string_view::npos) {
-    dir = ".";
+    dir.assign(1, '.');
     base = std::string(pattern);
   } else {
     dir = std::string(pattern.substr(0, slash + 1));

@@ -70,7 +70,7 @@ void KeyParser::Feed(std::uint8_t byte, double now) {
     }
   }
   if (byte == 0x1b) {
-    pending_ = "\x1b";
+    pending_.assign(1, static_cast<char>(0x1b));
     pendingSince_ = now;
     lastWasCr_ = false;
     return;
