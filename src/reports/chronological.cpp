@@ -33,7 +33,8 @@ void WriteMacRecord(Program& p, int entry) {
 
 void WriteMacPairLine(Program& p) {
   if (!IsOn(p, rf::kMac1P)) return;
-  ui::StatusLine(p, "Writing: MAC conversation pair <" + Name(p, rf::kMac1P) + ">");
+  ui::TextBuffer text;
+  ui::StatusLine(p, ui::Compose(text, {"Writing: MAC conversation pair <", Name(p, rf::kMac1P), ">"}));
   TakeSeparator(p);
   WriteMacRecord(p, rf::kMac1P);
   if (IsBroadcast(p.decoded)) WriteBroadcastLine(p);
@@ -47,7 +48,8 @@ void WriteBroadcastLine(Program& p) {
 void WriteIpxPairLine(Program& p) {
   const DecodedFrame& d = p.decoded;
   if (!IsOn(p, rf::kIpx1P) || d.IPX_Flag != "ON") return;
-  ui::StatusLine(p, "Writing: IPX conversation pair <" + Name(p, rf::kIpx1P) + "> ...");
+  ui::TextBuffer text;
+  ui::StatusLine(p, ui::Compose(text, {"Writing: IPX conversation pair <", Name(p, rf::kIpx1P), "> ..."}));
   TakeSeparator(p);
   WriteCsvLine(Out(p, rf::kIpx1P), p.reports.Separator,
                {ui::IntToText(p.frame.FrameNumber), ui::IntToText(p.frame.FrameLength), d.IPX_DestinNetText, ":",
@@ -59,7 +61,8 @@ void WriteIpPairLine(Program& p) {
   const DecodedFrame& d = p.decoded;
   const bool arp = d.ARP_Flag == "ON";
   if (!IsOn(p, rf::kIp1P) || (d.IP_Flag != "ON" && !arp)) return;
-  ui::StatusLine(p, "Writing: IP conversation pair <" + Name(p, rf::kIp1P) + "> ...");
+  ui::TextBuffer text;
+  ui::StatusLine(p, ui::Compose(text, {"Writing: IP conversation pair <", Name(p, rf::kIp1P), "> ..."}));
   TakeSeparator(p);
   const std::string destination = Cut(arp ? d.ARP_TargetIpText : d.IP_DestinText, 16);
   const std::string source = Cut(arp ? d.ARP_SenderIpText : d.IP_SourceText, 16);

@@ -37,7 +37,9 @@ void RunStages(Program& p) {
   reports::WriteIpPairLine(p);
   ui::StatusLine(p, " ");
   ui::ShowFrameView(p);
-  ui::StatusLine(p, "Frame # " + ui::IntToText(p.frame.FrameNumber) + " .. done ");
+  ui::TextBuffer text;
+  std::array<char, 24> number;
+  ui::StatusLine(p, ui::Compose(text, {"Frame # ", ui::NumberText(number, p.frame.FrameNumber), " .. done "}));
 }
 
 // After each frame: the delay, or at the target frame a line typed and discarded.

@@ -99,15 +99,16 @@ void ProtocolRows(Program& p) {
   platform::Screen& s = p.screen();
   const DecodedFrame& d = p.decoded;
   const std::string& l3 = d.L3_Protocol;
+  TextBuffer text;
   if (!d.DLC_Kind.empty()) {
     SetForeground(p, 14);
     DecodeRow(s, "DLC", d.DLC_Kind, l3, l3);
   }
   SetForeground(p, 9);
   if (d.ARP_Flag == "ON") {
-    DecodeRow(s, l3, "OpCode", Num(d.ARP_OpCode) + " = " + d.ARP_OpText);
-    DecodeRow(s, l3, "Address: Source", d.ARP_SenderHwText + " = " + d.ARP_SenderIpText);
-    DecodeRow(s, l3, "Address: Destin", d.ARP_TargetHwText + " = " + d.ARP_TargetIpText);
+    DecodeRow(s, l3, "OpCode", Compose(text, {Num(d.ARP_OpCode), " = ", d.ARP_OpText}));
+    DecodeRow(s, l3, "Address: Source", Compose(text, {d.ARP_SenderHwText, " = ", d.ARP_SenderIpText}));
+    DecodeRow(s, l3, "Address: Destin", Compose(text, {d.ARP_TargetHwText, " = ", d.ARP_TargetIpText}));
     SetForeground(p, 7);
   }
   if (d.IP_Flag == "ON") {
@@ -121,8 +122,8 @@ void ProtocolRows(Program& p) {
   if (d.IPX_Flag == "ON") {
     SetForeground(p, 9);
     DecodeRow(s, l3, "Packet Type", Num(d.IPX_PacketType), d.IPX_TypeName);
-    DecodeRow(s, l3, "Address: Destin", d.IPX_DestinNetText + " : " + d.IPX_DestinNodeText);
-    DecodeRow(s, l3, "Address: Source", d.IPX_SourceNetText + " : " + d.IPX_SourceNodeText);
+    DecodeRow(s, l3, "Address: Destin", Compose(text, {d.IPX_DestinNetText, " : ", d.IPX_DestinNodeText}));
+    DecodeRow(s, l3, "Address: Source", Compose(text, {d.IPX_SourceNetText, " : ", d.IPX_SourceNodeText}));
   }
 }
 
@@ -260,9 +261,10 @@ void DecodeView(Program& p) {
   if (TallScreen(p)) s.LineEnd();
 
   DecodeRow(s, "Frame", "#", Num(f.FrameNumber));
-  std::string length = Num(f.FrameLength) + " ";
-  if (f.SliceLength < f.FrameLength) length += "* Frame Slice = " + Num(f.SliceLength);
-  DecodeRow(s, "Frame   Length", {}, length);
+  TextBuffer text;
+  const std::string slice = f.SliceLength < f.FrameLength ? Num(f.SliceLength) : std::string();
+  DecodeRow(s, "Frame   Length", {},
+            Compose(text, {Num(f.FrameLength), " ", slice.empty() ? "" : "* Frame Slice = ", slice}));
   MacRows(p);
   ProtocolRows(p);
 

@@ -1,6 +1,9 @@
 // Small text helpers.
 #include "ui/text.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace kv::ui {
 
 std::string UpperCase(std::string_view text) {
@@ -40,6 +43,21 @@ std::string TwoDigits(std::uint16_t n) {
 std::string HexText(std::uint8_t byte) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return std::string{kDigits[byte >> 4], kDigits[byte & 15]};
+}
+
+std::string_view Compose(TextBuffer& buf, std::initializer_list<std::string_view> parts) {
+  std::size_t n = 0;
+  for (std::string_view part : parts) {
+    const std::size_t take = std::min(part.size(), buf.size() - n);
+    std::copy_n(part.data(), take, buf.data() + n);
+    n += take;
+  }
+  return {buf.data(), n};
+}
+
+std::string_view NumberText(std::array<char, 24>& buf, std::int64_t n) {
+  const auto end = std::to_chars(buf.data(), buf.data() + buf.size(), n).ptr;
+  return {buf.data(), static_cast<std::size_t>(end - buf.data())};
 }
 
 }  // namespace kv::ui
