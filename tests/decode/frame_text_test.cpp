@@ -102,6 +102,12 @@ TEST(DecodedFrameReset, StartValuesAndKeptFields) {
   f.Decode("TOK", TokenRingFrame(kStationA, kStationB, Rif(0x06, 0x30, {{1, 1}, {2, 1}}),
                                  Concat({Snap(0x0800), Ipv4(6, {10, 1, 1, 1}, {10, 1, 1, 2})})));
   ASSERT_EQ(f.d().IP_Flag, "ON");
+  // The ARP and IPX fields as an ARP and an IPX frame would have left them.
+  DecodedFrame& filled = p.decoded;
+  filled.ARP_OpCode = 2;
+  filled.ARP_SenderHw = filled.ARP_TargetHw = filled.IPX_SourceNode = filled.IPX_DestinNode = {1, 2, 3, 4, 5, 6};
+  filled.ARP_SenderIp = filled.ARP_TargetIp = filled.IPX_SourceNet = filled.IPX_DestinNet = {9, 8, 7, 6};
+  filled.IPX_PacketType = 0x11;
   p.StopRequest = "ON";
   p.tables.ArpInsertPosition = 7;
   p.reports.files[rf::kMac2P].Mark = "DON";
@@ -121,8 +127,13 @@ TEST(DecodedFrameReset, StartValuesAndKeptFields) {
   EXPECT_EQ(d.SR_Hops, 0);
   EXPECT_EQ(d.SR_LFSize, 0);
   EXPECT_EQ(d.IP_ProtoNum, 0);
-  EXPECT_EQ(d.IP_Source, (Ip4{}));
-  EXPECT_EQ(d.IP_Destin, (Ip4{}));
+  EXPECT_EQ(d.ARP_OpCode, 0);
+  EXPECT_EQ(d.IPX_PacketType, 0);
+  for (const Ip4* ip :
+       {&d.IP_Source, &d.IP_Destin, &d.ARP_SenderIp, &d.ARP_TargetIp, &d.IPX_SourceNet, &d.IPX_DestinNet})
+    EXPECT_EQ(*ip, (Ip4{}));
+  for (const Mac* hw : {&d.ARP_SenderHw, &d.ARP_TargetHw, &d.IPX_SourceNode, &d.IPX_DestinNode})
+    EXPECT_EQ(*hw, (Mac{}));
   // Kept between frames.
   EXPECT_EQ(d.MAC_Destin, (Mac{0x00, 0x00, 0x0C, 0x01, 0x02, 0x03}));
   EXPECT_EQ(d.MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
@@ -149,6 +160,10 @@ TEST(DecodedFrameReset, ProtocolFlagsResetLeavesTheRest) {
 
 TEST(FormatAddresses, FrameWithoutLayerThreeShowsZeroForms) {
   DecodeFixture f;
+  // After an IPX frame, whose texts the next frame must not show.
+  f.Decode("ETH",
+           EthernetFrame(kBroadcast, kStationA, 0x8137, Ipx(0x11, {1, 2, 3, 4}, kStationB, {5, 6, 7, 8}, kStationA)));
+  ASSERT_EQ(f.d().IPX_SourceNetText, "05060708");
   f.Decode("ETH", EthernetFrame(kBroadcast, kStationA, 0x6003, {0x01, 0x02}));
   const DecodedFrame& d = f.d();
   EXPECT_EQ(d.MAC_DestinText, "FF-FF-FF-FF-FF-FF");

@@ -1,17 +1,12 @@
 // The real binary in tmux: Trace Files, mark a file, Run!, the run, the ready prompt, Exit with Y.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "support/harness.h"
 #include "support/tmux.h"
 #include "support/trace_builder.h"
 
 namespace kv::test {
 namespace {
-
-void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
 
 TEST(MenuWalk, MarkAFileRunItAndExit) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
@@ -24,37 +19,18 @@ TEST(MenuWalk, MarkAFileRunItAndExit) {
   t.WriteTo(d.path() + "/WALK.ENF");
   TmuxSession s(80, 25, d.path(), std::string("sh -c '") + KV_BINARY + " -H:OFF -M:25; echo EXIT=$?; sleep 60'");
   ASSERT_TRUE(s.WaitFor("ENTER/DOWN=Open Window")) << s.Dump();
-  s.Send("Right");
-  ASSERT_TRUE(s.WaitFor("Trace Files >> LANdecoder trace files")) << s.Dump();
-  s.Send("Enter");
-  ASSERT_TRUE(s.WaitFor("WALK.ENF")) << s.Dump();
-  Pause();
-  s.Send("Space");
-  ASSERT_TRUE(s.WaitFor("\u221A")) << s.Dump();  // the check mark of a marked file
-  s.Send("Enter");
-  ASSERT_TRUE(s.WaitFor("Trace Files >> LANdecoder trace files")) << s.Dump();
-  Pause();
-  s.Send("Right");
-  ASSERT_TRUE(s.WaitFor("Report Files >> Korvantel result files")) << s.Dump();
-  Pause();
-  s.Send("Right");
-  ASSERT_TRUE(s.WaitFor("Run! >>  start report engine as configured")) << s.Dump();
-  Pause();
-  s.Send("Enter");
-  ASSERT_TRUE(s.WaitFor("ENTER=start Korvantel statistics")) << s.Dump();
-  Pause();
-  s.Send("Enter");
-  ASSERT_TRUE(s.WaitFor("Korvantel ... ready (last run done)", 20)) << s.Dump();
-  Pause();
-  s.Send("Enter");
-  ASSERT_TRUE(s.WaitFor("ENTER/DOWN=Open Window")) << s.Dump();
-  Pause();
-  s.Send("Escape");
-  ASSERT_TRUE(s.WaitFor("Exit (Y/N) ?")) << s.Dump();
-  s.Send("y", true);
-  ASSERT_TRUE(s.WaitFor("Contact your dealer")) << s.Dump();
-  s.Send("Enter");
-  ASSERT_TRUE(s.WaitFor("EXIT=1")) << s.Dump();
+  ASSERT_EQ(Walk(s, {{"Right", "Trace Files >> LANdecoder trace files"},
+                     {"Enter", "WALK.ENF"},
+                     {"Space", "\u221A"},  // the check mark of a marked file
+                     {"Enter", "Trace Files >> LANdecoder trace files"},
+                     {"Right", "Report Files >> Korvantel result files"},
+                     {"Right", "Run! >>  start report engine as configured"},
+                     {"Enter", "ENTER=start Korvantel statistics"},
+                     {"Enter", "Korvantel ... ready (last run done)", false, 20},
+                     {"Enter", "ENTER/DOWN=Open Window"}}),
+            "")
+      << s.Dump();
+  ASSERT_EQ(Walk(s, ExitFromTheMenu()), "") << s.Dump();
   EXPECT_TRUE(d.Exists("K_EVENTS.LOG"));
   EXPECT_TRUE(d.Exists("K_MAC_1S.CSV"));
   EXPECT_NE(d.Read("K_BCASTS.CSV").find("FF-FF-FF-FF-FF-FF"), std::string::npos);

@@ -1,4 +1,5 @@
-// The frame monitor on a real terminal: a trace with a frame delay, view keys, and the exit key.
+// The frame monitor on a real terminal: an interactive run with a frame delay, a view key, and
+// ESC with its exit question.
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
@@ -8,7 +9,7 @@
 namespace kv::test {
 namespace {
 
-TEST(MonitorTerminal, FramesWithADelayAndTheViewKeys) {
+TEST(MonitorTerminal, InteractiveRunWithADelayTheViewKeysAndTheExitQuestion) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   TempDir d;
   TraceBuilder t('e');
@@ -16,8 +17,17 @@ TEST(MonitorTerminal, FramesWithADelayAndTheViewKeys) {
     t.Frame(EthernetFrame({0, 0x20, 0xAF, 9, 9, 9}, {0, 0x20, 0xAF, 1, 2, 3}, 0x0800,
                           Concat({{0x45, 0, 0, 46, 0, 0, 0, 0, 64, 17, 0, 0, 10, 0, 0, 1, 10, 0, 0, 2}, Repeat(0, 26)})));
   t.WriteTo(d.path() + "/MON.ENF");
-  TmuxSession s(80, 25, d.path(), std::string("sh -c '") + KV_BINARY + " MON.ENF -B:ON -D:1 -M:25 -H:OFF; echo EXIT=$?; sleep 60'");
-  ASSERT_TRUE(s.WaitFor("Frame # 1 .. done")) << s.Dump();
+  // The trace named on the command line is marked; Run! is the fourth menu item.
+  TmuxSession s(80, 25, d.path(),
+                std::string("sh -c '") + KV_BINARY + " MON.ENF -D:1 -M:25 -H:OFF; echo EXIT=$?; sleep 60'");
+  ASSERT_TRUE(s.WaitFor("ENTER/DOWN=Open Window")) << s.Dump();
+  ASSERT_EQ(Walk(s, {{"Right", "Trace Files >> LANdecoder trace files"},
+                     {"Right", "Report Files >> Korvantel result files"},
+                     {"Right", "Run! >>  start report engine as configured"},
+                     {"Enter", "ENTER=start Korvantel statistics"},
+                     {"Enter", "Frame # 1 .. done"}}),
+            "")
+      << s.Dump();
   auto rows = s.Capture();
   ASSERT_GE(rows.size(), 25u);
   EXPECT_NE(rows[0].find("Korvantel v1.13 * LANdecoder/e trace file(s): MON.ENF"), std::string::npos) << s.Dump();
@@ -26,8 +36,13 @@ TEST(MonitorTerminal, FramesWithADelayAndTheViewKeys) {
   EXPECT_TRUE(s.WaitFor("00-20-AF-09-09-09")) << s.Dump();
   s.Send("2", true);
   EXPECT_TRUE(s.WaitFor("Destination MAC < Source MAC")) << s.Dump();
-  s.Send("Escape");  // batch mode: the exit needs no answer and stops the run
-  EXPECT_TRUE(s.WaitFor("EXIT=1", 15)) << s.Dump();
+  EXPECT_TRUE(s.WaitFor("00-20-AF-09-09-09 < 00-20-AF-01-02-03")) << "a line of the MAC list\n" << s.Dump();
+  ASSERT_EQ(Walk(s, {{"Escape", "Exit (Y/N) ?"},
+                     {"y", "Korvantel ... ready (last run done)", true, 15},
+                     {"Enter", "ENTER/DOWN=Open Window"}}),
+            "")
+      << s.Dump();
+  ASSERT_EQ(Walk(s, ExitFromTheMenu()), "") << s.Dump();
   EXPECT_TRUE(s.WaitFor("End of Korvantel.", 1)) << s.Dump();
 }
 

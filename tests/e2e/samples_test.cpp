@@ -120,5 +120,31 @@ TEST(Samples, OneRunOverAllThreeTracesFromTheMenu) {
     EXPECT_EQ(Blocks(Masked(d.Read(f))), Blocks(ReadPath(golden / f))) << f;
 }
 
+// The README names every report file the program writes, and the first lines of a sample report
+// that it shows are those the main job writes (the one run over the three traces), the date and
+// time stamp aside.
+TEST(Samples, ReadmeNamesEveryReportAndShowsARealSampleReport) {
+  const std::string readme = ReadPath(fs::path(KV_SOURCE_DIR) / "README.md");
+  ProgramFixture f;
+  for (std::size_t i = 1; i < f.p().reports.files.size(); ++i) {
+    const std::string& name = f.p().reports.files[i].Name;
+    EXPECT_NE(readme.find("| `" + name + "` |"), std::string::npos) << name << " is not in the README's table";
+  }
+  const std::string intro = "The first lines of `demo/K_MAC_1S.CSV` after the main job:\n\n";
+  const std::size_t at = readme.find(intro);
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream shown(readme.substr(at + intro.size()));
+  std::istringstream golden(ReadPath(fs::path(kGolden) / "ALL" / "K_MAC_1S.CSV"));
+  int compared = 0;
+  for (std::string line, want; std::getline(shown, line) && line.rfind("    ", 0) == 0; ++compared) {
+    ASSERT_TRUE(std::getline(golden, want));
+    if (!want.empty() && want.back() == '\r') want.pop_back();
+    line.erase(0, 4);
+    if (line.rfind("Report started: ", 0) == 0) line = "Report started: <stamp>";
+    EXPECT_EQ(line, want) << "README line " << compared + 1 << " of the sample";
+  }
+  EXPECT_GE(compared, 15);
+}
+
 }  // namespace
 }  // namespace kv::test

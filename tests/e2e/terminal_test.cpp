@@ -15,12 +15,7 @@ TEST(Terminal, StartsWithTheTitleBarAndEndsWithTheEndScreenAndCodeOne) {
   const auto rows = t.Capture();
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0].find("Korvantel v1.13"), 32u) << t.Dump();  // column 33
-  t.Send("Escape");
-  ASSERT_TRUE(t.WaitFor("Exit (Y/N) ?")) << t.Dump();
-  t.Send("y", true);
-  ASSERT_TRUE(t.WaitFor("Contact your dealer or contact us:")) << t.Dump();
-  t.Send("Enter");
-  ASSERT_TRUE(t.WaitFor("EXIT=1")) << t.Dump();
+  ASSERT_EQ(Walk(t, ExitFromTheMenu()), "") << t.Dump();
   EXPECT_TRUE(t.WaitFor(" End of Korvantel.", 1)) << t.Dump();
 }
 

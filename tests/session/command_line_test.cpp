@@ -1,6 +1,7 @@
 // Command line: positional names, every switch with its value rule, normalisation, defaults.
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "session/command_line.h"
 #include "support/harness.h"
 #include "support/trace_builder.h"
@@ -91,10 +92,43 @@ TEST(CommandLine, TraceFileArgumentMarksEntryOneOnlyWhenTheFileExists) {
     }
     EXPECT_EQ(s.TraceList[2].Name, "?");
   }
-  ProgramFixture f({std::string(90, 'a')});  // no such file: nothing marked, but names are cut anyway
-  EXPECT_EQ(f.p().settings.TraceCount, 0);
+  // Names longer than 78 characters: the file is found by its whole name, then the name is cut.
+  const std::string longName = std::string(86, 'a') + ".enf";
+  d.Write(longName, "x");
+  ProgramFixture f({longName});
+  EXPECT_EQ(f.p().settings.TraceCount, 1);
+  EXPECT_EQ(f.p().settings.TraceList[1].Name, longName.substr(0, 78));
+  EXPECT_EQ(f.p().settings.CurrentTrace.Name, longName.substr(0, 78));
   ProgramFixture g({"x", std::string(90, 'e')});
-  EXPECT_EQ(g.p().settings.EventFileName.size(), 78u);
+  EXPECT_EQ(g.p().settings.EventFileName, std::string(78, 'e'));
+}
+
+// ESC is looked for after every argument: once -G:ON has been read, the rest of the line is not.
+TEST(CommandLine, EscEndsTheProgramWhileTheLineIsReadOnceDebugIsOn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int code;  // 0: the line is read to its end
+    const char* hexDump;
+  } cases[] = {
+      {"debug first", {"-G:ON", "-X:OFF"}, 27, "ON"},
+      {"debug last", {"-X:OFF", "-G:ON"}, 27, "OFF"},
+      {"no debug", {"-X:OFF", "-B:ON"}, 0, "OFF"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform t;
+    Program p(t.platform);
+    t.keys.Add(27, [] { return true; });
+    int code = 0;
+    try {
+      session::ParseCommandLine(p, c.args);
+    } catch (const platform::ProgramExit& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_EQ(p.settings.ShowHexDump, c.hexDump) << c.name;
+    EXPECT_EQ(t.keys.Remaining(), c.code ? 0u : 1u) << c.name;
+  }
 }
 
 TEST(CommandLine, DateTimeStampFromTheClock) {
@@ -129,6 +163,8 @@ TEST(CommandLine, EscWithDebugEndsTheProgramWithCode27WhileAFrameIsRead) {
   // Report files opened for the trace keep what was written before the ESC: their header blocks.
   EXPECT_NE(h.dir.Read("K_EVENTS.LOG").find("Trace File: T.ENF"), std::string::npos);
   EXPECT_NE(h.dir.Read("K_MAC_1P.CSV").find("Trace File: T.ENF"), std::string::npos);
+  // The record of frame 1, still buffered when ESC came, is not lost.
+  EXPECT_NE(h.dir.Read("K_MAC_1P.CSV").find("\r\n1;60;"), std::string::npos) << h.dir.Read("K_MAC_1P.CSV");
   EXPECT_FALSE(h.dir.Exists("K_MAC_1S.CSV")) << "no summary reports";
 }
 

@@ -1,6 +1,9 @@
 // The run driver: prompts, the marked files in list order, a stop ending the whole run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "reports/report_test_support.h"
 #include "session/run_driver.h"
 #include "support/harness.h"
 #include "support/trace_builder.h"
@@ -15,44 +18,46 @@ void WriteTrace(const std::string& name, int frames) {
   t.WriteTo(name);
 }
 
-void Mark(Program& p, const std::vector<std::pair<std::string, bool>>& files) {
-  int i = 0;
-  p.settings.MarkedCount = 0;
-  for (const auto& [name, marked] : files) {
-    TraceFile& f = p.settings.TraceList[static_cast<std::size_t>(++i)];
-    f.Name = name;
-    f.Mark = marked ? "ON" : "OFF";
-    p.settings.MarkedCount = static_cast<std::uint16_t>(p.settings.MarkedCount + marked);
-  }
-  p.settings.TraceCount = static_cast<std::uint16_t>(i);
-}
-
-// Records the trace name and frame number on every key poll of the run.
-struct Watch {
-  std::vector<std::string> files;
-  std::vector<int> firstFrames;
-};
-
+// Three marked files among four: each is read in list order from frame 1, the run has one date
+// and time stamp although the clock moves on during it, and the summaries are written once.
 TEST(RunDriver, MarkedFilesInListOrderFrameNumbersRestartOneStamp) {
   TempDir d;
   WriteTrace("A.ENF", 3);
   WriteTrace("B.ENF", 2);
   WriteTrace("C.ENF", 4);
-  ProgramFixture f({"-B:ON", "-H:OFF", "-M:25"});
+  WriteTrace("D.ENF", 2);
+  // -H:ON: the ten-second countdown after each file moves the clock on.
+  ProgramFixture f({"-B:ON", "-M:25"});
   Program& p = f.p();
-  Mark(p, {{"C.ENF", true}, {"B.ENF", false}, {"A.ENF", true}});
-  Watch w;
+  ListTraceFiles(p, {{"C.ENF", true}, {"B.ENF", false}, {"D.ENF", true}, {"A.ENF", true}});
+  // The frame numbers seen at the key polls of each file.
+  std::vector<std::pair<std::string, std::vector<int>>> seen;
   f.keys.Add(-1, [&] {
-    if (w.files.empty() || w.files.back() != p.settings.CurrentTrace.Name) {
-      w.files.push_back(p.settings.CurrentTrace.Name);
-      w.firstFrames.push_back(p.frame.FrameNumber);
-    }
+    const std::string& name = p.settings.CurrentTrace.Name;
+    if (seen.empty() || seen.back().first != name) seen.push_back({name, {}});
+    std::vector<int>& frames = seen.back().second;
+    if (frames.empty() || frames.back() != p.frame.FrameNumber) frames.push_back(p.frame.FrameNumber);
     return false;
   });
   f.clock.Advance(5000);  // the stamp is taken when the run starts
   session::RunDriver(p);
-  EXPECT_EQ(w.files, (std::vector<std::string>{"C.ENF", "A.ENF"}));
+  using Frames = std::vector<std::pair<std::string, std::vector<int>>>;
+  EXPECT_EQ(seen, (Frames{{"C.ENF", {1, 2, 3, 4}}, {"D.ENF", {1, 2}}, {"A.ENF", {1, 2, 3}}}));
+  EXPECT_GE(f.clock.Milliseconds(), 30000) << "three countdowns";
   EXPECT_EQ(p.settings.DateTimeStamp, "1997-03-05 14:07:14");
+  const std::string stamp = "Report started: 1997-03-05 14:07:14";
+  const std::vector<std::string> events = Lines(d.Read("K_EVENTS.LOG"));
+  std::vector<std::string> blocks;
+  for (const std::string& line : events)
+    if (line.rfind("Trace File: ", 0) == 0 || line.rfind("Report started: ", 0) == 0) blocks.push_back(line);
+  EXPECT_EQ(blocks, (std::vector<std::string>{"Trace File: C.ENF", stamp, "Trace File: D.ENF", stamp,
+                                              "Trace File: A.ENF", stamp}));
+  // One summary block for the whole run, naming the marked files in list order.
+  const std::vector<std::string> summary = Lines(d.Read("K_MAC_1S.CSV"));
+  ASSERT_GE(summary.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(summary.begin() + 5, summary.begin() + 9),
+            (std::vector<std::string>{"Trace File: C.ENF", "Trace File: D.ENF", "Trace File: A.ENF", stamp}));
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), summary[1]), 1) << "one block";
   EXPECT_EQ(p.screen().Rows(), 25);
 }
 
@@ -75,7 +80,7 @@ TEST(RunDriver, PromptsInInteractiveMode) {
     WriteTrace("A.ENF", 2);
     ProgramFixture f({"-H:OFF"});
     Program& p = f.p();
-    if (c.marked) Mark(p, {{"A.ENF", true}});
+    if (c.marked) ListMarkedTraceFiles(p, {"A.ENF"});
     std::string prompt, ready;
     f.keys.AddProbe([&] { prompt = f.Text(2, 10, 78); });
     f.keys.Add(c.key);
@@ -95,7 +100,7 @@ TEST(RunDriver, AnExtendedKeyAtTheStartPromptAbortsAtOnceAndLeavesItsSecondCode)
   WriteTrace("A.ENF", 2);
   ProgramFixture f({"-H:OFF"});
   Program& p = f.p();
-  Mark(p, {{"A.ENF", true}});
+  ListMarkedTraceFiles(p, {"A.ENF"});
   f.keys.AddExtended(80);
   session::RunDriver(p);
   EXPECT_FALSE(d.Exists("K_EVENTS.LOG")) << "no run";
@@ -116,7 +121,7 @@ TEST(RunDriver, ConfirmedExitInTheFirstFileSkipsTheOthers) {
   WriteTrace("B.ENF", 5);
   ProgramFixture f({"-B:ON", "-M:25"});
   Program& p = f.p();
-  Mark(p, {{"A.ENF", true}, {"B.ENF", true}});
+  ListMarkedTraceFiles(p, {"A.ENF", "B.ENF"});
   std::vector<std::string> files;
   f.keys.Add(27, [&] { return p.frame.FrameNumber == 2; });
   f.keys.Add(-1, [&] {

@@ -93,11 +93,7 @@ TEST(TablesInARun, TheTablesCoverEveryTraceFileOfTheRun) {
   TraceBuilder('e').Frame(IpFrame(kHwA, kIp5, kHwB, kIp7), 100).Frame(ArpFrom(kHwA, kIp5), 64).WriteTo("A.ENF");
   TraceBuilder('e').Frame(ArpFrom(kHwC, kIp5), 64).Frame(IpFrame(kHwA, kIp5, kHwB, kIp7), 200).WriteTo("B.ENF");
   ProgramFixture f({"-B:ON", "-H:OFF", "-M:25"});
-  SessionSettings& s = f.p().settings;
-  s.TraceList[1].Name = "A.ENF";
-  s.TraceList[2].Name = "B.ENF";
-  s.TraceList[1].Mark = s.TraceList[2].Mark = "ON";
-  s.TraceCount = s.MarkedCount = 2;
+  ListMarkedTraceFiles(f.p(), {"A.ENF", "B.ENF"});
   session::RunDriver(f.p());
 
   const std::vector<std::string> stations = Lines(dir.Read("K_MAC_1S.CSV"));

@@ -93,6 +93,25 @@ int Harness::Run(const std::vector<std::string>& args) {
   return code;
 }
 
+void ListTraceFiles(Program& p, const std::vector<std::pair<std::string, bool>>& files) {
+  SessionSettings& s = p.settings;
+  std::size_t entry = 0;
+  s.MarkedCount = 0;
+  for (const auto& [name, marked] : files) {
+    TraceFile& f = s.TraceList[++entry];
+    f.Name = name;
+    f.Mark = marked ? "ON" : "OFF";
+    if (marked) ++s.MarkedCount;
+  }
+  s.TraceCount = static_cast<std::uint16_t>(entry);
+}
+
+void ListMarkedTraceFiles(Program& p, const std::vector<std::string>& files) {
+  std::vector<std::pair<std::string, bool>> marked;
+  for (const std::string& name : files) marked.emplace_back(name, true);
+  ListTraceFiles(p, marked);
+}
+
 ProgramFixture::ProgramFixture(const std::vector<std::string>& args) : program(std::make_unique<Program>(platform)) {
   session::ParseCommandLine(*program, args);
 }

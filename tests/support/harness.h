@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -78,6 +79,12 @@ class Harness : public TestPlatform {
  private:
   std::string errors_;
 };
+
+// Fills the trace list as the trace file selection leaves it: these files in this order, each
+// marked or not, with the counts that go with them.
+void ListTraceFiles(Program& p, const std::vector<std::pair<std::string, bool>>& files);
+// The same with every file marked.
+void ListMarkedTraceFiles(Program& p, const std::vector<std::string>& files);
 
 // A Program on a test platform with the command line defaults applied, for unit tests of parts.
 struct ProgramFixture : TestPlatform {

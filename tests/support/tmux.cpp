@@ -35,6 +35,8 @@ int g_counter = 0;
 
 bool TmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
+void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+
 TmuxSession::TmuxSession(int columns, int rows, const std::string& dir, const std::string& command) {
   name_ = "kvtest" + std::to_string(getpid()) + "_" + std::to_string(++g_counter);
   const std::string cmd = "tmux new-session -d -s " + name_ + " -x " + std::to_string(columns) + " -y " +
@@ -64,6 +66,19 @@ bool TmuxSession::WaitFor(const std::string& text, double seconds) const {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+std::string Walk(TmuxSession& s, const std::vector<TmuxStep>& steps) {
+  for (const TmuxStep& step : steps) {
+    Settle();
+    s.Send(step.keys, step.literal);
+    if (!s.WaitFor(step.shows, step.seconds)) return step.shows;
+  }
+  return "";
+}
+
+std::vector<TmuxStep> ExitFromTheMenu() {
+  return {{"Escape", "Exit (Y/N) ?"}, {"y", "Contact your dealer", true}, {"Enter", "EXIT=1"}};
 }
 
 std::string TmuxSession::Dump() const {

@@ -7,6 +7,10 @@ namespace kv::test {
 
 bool TmuxAvailable();
 
+// A short pause once the screen shows a state, so that the program is waiting for its next key
+// (and has emptied the keyboard) before the key is sent.
+void Settle();
+
 class TmuxSession {
  public:
   // Starts `command` in a new detached session of the given size, in directory `dir`.
@@ -23,5 +27,21 @@ class TmuxSession {
  private:
   std::string name_;
 };
+
+// One step of a walk through the program: keys to send, then a text that the screen then shows.
+struct TmuxStep {
+  std::string keys;
+  std::string shows;
+  bool literal = false;
+  double seconds = 10;
+};
+
+// Sends each step's keys once the program waits for them (see Settle) and waits for its text.
+// Returns the text of the first step that did not show, or "" when every one did.
+std::string Walk(TmuxSession& s, const std::vector<TmuxStep>& steps);
+
+// From the main menu: ESC, Y to the exit question, a key at the end screen; the shell that
+// started the program then prints "EXIT=1".
+std::vector<TmuxStep> ExitFromTheMenu();
 
 }  // namespace kv::test

@@ -337,18 +337,6 @@ TEST(CaptureInput, WholeRunWritesTheSameReportsAsForTheTrace) {
   }
 }
 
-// Marks the files as the trace file selection would, in list order.
-void MarkAll(Program& p, const std::vector<std::string>& names) {
-  int i = 0;
-  for (const std::string& name : names) {
-    TraceFile& f = p.settings.TraceList[static_cast<std::size_t>(++i)];
-    f.Name = name;
-    f.Mark = "ON";
-  }
-  p.settings.TraceCount = static_cast<std::uint16_t>(i);
-  p.settings.MarkedCount = static_cast<std::uint16_t>(i);
-}
-
 TEST(CaptureInput, OneRunOverTracesAndCaptures) {
   struct Case {
     const char* name;
@@ -372,7 +360,7 @@ TEST(CaptureInput, OneRunOverTracesAndCaptures) {
     d.Write("BAD.PCAP", Bytes{0x0A, 0x0D, 0x0D, 0x0A, 0x1C, 0, 0, 0});
     ProgramFixture f({"-B:ON", "-H:OFF", "-M:25"});
     Program& p = f.p();
-    MarkAll(p, c.files);
+    ListMarkedTraceFiles(p, c.files);
     std::string box;
     std::map<std::string, int> frames;
     if (!c.box.empty()) {

@@ -26,15 +26,18 @@ TEST(FrameLoop, CountdownShowsEachCountInTheSamePlace) {
   Program& p = f.p();
   p.screen().SetWindow(1, 24, 80, 24);
   p.screen().Write(" [1] Frame # 1 .. done ");
-  std::vector<std::string> seen;
   p.screen().SetAttribute(0x1B);
   const auto start = f.clock.Milliseconds();
-  f.keys.AddProbe([&] { seen.push_back(f.Text(24, 24, 6)); });
-  f.keys.KeepOpen();
+  // Every count shown, as the countdown polls the keyboard while it waits.
+  std::vector<std::string> seen;
+  f.keys.Add(-1, [&] {
+    const std::string shown = f.Text(24, 24, 6);
+    if (seen.empty() || seen.back() != shown) seen.push_back(shown);
+    return false;
+  });
   trace::Countdown(p, 3);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen.front(), " (  3)");
-  EXPECT_EQ(f.Text(24, 24, 6), " (  1)");
+  EXPECT_EQ(seen, (std::vector<std::string>{" (  3)", " (  2)", " (  1)"}));
+  EXPECT_EQ(f.Trimmed(24), " [1] Frame # 1 .. done  (  1)");
   EXPECT_EQ(f.AttrAt(27, 24) & 0x0F, 14);
   // Three counts last between 2 and 3 seconds of the clock.
   EXPECT_GE(f.clock.Milliseconds() - start, 2000);
@@ -62,12 +65,20 @@ TEST(FrameLoop, CountdownLimitsAndKeys) {
   EXPECT_TRUE(g.platform.KeyWaiting());  // the key that ended it stays for the run-time keys
 }
 
-TEST(FrameLoop, BatchRunProcessesMarkedFilesInListOrderWithDoneLines) {
+// Without a terminal, a batch run with -H:OFF processes the file and waits for nothing: a key
+// that would come once the program has waited never comes.
+TEST(FrameLoop, BatchRunWithoutHaltsNeverWaits) {
   Harness h;
   WriteTrace("ONE.ENF", 3);
-  std::vector<std::string> lines;
-  EXPECT_EQ(h.Run({"ONE.ENF", "-B:ON", "-H:OFF", "-M:25"}), 1);
-  // The screen ends with the end screen; the loop itself is checked through a run that stops at frame 2.
+  h.keys.Add('k', [&] { return h.clock.Idles() > 0; });
+  EXPECT_EQ(h.Run({"ONE.ENF", "-B:ON", "-H:OFF"}), 1);
+  EXPECT_EQ(h.clock.Idles(), 0);
+  EXPECT_EQ(h.keys.Remaining(), 1u);
+  EXPECT_NE(h.dir.Read("K_MAC_1P.CSV").find("\r\n3;60;"), std::string::npos) << "every frame was processed";
+  EXPECT_NE(h.Dump().find(" End of Korvantel."), std::string::npos);
+}
+
+TEST(FrameLoop, DoneLineEndsEachFrame) {
   Harness g;
   WriteTrace("TWO.ENF", 5);
   std::string doneLine;
@@ -98,6 +109,21 @@ TEST(FrameLoop, TargetFrameHaltsOnlyThereAndSuppressesTheDelay) {
   EXPECT_EQ(haltedAt, 5);
   EXPECT_LT(h.clock.Milliseconds(), 1000);  // no countdown at any frame
   EXPECT_EQ(h.keys.Remaining(), 0u);
+}
+
+// A file whose header gives no LAN type is read with the type of the file before it in the run.
+TEST(FrameLoop, LanKindCarriesOverToTheNextFileOfTheRun) {
+  TempDir d;
+  ProgramFixture f({"-B:ON", "-H:OFF", "-M:25"});
+  WriteTrace("A.ENF", 1);
+  WriteTrace("B.ENF", 2, 'x');  // neither "e" nor "t" at header offset 11
+  ListMarkedTraceFiles(f.p(), {"A.ENF", "B.ENF"});
+  session::RunDriver(f.p());
+  const std::string mac = d.Read("K_MAC_1P.CSV");
+  const std::size_t second = mac.find("Trace File: B.ENF");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(mac.find("\r\n2;60;", second), std::string::npos) << "both frames of B.ENF are read as Ethernet\n" << mac;
+  EXPECT_EQ(f.p().LanKind, "ETH");
 }
 
 // A display whose rows the test sets, as a terminal window that is resized.
@@ -138,17 +164,40 @@ TEST(FrameLoop, FiftyLineRunUsesTheRowsTheTerminalHasWhenTheRunStarts) {
   }
 }
 
-TEST(FrameLoop, ConfirmedEscStopsTheWholeRun) {
-  Harness h;
-  WriteTrace("A.ENF", 4);
-  WriteTrace("B.ENF", 4);
-  // Two marked files through a run started from the command line and a second name: here the
-  // first file is stopped at frame 2, so its end-of-trace line and countdown never come.
-  std::string status;
-  h.keys.Add(27, [&] { return h.Trimmed(24).find("[2] Frame # 2") != std::string::npos; });
-  h.keys.AddProbe([&] { status = h.Trimmed(24); });
-  EXPECT_EQ(h.Run({"A.ENF", "-B:ON", "-M:25"}), 1);
-  EXPECT_EQ(h.clock.Milliseconds() < 9000, true) << "no end-of-file countdown after a stop";
+// Interactively, ESC during the first of three marked files asks "Exit (Y/N) ?"; Y ends the whole
+// run: the frame is finished, no further frame or file is read, no end-of-file countdown comes
+// (-H:ON), and the summaries and the ready prompt follow.
+TEST(FrameLoop, EscThenYesStopsTheWholeRun) {
+  TempDir d;
+  ProgramFixture f;
+  Program& p = f.p();
+  for (const char* name : {"A.ENF", "B.ENF", "C.ENF"}) WriteTrace(name, 4);
+  ListMarkedTraceFiles(p, {"A.ENF", "B.ENF", "C.ENF"});
+  std::string question, ready;
+  std::uint8_t questionAttr = 0;
+  f.keys.Add(13);  // the start prompt
+  f.keys.Add(27, [&] { return p.frame.FrameNumber == 2; });
+  f.keys.AddProbe([&] {
+    question = f.Text(35, 24, 12);
+    questionAttr = f.AttrAt(35, 24);
+  });
+  f.keys.Add('Y');
+  // The next wait after the answer is the ready prompt's; a countdown would have come first.
+  f.keys.AddProbe([&] { ready = f.Text(2, 10, 36); });
+  f.keys.Add('k');
+  session::RunDriver(p);
+  EXPECT_EQ(question, "Exit (Y/N) ?");
+  EXPECT_EQ(questionAttr, Attr(14, 6, true));
+  EXPECT_EQ(ready, " Korvantel ... ready (last run done)");
+  EXPECT_EQ(f.keys.Remaining(), 0u);
+  const std::string events = d.Read("K_EVENTS.LOG");
+  EXPECT_NE(events.find("Trace File: A.ENF"), std::string::npos);
+  EXPECT_EQ(events.find("Trace File: B.ENF"), std::string::npos);
+  EXPECT_EQ(events.find("Trace File: C.ENF"), std::string::npos);
+  const std::string mac = d.Read("K_MAC_1P.CSV");
+  EXPECT_NE(mac.find("\r\n2;60;"), std::string::npos) << "the frame of the ESC is finished";
+  EXPECT_EQ(mac.find("\r\n3;60;"), std::string::npos) << "no frame after it";
+  EXPECT_TRUE(d.Exists("K_MAC_1S.CSV")) << "the summaries are written after a stop";
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST(DecodeView, RowsColumnsAndColoursOfEachFrameKind) {
   };
   for (const Case& c : cases) {
     for (int rows : {25, 50}) {
-      ProgramFixture f({"-C:1"});
+      ProgramFixture f({"-C:9"});  // stored as 9, shown as its low three bits: blue
       Program& p = f.p();
       ui::SetTextMode(p, rows);
       c.fill(p);
