@@ -21,6 +21,9 @@ struct ReportFileSet {
   // Open outputs of the files that stay open while a trace file is processed (1, 3, 6, 9, 12, 13, 15).
   std::array<platform::TextWriter, 16> out{};
   std::string Separator = ";";  // working separator, copied from CsvSeparator before writing
+  // A trace file of the current run was Token Ring, so the run has hop counts to report even
+  // when a later file of the run was Ethernet.
+  bool TokenRingInRun = false;
 };
 
 }  // namespace kv

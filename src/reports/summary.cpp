@@ -127,7 +127,7 @@ bool Due(const Program& p, const SummaryReport& r) {
   switch (r.when) {
     case When::NotDoneAndFilled: return !done && RowCount(p, r.source) > 0;
     case When::NotDone: return !done;
-    case When::TokenRing: return p.LanKind == "TOK";
+    case When::TokenRing: return p.LanKind == "TOK" || p.reports.TokenRingInRun;
   }
   return false;
 }

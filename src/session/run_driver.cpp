@@ -49,6 +49,7 @@ void RunDriver(Program& p) {
     ui::FlushKeyboard(p);
   }
   TakeDateTimeStamp(p);
+  p.reports.TokenRingInRun = false;
   for (int i = 1; i <= s.TraceCount; ++i) {
     if (s.TraceList[static_cast<std::size_t>(i)].Mark != "ON") continue;
     s.CurrentTrace.Name = s.TraceList[static_cast<std::size_t>(i)].Name;

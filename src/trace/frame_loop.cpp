@@ -86,6 +86,7 @@ void ProcessTraceFile(Program& p) {
   ui::DrawTitleBar(p, ui::TitleForm::Run);
   p.frame.FrameNumber = 0;
   ReadTraceHeader(p);
+  if (p.LanKind == "TOK") p.reports.TokenRingInRun = true;
   ui::DrawTitleBar(p, ui::TitleForm::Run);
   for (;;) {
     if (TraceInputAtEnd(p)) break;

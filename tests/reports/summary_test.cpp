@@ -222,5 +222,21 @@ TEST(Summary, ASecondRunInTheSameProgramWritesEverySummaryAgain) {
   EXPECT_EQ(hops[21], "2;0;2;2;2;0;0;0;0;0;0;");
 }
 
+TEST(Summary, ARunWithATokenRingFileWritesTheHopsAlsoWhenAnEthernetFileComesLast) {
+  ReportProgram rp({"-B:ON", "-H:OFF"}, "MIXED.TRF", MixedTokenRingTrace());
+  TraceBuilder('e').Frame(EthernetFrame(kBroadcast, {0, 1, 2, 3, 4, 5}, 0x0800, {})).WriteTo("LAST.ENF");
+  Program& p = rp.p();
+  ListMarkedTraceFiles(p, {"MIXED.TRF", "LAST.ENF"});
+  session::RunDriver(p);
+  const std::vector<std::string> hops = Lines(rp.dir.Read("K_SRHOPS.CSV"));
+  ASSERT_FALSE(hops.empty());
+  EXPECT_EQ(hops.back(), "1;0;1;1;1;0;0;0;0;0;0;");
+  EXPECT_EQ(CountLines(rp.dir.Read("K_SRHOPS.CSV"), kStars), 1);
+  // A later run of Ethernet files only has no hop report, as before.
+  ListMarkedTraceFiles(p, {"LAST.ENF"});
+  session::RunDriver(p);
+  EXPECT_EQ(CountLines(rp.dir.Read("K_SRHOPS.CSV"), kStars), 1);
+}
+
 }  // namespace
 }  // namespace kv::test
