@@ -62,6 +62,10 @@ int DosErrorForOpen(int err) {
 }
 
 bool WildcardMatch(std::string_view p, std::string_view n) {
+  // As in DOS, "NAME.*" also finds a name without an extension ("*.*" finds every file).
+  if (p.size() >= 2 && p.substr(p.size() - 2) == ".*" && n.find('.') == std::string_view::npos &&
+      WildcardMatch(p.substr(0, p.size() - 2), n))
+    return true;
   // Iterative '*' matching with backtracking to the last star; case-insensitive.
   std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
   while (ni < n.size()) {

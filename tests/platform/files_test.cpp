@@ -21,7 +21,7 @@ std::vector<std::string> Names(const std::string& pattern) {
 
 TEST(Files, SearchMatchesLikeDosAndFindsOrdinaryVisibleFilesOnly) {
   TempDir d;
-  for (const char* n : {"TCP_IP.ENF", "ring.trf", "Mixed.Enf", "notes.enx", ".hidden.enf"}) d.Write(n, "x");
+  for (const char* n : {"TCP_IP.ENF", "ring.trf", "Mixed.Enf", "notes.enx", ".hidden.enf", "README"}) d.Write(n, "x");
   std::filesystem::create_directory(d.path() + "/DIR.ENF");
   struct Case {
     std::string pattern;
@@ -31,7 +31,10 @@ TEST(Files, SearchMatchesLikeDosAndFindsOrdinaryVisibleFilesOnly) {
       {"*.trf", {"ring.trf"}},
       {"tcp_ip.enf", {"TCP_IP.ENF"}},  // another letter case still finds the file
       {"TCP?IP.*", {"TCP_IP.ENF"}},
-      {"*", {"Mixed.Enf", "TCP_IP.ENF", "notes.enx", "ring.trf"}},
+      {"*", {"Mixed.Enf", "README", "TCP_IP.ENF", "notes.enx", "ring.trf"}},
+      {"*.*", {"Mixed.Enf", "README", "TCP_IP.ENF", "notes.enx", "ring.trf"}},
+      {"READ*.*", {"README"}},
+      {"*.E*", {"Mixed.Enf", "TCP_IP.ENF", "notes.enx"}},
       {"missing.enf", {}},
       {"DIR.ENF", {}},
   };
