@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -136,7 +135,7 @@ bool ReadCaptureRecord(Program& p) {
   ++f.FrameNumber;
   f.FrameLength = ToInt32(onWire);
   f.SliceLength = ToInt32(captured);
-  std::array<char, 64> text;
+  ui::TextBuffer text;
   // In place of a stored length the digits show the captured length's two low bytes, low first.
   ui::StatusLine(p, trace::FrameLengthText(text, f.FrameLength, static_cast<std::uint8_t>(captured & 0xFF),
                                            static_cast<std::uint8_t>(captured >> 8 & 0xFF)));

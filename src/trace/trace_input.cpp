@@ -4,8 +4,8 @@
 #include "trace/trace_input.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "decode/frame_text.h"
 #include "session/program_frame.h"
 #include "trace/capture_input.h"
 #include "ui/bars.h"
@@ -64,16 +64,11 @@ void ReadFileHeader(Program& p, bool debug) {
 
 }  // namespace
 
-std::string_view FrameLengthText(std::array<char, 64>& buf, std::int32_t frameLength, std::uint8_t first,
+std::string_view FrameLengthText(ui::TextBuffer& buf, std::int32_t frameLength, std::uint8_t first,
                                  std::uint8_t second) {
-  constexpr std::string_view kStart = "Total Frame Length: ";
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  char* at = std::copy(kStart.begin(), kStart.end(), buf.data());
-  at = std::to_chars(at, buf.data() + buf.size(), frameLength).ptr;
-  for (char c : {' ', '(', '0', 'x', kDigits[first >> 4], kDigits[first & 15], kDigits[second >> 4],
-                 kDigits[second & 15], ')', ' '})
-    *at++ = c;
-  return {buf.data(), static_cast<std::size_t>(at - buf.data())};
+  std::array<char, 24> number;
+  const std::string digits = decode::HexByte(first) + decode::HexByte(second);  // short: no allocation
+  return ui::Compose(buf, {"Total Frame Length: ", ui::NumberText(number, frameLength), " (0x", digits, ") "});
 }
 
 void OpenTraceInput(Program& p) {
@@ -139,7 +134,7 @@ bool ReadFrameRecord(Program& p) {
   ++f.FrameNumber;
   f.FrameLength = Signed16(f.RecordHeader[headerLength - 2], f.RecordHeader[headerLength - 1]);
   f.SliceLength = Signed16(f.RecordHeader[2], f.RecordHeader[3]) - (tok ? 22 : 24);
-  std::array<char, 64> text;
+  ui::TextBuffer text;
   ui::StatusLine(p, FrameLengthText(text, f.FrameLength, f.RecordHeader[2], f.RecordHeader[3]));
   ui::StatusLine(p, "Reading: Frame Contents");
   // At least one byte is read; bytes past the 2040 the buffer holds are read and dropped.

@@ -1,16 +1,16 @@
 // Opening, closing and reading the trace input: the file header and one frame record at a time.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "session/program.h"
+#include "ui/text.h"
 
 namespace kv::trace {
 
 // "Total Frame Length: n (0xHHHH) " built in place (it is written for every frame); the four
 // digits are the two given bytes in the order given.
-std::string_view FrameLengthText(std::array<char, 64>& buf, std::int32_t frameLength, std::uint8_t first,
+std::string_view FrameLengthText(ui::TextBuffer& buf, std::int32_t frameLength, std::uint8_t first,
                                  std::uint8_t second);
 
 void OpenTraceInput(Program& p);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "decode/frame_text.h"
 #include "ui/monitor.h"
 #include "ui/screen_ops.h"
 #include "ui/text.h"
@@ -90,7 +91,7 @@ void ShowByte(Program& p, int position, std::uint8_t byte) {
   s.ClearToEndOfLine();
   std::string pos = IntToText(position);
   if (pos.size() < 2) pos = " " + pos;
-  s.Write("Byte: " + pos + " (0x" + HexText(byte) + ")");
+  s.Write("Byte: " + pos + " (0x" + decode::HexByte(byte) + ")");
   DisplayPause(p);
 }
 

@@ -40,11 +40,6 @@ std::string TwoDigits(std::uint16_t n) {
   return s.size() == 1 ? "0" + s : s;
 }
 
-std::string HexText(std::uint8_t byte) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string{kDigits[byte >> 4], kDigits[byte & 15]};
-}
-
 std::string_view Compose(TextBuffer& buf, std::initializer_list<std::string_view> parts) {
   std::size_t n = 0;
   for (std::string_view part : parts) {

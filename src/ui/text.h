@@ -12,7 +12,6 @@ std::string UpperCase(std::string_view text);  // only a to z change
 std::string IntToText(std::int64_t n);
 std::int16_t TextToInt(std::string_view text);  // leading blanks skipped; not a whole number gives 0
 std::string TwoDigits(std::uint16_t n);
-std::string HexText(std::uint8_t byte);  // two upper-case hexadecimal digits
 
 // A text put together in a caller's buffer, for lines written once per frame without allocating;
 // what does not fit in the buffer is cut.

@@ -23,17 +23,21 @@ std::string TestPlatform::Text(int column, int row, int length) const {
   return r;
 }
 
-std::string TestPlatform::Trimmed(int row) const {
-  std::string r = Row(row);
+std::string Trimmed(const platform::Screen& screen, int row) {
+  std::string r = screen.RowText(row);
   while (!r.empty() && r.back() == ' ') r.pop_back();
   return r;
 }
 
-std::string TestPlatform::Dump() const {
+std::string Dump(const platform::Screen& screen) {
   std::ostringstream out;
-  for (int r = 1; r <= platform.screen.Rows(); ++r) out << (r < 10 ? " " : "") << r << "|" << Trimmed(r) << "\n";
+  for (int r = 1; r <= screen.Rows(); ++r) out << (r < 10 ? " " : "") << r << "|" << Trimmed(screen, r) << "\n";
   return out.str();
 }
+
+std::string TestPlatform::Trimmed(int row) const { return test::Trimmed(platform.screen, row); }
+
+std::string TestPlatform::Dump() const { return test::Dump(platform.screen); }
 
 TempDir::TempDir() {
   char buf[4096];

@@ -14,6 +14,10 @@
 
 namespace kv::test {
 
+// A row of a screen without its trailing blanks, and all rows numbered, for failure messages.
+std::string Trimmed(const platform::Screen& screen, int row);
+std::string Dump(const platform::Screen& screen);
+
 // A platform without a terminal: scripted keys, a pinned fake clock, a recording tone.
 struct TestPlatform {
   platform::ScriptedKeyboard keys;

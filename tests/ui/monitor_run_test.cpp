@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "ui/run_support.h"
 #include "support/trace_builder.h"
 #include "ui/monitor.h"
 #include "ui/screen_ops.h"
@@ -47,46 +48,6 @@ void WriteTrace(const std::string& name, char lan, const std::vector<Bytes>& fra
   t.WriteTo(name);
 }
 
-// The frame number shown on the status line, 0 when the row is not a status line.
-int StatusFrame(const TestPlatform& h) {
-  const std::string row = h.Row(h.platform.screen.Rows() - 1);
-  if (row.size() < 3 || row[0] != ' ' || row[1] != '[') return 0;
-  return std::atoi(row.c_str() + 2);
-}
-
-// A key that arrives once frame n is done; the screen as it was then goes to `snapshot`.
-void AtFrame(Harness& h, int n, int code, platform::Screen* snapshot = nullptr) {
-  h.keys.Add(code, [&h, n, snapshot] {
-    if (StatusFrame(h) < n) return false;
-    if (snapshot) *snapshot = h.platform.screen;
-    return true;
-  });
-}
-
-std::string Trimmed(const platform::Screen& s, int row) {
-  std::string r = s.RowText(row);
-  while (!r.empty() && r.back() == ' ') r.pop_back();
-  return r;
-}
-
-std::string Dump(const platform::Screen& s) {
-  std::string out;
-  for (int r = 1; r <= s.Rows(); ++r) out += std::to_string(r) + "|" + Trimmed(s, r) + "\n";
-  return out;
-}
-
-std::string FrameColumn(int number) {
-  std::string n = std::to_string(number);
-  return std::string(7 - n.size(), ' ') + n;
-}
-
-// A screen row built from texts placed at columns, without its trailing blanks.
-std::string Cols(const std::vector<std::pair<int, std::string>>& pieces) {
-  std::string row(80, ' ');
-  for (const auto& [column, text] : pieces) row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
-}
 
 TEST(MonitorRun, DecodedViewOfEachFrameKind) {
   struct Case {

@@ -7,23 +7,12 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "ui/run_support.h"
 #include "ui/monitor.h"
 #include "ui/screen_ops.h"
 
 namespace kv::test {
 namespace {
-
-// A screen row built from texts placed at columns, without its trailing blanks.
-struct Piece {
-  int column;
-  std::string text;
-};
-std::string Cols(const std::vector<Piece>& pieces) {
-  std::string row(80, ' ');
-  for (const Piece& piece : pieces) row.replace(static_cast<std::size_t>(piece.column - 1), piece.text.size(), piece.text);
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
-}
 
 const std::string kNoMore = "< No more decodes available / subject to development. >";
 
@@ -372,11 +361,6 @@ struct ListRun {
     ui::ShowFrameView(f.p());
   }
 };
-
-std::string FrameColumn(int number) {
-  std::string n = std::to_string(number);
-  return std::string(7 - n.size(), ' ') + n;
-}
 
 TEST(ListViews, HeadingsOnRowThreeAndTheKeyHelp) {
   struct Case {

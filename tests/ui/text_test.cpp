@@ -1,6 +1,7 @@
 // Text helpers: upper case, number texts, two digits.
 #include <gtest/gtest.h>
 
+#include "decode/frame_text.h"
 #include "ui/text.h"
 
 namespace kv::ui {
@@ -24,8 +25,8 @@ TEST(Text, NumberAndCaseTexts) {
   EXPECT_EQ(TwoDigits(2024), "2024");
   EXPECT_EQ(UpperCase("tcp_ip.enf"), "TCP_IP.ENF");
   EXPECT_EQ(UpperCase("\x82t\x81"), "\x82T\x81");  // accented letters stay
-  EXPECT_EQ(HexText(171), "AB");
-  EXPECT_EQ(HexText(0), "00");
+  EXPECT_EQ(decode::HexByte(171), "AB");
+  EXPECT_EQ(decode::HexByte(0), "00");
 }
 
 }  // namespace

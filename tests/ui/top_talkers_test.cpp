@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "ui/run_support.h"
 #include "support/trace_builder.h"
 #include "ui/monitor.h"
 #include "ui/screen_ops.h"
@@ -15,13 +16,6 @@ namespace {
 
 const std::string kLine29(29, '\xC4');
 const std::string kLine44(44, '\xC4');
-
-std::string Cols(const std::vector<std::pair<int, std::string>>& pieces) {
-  std::string row(80, ' ');
-  for (const auto& [column, text] : pieces) row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
-}
 
 std::string Right9(std::int64_t n) {
   std::string s = std::to_string(n);
@@ -188,27 +182,6 @@ Bytes IpxFrameFrom(std::uint8_t s) {
   return EthernetFrame({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {8, 0, 0x20, 0, 0, s}, 0x8137,
                        {0xFF, 0xFF, 0, 30, 0, 0x11, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x04, 0x52,
                         0, 0, 0xAB, 0xCD, 8, 0, 0x20, 0, 0, s, 0x40, 0});
-}
-
-int StatusFrame(const TestPlatform& h) {
-  const std::string row = h.Row(h.platform.screen.Rows() - 1);
-  if (row.size() < 3 || row[1] != '[') return 0;
-  return std::atoi(row.c_str() + 2);
-}
-
-// A key that arrives once frame n is done; the screen as it was then goes to `snapshot`.
-void AtFrame(Harness& h, int n, int code, platform::Screen* snapshot = nullptr) {
-  h.keys.Add(code, [&h, n, snapshot] {
-    if (StatusFrame(h) < n) return false;
-    if (snapshot) *snapshot = h.platform.screen;
-    return true;
-  });
-}
-
-std::string Trimmed(const platform::Screen& s, int row) {
-  std::string r = s.RowText(row);
-  while (!r.empty() && r.back() == ' ') r.pop_back();
-  return r;
 }
 
 std::string TalkerRow(std::uint8_t s, std::int64_t bytes) {
