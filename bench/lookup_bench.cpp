@@ -3,12 +3,7 @@
 
 #include <memory>
 
-#include "decode/frame_text.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/platform.h"
-#include "platform/tone.h"
-#include "session/program.h"
+#include "core/address_text.h"
 #include "stats/stats.h"
 
 namespace {
@@ -16,51 +11,62 @@ namespace {
 using kv::Ip4;
 using kv::Mac;
 
-// A program on a platform without a terminal, its switches at their defaults.
+// The table steps watched by nobody: what is left is the steps' own cost.
+class Unwatched final : public kv::stats::TableObserver, public kv::stats::DuplicateSink {
+ public:
+  void Stage(std::string_view, int) override {}
+  void Byte(int, std::uint8_t) override {}
+  void Step() override {}
+  void Marks() override {}
+  void Alarm() override {}
+  void Refused(std::string_view) override {}
+  void TableError(std::string_view) override {}
+  void ArpTableChanged() override {}
+  void Record(const kv::stats::DuplicateEvent&) override {}
+};
+
+// The tables and one frame.
 struct Bench {
-  kv::platform::ScriptedKeyboard keys;
-  kv::platform::FakeClock clock;
-  kv::platform::SilentTone tone;
-  kv::platform::Platform platform{keys, clock, tone, nullptr};
-  std::unique_ptr<kv::Program> program = std::make_unique<kv::Program>(platform);
-  kv::Program& p() { return *program; }
+  kv::Tables tables;
+  kv::FrameRecord frame;
+  kv::DecodedFrame d;
+  Unwatched o;
+  kv::Tables& t() { return tables; }
 
   Mac StationMac(int k) { return Mac{0x02, 0x00, 0x00, 0x00, std::uint8_t(k >> 8), std::uint8_t(k)}; }
   Ip4 StationIp(int k) { return Ip4{10, 1, std::uint8_t(k >> 8), std::uint8_t(k)}; }
 
   // An IP frame from station k to station 0, its texts as FormatAddresses leaves them.
   void IpFrame(int k) {
-    kv::DecodedFrame& d = p().decoded;
     d.MAC_Source = StationMac(k);
     d.MAC_Destin = StationMac(0);
-    kv::decode::AssignMacText(d.MAC_SourceText, d.MAC_Source);
-    kv::decode::AssignMacText(d.MAC_DestinText, d.MAC_Destin);
-    d.IP_Flag = "ON";
+    kv::AssignMacText(d.MAC_SourceText, d.MAC_Source);
+    kv::AssignMacText(d.MAC_DestinText, d.MAC_Destin);
+    d.IP_Flag = kv::Switch::On;
     d.IP_Source = StationIp(k);
     d.IP_Destin = StationIp(0);
-    kv::decode::AssignIpText(d.IP_SourceText, d.IP_Source);
-    kv::decode::AssignIpText(d.IP_DestinText, d.IP_Destin);
-    p().frame.FrameNumber += 1;
-    p().frame.FrameLength = 590;
+    kv::AssignIpText(d.IP_SourceText, d.IP_Source);
+    kv::AssignIpText(d.IP_DestinText, d.IP_Destin);
+    frame.FrameNumber += 1;
+    frame.FrameLength = 590;
   }
   void IpSteps() {
-    kv::stats::LookUpMacAddr(p());
-    kv::stats::LookUpMac2P(p());
-    kv::stats::LookUpIpAddr(p());
-    kv::stats::LookUpIp2P(p());
+    kv::stats::LookUpMacAddr(tables, frame, d, o);
+    kv::stats::LookUpMac2P(tables, frame, d, o);
+    kv::stats::LookUpIpAddr(tables, frame, d, o);
+    kv::stats::LookUpIp2P(tables, frame, d, o);
   }
   // An ARP frame of sender k, through the ARP step.
   void Arp(int k) {
-    kv::DecodedFrame& d = p().decoded;
-    d.ARP_Flag = "ON";
-    d.ARP_TableFlag = "ON";
+    d.ARP_Flag = kv::Switch::On;
+    d.ARP_TableFlag = kv::Switch::On;
     d.ARP_SenderHw = StationMac(k);
     d.ARP_SenderIp = StationIp(k);
-    kv::decode::AssignMacText(d.ARP_SenderHwText, d.ARP_SenderHw);
-    kv::decode::AssignIpText(d.ARP_SenderIpText, d.ARP_SenderIp);
-    p().frame.FrameNumber += 1;
-    p().frame.FrameLength = 60;
-    kv::stats::LookUpArpTabl(p());
+    kv::AssignMacText(d.ARP_SenderHwText, d.ARP_SenderHw);
+    kv::AssignIpText(d.ARP_SenderIpText, d.ARP_SenderIp);
+    frame.FrameNumber += 1;
+    frame.FrameLength = 60;
+    kv::stats::LookUpArpTabl(tables, frame, d, o, o);
   }
 };
 
@@ -79,7 +85,7 @@ void BM_KnownStationFrame(benchmark::State& state) {
     b.IpFrame(k);
     b.IpSteps();
   }
-  benchmark::DoNotOptimize(b.p().tables.MAC_Addr[1].FramesTx);
+  benchmark::DoNotOptimize(b.t().MAC_Addr[1].FramesTx);
 }
 BENCHMARK(BM_KnownStationFrame)->RangeMultiplier(4)->Range(1, 1024);
 
@@ -93,7 +99,7 @@ void BM_KnownArpBinding(benchmark::State& state) {
     k = k % n + 1;
     b.Arp(k);
   }
-  benchmark::DoNotOptimize(b.p().tables.ARP_Tabl.TableCount());
+  benchmark::DoNotOptimize(b.t().ARP_Tabl.TableCount());
 }
 BENCHMARK(BM_KnownArpBinding)->RangeMultiplier(4)->Range(1, 512);
 

@@ -1,38 +1,19 @@
-// The decoded frame record's stages: its reset, the protocol flags reset, the address texts, and
-// the decoder state at program start.
+// The decoded frame record's stages: its reset, the protocol flags reset and the address texts.
 #include "decode/decode.h"
 
-#include "decode/frame_text.h"
-#include "session/program_frame.h"
+#include "core/address_text.h"
 
 namespace kv::decode {
-namespace {
-
-// Frame offsets past the end of each address: what the slice must hold for its text.
-struct AddressEnds {
-  int destination;
-  int source;
-};
-
-AddressEnds MacAddressEnds(const Program& p) {
-  if (p.LanKind == "ETH") return {6, 12};
-  if (p.LanKind == "TOK") return {8, 14};
-  return {kFrameBytesSize + 1, kFrameBytesSize + 1};  // nothing was stored for an unknown LAN
-}
-
-}  // namespace
-
-void ResetDecodedFrame(Program& p) {
-  DecodedFrame& d = p.decoded;
+void ResetDecodedFrame(DecodedFrame& d) {
   // MAC_Source, MAC_Destin, SR_Ring, SR_Bridge, IP_Version and IP_HdrWords are kept between
   // frames; the address texts are rebuilt by FormatAddresses.
   d.L3_HdrLen = 0;
   d.L4_Protocol = "?";
-  d.ARP_Flag = "OFF";
-  d.IP_Flag = "OFF";
-  d.IPX_Flag = "OFF";
+  d.ARP_Flag = Switch::Off;
+  d.IP_Flag = Switch::Off;
+  d.IPX_Flag = Switch::Off;
   d.MAC_HdrLen = 0;
-  d.SR_Present = "OFF";
+  d.SR_Present = Switch::Off;
   d.SR_Hops = 0;
   d.SR_Type = "?";
   d.RIF_Length = 0;
@@ -57,28 +38,22 @@ void ResetDecodedFrame(Program& p) {
   d.IPX_SourceNode = {};
   d.IPX_DestinNet = {};
   d.IPX_DestinNode = {};
-  d.ARP_TableFlag = "OFF";
-
-  p.StopRequest = "OFF";
-  p.tables.ArpInsertPosition = 0;
-  p.reports.files[rf::kMac2P].Mark = "ON";
-  p.reports.files[rf::kArp1T].Mark = "ON";
+  d.ARP_TableFlag = Switch::Off;
 }
 
-void ResetProtocolFlags(Program& p) {
-  p.decoded.ARP_Flag = "OFF";
-  p.decoded.IP_Flag = "OFF";
-  p.decoded.IPX_Flag = "OFF";
+void ResetProtocolFlags(DecodedFrame& d) {
+  d.ARP_Flag = Switch::Off;
+  d.IP_Flag = Switch::Off;
+  d.IPX_Flag = Switch::Off;
 }
 
-void FormatAddresses(Program& p) {
-  DecodedFrame& d = p.decoded;
+void FormatAddresses(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
   // Each text is built octet by octet; in debug mode ESC is checked after every octet.
-  const auto build = [&p](std::string& text, AddressForm form, const auto& octets) {
+  const auto build = [&probe](std::string& text, AddressForm form, const auto& octets) {
     text.clear();
     for (std::size_t i = 0; i < octets.size(); ++i) {
       AppendOctet(text, form, i, octets[i]);
-      PollEscape(p);
+      probe.Step();
     }
   };
   const auto mac = [&](std::string& text, const Mac& octets) { build(text, AddressForm::Mac, octets); };
@@ -98,17 +73,13 @@ void FormatAddresses(Program& p) {
   net(d.IPX_DestinNetText, d.IPX_DestinNet);
 
   // The octets of an address the slice does not hold are an earlier frame's; its text stays empty.
-  const AddressEnds ends = MacAddressEnds(p);
-  const int held = p.frame.Stored();
-  if (held < ends.destination) d.MAC_DestinText.clear();
-  if (held < ends.source) d.MAC_SourceText.clear();
+  // An unknown LAN kind stores no addresses at all.
+  const MacLayout at = LayoutOf(lan);
+  const int held = f.Stored();
+  if (!at.known || held < at.destination + 6) d.MAC_DestinText.clear();
+  if (!at.known || held < at.source + 6) d.MAC_SourceText.clear();
   // An Ethernet frame too short for a source address.
-  if (p.LanKind == "ETH" && d.MAC_HdrLen < 12) d.MAC_SourceText.clear();
-}
-
-void ResetDecoderState(Program& p) {
-  p.sr = SR_Statistics{};
-  p.link = LinkState{};
+  if (lan == LanKind::Ethernet && d.MAC_HdrLen < 12) d.MAC_SourceText.clear();
 }
 
 }  // namespace kv::decode

@@ -3,39 +3,40 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "session/settings.h"
+#include "core/address.h"
+#include "core/fixed_text.h"
+#include "core/values.h"
 
 namespace kv {
 
-using Mac = std::array<std::uint8_t, 6>;
-using Ip4 = std::array<std::uint8_t, 4>;
-
 // Every field decoded from the current frame; see ResetDecodedFrame for what a frame starts with.
+// Protocol and kind names are views into the decoders' name tables, or fixed-size texts.
 struct DecodedFrame {
   std::uint8_t L3_HdrLen = 0;
-  std::string L4_Protocol = "?";  // text 16
-  OnOff ARP_Flag = "OFF";
-  OnOff IP_Flag = "OFF";
-  OnOff IPX_Flag = "OFF";
+  std::string_view L4_Protocol = "?";  // text 16
+  Switch ARP_Flag = Switch::Off;
+  Switch IP_Flag = Switch::Off;
+  Switch IPX_Flag = Switch::Off;
   std::uint16_t MAC_HdrLen = 0;
   Mac MAC_Source{};  // kept between frames
   std::string MAC_SourceText;
   Mac MAC_Destin{};  // kept between frames
   std::string MAC_DestinText;
-  OnOff SR_Present = "OFF";
+  Switch SR_Present = Switch::Off;
   std::uint8_t SR_Hops = 0;
-  std::string SR_Type = "?";  // text 3
+  std::string_view SR_Type = "?";  // text 3
   std::uint16_t RIF_Length = 0;
-  std::string SR_Direction = "?";
+  std::string_view SR_Direction = "?";
   std::uint16_t SR_LFSize = 0;
   std::array<std::uint16_t, 8> SR_Ring{};    // kept between frames
   std::array<std::uint16_t, 8> SR_Bridge{};  // kept between frames
   std::uint16_t DLC_HdrLen = 0;
-  std::string DLC_Kind = "?";     // text 9
-  std::string L3_Protocol = "?";  // text 9
+  std::string_view DLC_Kind = "?";  // text 9
+  FixedText<9> L3_Protocol = "?";
   std::uint8_t ARP_OpCode = 0;
-  std::string ARP_OpText = "?";
+  std::string_view ARP_OpText = "?";
   Mac ARP_SenderHw{};
   std::string ARP_SenderHwText;
   Ip4 ARP_SenderIp{};
@@ -47,13 +48,13 @@ struct DecodedFrame {
   std::uint8_t IP_Version = 0;   // kept between frames
   std::uint8_t IP_HdrWords = 0;  // kept between frames
   std::uint8_t IP_ProtoNum = 0;
-  std::string IP_ProtoName = "?";
+  std::string_view IP_ProtoName = "?";
   Ip4 IP_Source{};
   std::string IP_SourceText;
   Ip4 IP_Destin{};
   std::string IP_DestinText;
   std::uint8_t IPX_PacketType = 0;
-  std::string IPX_TypeName = "?";
+  std::string_view IPX_TypeName = "?";
   Ip4 IPX_SourceNet{};
   std::string IPX_SourceNetText;
   Mac IPX_SourceNode{};
@@ -62,7 +63,7 @@ struct DecodedFrame {
   std::string IPX_DestinNetText;
   Mac IPX_DestinNode{};
   std::string IPX_DestinNodeText;
-  OnOff ARP_TableFlag = "OFF";
+  Switch ARP_TableFlag = Switch::Off;
 };
 
 // Index of a routing type in SR_Statistics::SR_TypeCount.

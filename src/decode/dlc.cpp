@@ -3,8 +3,7 @@
 
 #include <string_view>
 
-#include "decode/frame_text.h"
-#include "ui/bars.h"
+#include "core/address_text.h"
 
 namespace kv::decode {
 namespace {
@@ -76,34 +75,32 @@ const EtherType* FindEtherType(std::uint16_t type) {
 
 void RaiseFlag(DecodedFrame& d, L3Flag flag) {
   switch (flag) {
-    case L3Flag::Ip: d.IP_Flag = "ON"; break;
+    case L3Flag::Ip: d.IP_Flag = Switch::On; break;
     case L3Flag::Arp:
-      d.ARP_Flag = "ON";
-      d.ARP_TableFlag = "ON";
+      d.ARP_Flag = Switch::On;
+      d.ARP_TableFlag = Switch::On;
       break;
-    case L3Flag::Ipx: d.IPX_Flag = "ON"; break;
+    case L3Flag::Ipx: d.IPX_Flag = Switch::On; break;
     case L3Flag::None: break;
   }
 }
 
-// "0x" and four hexadecimal digits, written into the existing text.
-void AssignHexProtocol(std::string& out, std::uint8_t high, std::uint8_t low) {
-  out.assign("0x");
-  out += HexByte(high);
-  out += HexByte(low);
+// "0x" and four hexadecimal digits.
+void AssignHexProtocol(FixedText<9>& out, std::uint8_t high, std::uint8_t low) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  const char text[6] = {'0', 'x', kDigits[high >> 4], kDigits[high & 15], kDigits[low >> 4], kDigits[low & 15]};
+  out.assign({text, sizeof text});
 }
 
 }  // namespace
 
-void ClassifyDlc(Program& p) {
-  const FrameRecord& f = p.frame;
-  DecodedFrame& d = p.decoded;
-  ui::StatusLine(p, "DLC / LLC / SNAP / ...");
+void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
+  probe.Stage("DLC / LLC / SNAP / ...");
   d.DLC_HdrLen = 0;
-  d.DLC_Kind.clear();
+  d.DLC_Kind = {};
 
   const int m = d.MAC_HdrLen;
-  const bool ethernet = p.LanKind == "ETH";
+  const bool ethernet = lan == LanKind::Ethernet;
   // An Ethernet frame shorter than two bytes has no type/length field at all.
   const bool typeField = ethernet && m >= 2;
   const std::uint8_t dsap = f.Byte(m);

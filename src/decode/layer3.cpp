@@ -3,10 +3,8 @@
 
 #include <array>
 
-#include "decode/frame_text.h"
+#include "core/address_text.h"
 #include "decode/name_table.h"
-#include "session/program_frame.h"
-#include "ui/bars.h"
 
 namespace kv::decode {
 namespace {
@@ -39,20 +37,19 @@ constexpr int kArpParameterWalk = 40;
 constexpr int kIpxHeaderWalk = 30;
 
 // Offset of the layer-3 header.
-int HeaderStart(const Program& p) { return p.decoded.MAC_HdrLen + p.decoded.DLC_HdrLen; }
+int HeaderStart(const DecodedFrame& d) { return d.MAC_HdrLen + d.DLC_HdrLen; }
 
 // Visits the frame positions first, first + 1, ... (position = frame offset + 1) while the
 // position is below SliceLength and below `end`; the first position is always visited. `store`
 // gets r = position - h and the byte, only for positions the slice holds, so a header cut by the
 // slice leaves the fields beyond it alone.
 template <typename Store>
-void Walk(Program& p, int first, int end, int h, bool show, Store store) {
-  const FrameRecord& f = p.frame;
+void Walk(const FrameRecord& f, Probe& probe, int first, int end, int h, bool show, Store store) {
   for (int position = first;; ++position) {
     const std::uint8_t byte = f.Byte(position - 1);
-    if (show) ui::ShowByte(p, position, byte);
+    if (show) probe.Byte(position, byte);
     if (position >= 1 && position <= f.Stored()) store(position - h, byte);
-    PollEscape(p);
+    probe.Step();
     if (!(position < f.SliceLength && position < end)) break;
   }
 }
@@ -63,11 +60,10 @@ void Put(std::array<std::uint8_t, N>& octets, int r, int from, std::uint8_t byte
   if (r >= from && r < from + static_cast<int>(N)) octets[static_cast<std::size_t>(r - from)] = byte;
 }
 
-void ShowHeaderStart(Program& p, int h) { ui::ShowByte(p, h, p.frame.Byte(h - 1)); }
+void ShowHeaderStart(const FrameRecord& f, Probe& probe, int h) { probe.Byte(h, f.Byte(h - 1)); }
 
-void WalkArpAddresses(Program& p, int h, int length) {
-  DecodedFrame& d = p.decoded;
-  Walk(p, h + 1, h + length, h, false, [&d](int r, std::uint8_t byte) {
+void WalkArpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe, int h, int length) {
+  Walk(f, probe, h + 1, h + length, h, false, [&d](int r, std::uint8_t byte) {
     Put(d.ARP_SenderHw, r, 9, byte);
     Put(d.ARP_SenderIp, r, 15, byte);
     Put(d.ARP_TargetHw, r, 19, byte);
@@ -77,54 +73,51 @@ void WalkArpAddresses(Program& p, int h, int length) {
 
 }  // namespace
 
-void DecodeIpx(Program& p) {
-  DecodedFrame& d = p.decoded;
-  if (d.IPX_Flag != "ON") return;
-  const int h = HeaderStart(p);
-  ui::StatusLine(p, "IPX Parameters ...");
-  ShowHeaderStart(p, h);
-  Walk(p, h + 1, h + kIpxHeaderWalk, h, false, [&d](int r, std::uint8_t byte) {
+void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
+  if (!IsOn(d.IPX_Flag)) return;
+  const int h = HeaderStart(d);
+  probe.Stage("IPX Parameters ...");
+  ShowHeaderStart(f, probe, h);
+  Walk(f, probe, h + 1, h + kIpxHeaderWalk, h, false, [&d](int r, std::uint8_t byte) {
     if (r == 3) d.L3_HdrLen = 30;
     if (r == 6) {
       d.IPX_PacketType = byte;
       d.IPX_TypeName = NameOf(kIpxPacketTypes, byte, kUnknown);
-      d.L4_Protocol = Cut(d.IPX_TypeName, 16);
+      d.L4_Protocol = d.IPX_TypeName.substr(0, 16);
     }
     Put(d.IPX_DestinNet, r, 7, byte);
     Put(d.IPX_DestinNode, r, 11, byte);
     Put(d.IPX_SourceNet, r, 19, byte);
     Put(d.IPX_SourceNode, r, 23, byte);
   });
-  ui::StatusLine(p, " ");
+  probe.Stage(" ");
 }
 
-void DecodeIpAddresses(Program& p) {
-  DecodedFrame& d = p.decoded;
-  const int h = HeaderStart(p);
-  if (d.IP_Flag == "ON") {
-    ui::StatusLine(p, "IP Addresses ...");
+void DecodeIpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
+  const int h = HeaderStart(d);
+  if (IsOn(d.IP_Flag)) {
+    probe.Stage("IP Addresses ...");
     // Shown from the first byte of the frame; only the IP header's addresses are stored.
-    Walk(p, 1, h + kIpHeaderWalk, h, true, [&d](int r, std::uint8_t byte) {
+    Walk(f, probe, 1, h + kIpHeaderWalk, h, true, [&d](int r, std::uint8_t byte) {
       Put(d.IP_Source, r, 13, byte);
       Put(d.IP_Destin, r, 17, byte);
     });
-    ui::StatusLine(p, " ");
+    probe.Stage(" ");
   }
-  if (d.ARP_Flag == "ON") {
-    ui::StatusLine(p, "IP Addresses ...");
-    ShowHeaderStart(p, h);
-    WalkArpAddresses(p, h, kArpBodyWalk);
-    ui::StatusLine(p, " ");
+  if (IsOn(d.ARP_Flag)) {
+    probe.Stage("IP Addresses ...");
+    ShowHeaderStart(f, probe, h);
+    WalkArpAddresses(f, d, probe, h, kArpBodyWalk);
+    probe.Stage(" ");
   }
 }
 
-void DecodeIpParameters(Program& p) {
-  DecodedFrame& d = p.decoded;
-  if (d.IP_Flag != "ON") return;
-  const int h = HeaderStart(p);
-  ui::StatusLine(p, "IP Parameters ...");
-  ShowHeaderStart(p, h);
-  Walk(p, h + 1, h + kIpHeaderWalk, h, false, [&d](int r, std::uint8_t byte) {
+void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
+  if (!IsOn(d.IP_Flag)) return;
+  const int h = HeaderStart(d);
+  probe.Stage("IP Parameters ...");
+  ShowHeaderStart(f, probe, h);
+  Walk(f, probe, h + 1, h + kIpHeaderWalk, h, false, [&d](int r, std::uint8_t byte) {
     if (r == 1) {
       d.IP_Version = static_cast<std::uint8_t>(Nibble('H', byte));
       d.IP_HdrWords = static_cast<std::uint8_t>(Nibble('L', byte));
@@ -135,28 +128,27 @@ void DecodeIpParameters(Program& p) {
       // An unlisted protocol keeps the name the reset gave.
       const std::string_view name = NameOf(kIpProtocols, byte, {});
       if (!name.empty()) d.IP_ProtoName = name;
-      d.L4_Protocol = Cut(d.IP_ProtoName, 16);
+      d.L4_Protocol = d.IP_ProtoName.substr(0, 16);
     }
   });
-  ui::StatusLine(p, " ");
+  probe.Stage(" ");
 }
 
-void DecodeArpParameters(Program& p) {
-  DecodedFrame& d = p.decoded;
-  if (d.ARP_Flag != "ON") return;
-  const int h = HeaderStart(p);
-  ui::StatusLine(p, "ARP Parameters ...");
-  ShowHeaderStart(p, h);
+void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
+  if (!IsOn(d.ARP_Flag)) return;
+  const int h = HeaderStart(d);
+  probe.Stage("ARP Parameters ...");
+  ShowHeaderStart(f, probe, h);
   // Only the low byte of the 16-bit operation field is read.
-  Walk(p, h + 1, h + kArpParameterWalk, h, false, [&d](int r, std::uint8_t byte) {
+  Walk(f, probe, h + 1, h + kArpParameterWalk, h, false, [&d](int r, std::uint8_t byte) {
     if (r == 8) {
       d.ARP_OpCode = byte;
       const std::string_view name = NameOf(kArpOperations, byte, {});
       if (!name.empty()) d.ARP_OpText = name;
     }
   });
-  ui::StatusLine(p, " ");
-  WalkArpAddresses(p, h, kArpParameterWalk);
+  probe.Stage(" ");
+  WalkArpAddresses(f, d, probe, h, kArpParameterWalk);
 }
 
 }  // namespace kv::decode

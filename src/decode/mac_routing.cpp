@@ -3,11 +3,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <string_view>
 
-#include "session/program_frame.h"
-#include "ui/bars.h"
+#include "core/address.h"
+#include "core/text.h"
 
 namespace kv::decode {
 namespace {
@@ -32,80 +31,40 @@ constexpr int kMacWalkEnd = 20;
 constexpr int kMaxDesignators = 8;
 constexpr int kRifStart = 14;  // routing control byte 1
 
-// Frame offsets of the addresses by LAN kind; an unknown kind stores nothing.
-struct MacLayout {
-  bool known;
-  int destination;
-  int source;
-};
-
-MacLayout LayoutOf(const std::string& lanKind) {
-  if (lanKind == "ETH") return {true, 0, 6};
-  if (lanKind == "TOK") return {true, 2, 8};
-  return {false, 0, 0};
-}
-
-bool IsBroadcast(const Mac& address) {
-  return std::all_of(address.begin(), address.end(), [](std::uint8_t b) { return b == 0xFF; });
-}
-
-// A status text built in place, so the per-frame line needs no allocation.
-struct LineBuffer {
-  LineBuffer& operator<<(std::string_view text) {
-    const std::size_t n = std::min(text.size(), chars.size() - used);
-    std::copy_n(text.begin(), n, chars.begin() + used);
-    used += n;
-    return *this;
-  }
-  LineBuffer& operator<<(int number) {
-    const auto result = std::to_chars(chars.data() + used, chars.data() + chars.size(), number);
-    if (result.ec == std::errc{}) used = static_cast<std::size_t>(result.ptr - chars.data());
-    return *this;
-  }
-  std::string_view view() const { return {chars.data(), used}; }
-
-  std::array<char, 80> chars{};
-  std::size_t used = 0;
-};
-
 std::uint16_t LargestFrameSize(int code) { return kLargestFrame[static_cast<std::size_t>(code & 7)]; }
 
 }  // namespace
 
-void DecodeMac(Program& p) {
-  const FrameRecord& f = p.frame;
-  DecodedFrame& d = p.decoded;
-  ui::StatusLine(p, "Reading: MAC Addresses");
+void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
+  probe.Stage("Reading: MAC Addresses");
   d.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
-  const MacLayout at = LayoutOf(p.LanKind);
+  const MacLayout at = LayoutOf(lan);
   // Octets the slice does not hold keep an earlier frame's values.
   const int last = std::min(f.Stored(), kMacWalkEnd);
   for (int position = 1;; ++position) {
     const int offset = position - 1;
     const std::uint8_t byte = f.Byte(offset);
-    ui::ShowByte(p, position, byte);
+    probe.Byte(position, byte);
     if (at.known && offset < last) {
       if (offset >= at.destination && offset < at.destination + 6) d.MAC_Destin[offset - at.destination] = byte;
       if (offset >= at.source && offset < at.source + 6) d.MAC_Source[offset - at.source] = byte;
     }
-    PollEscape(p);
+    probe.Step();
     if (!(position < f.SliceLength && position < kMacWalkEnd)) break;
   }
 }
 
-void DecodeSourceRouting(Program& p) {
-  const FrameRecord& f = p.frame;
-  DecodedFrame& d = p.decoded;
-  ui::StatusLine(p, "Reading: Source Routing Information");
-  d.SR_Present = "OFF";
-  if (p.LanKind != "TOK") {
-    ui::StatusLine(p, "ETH: No Source Routing.");
+void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
+  probe.Stage("Reading: Source Routing Information");
+  d.SR_Present = Switch::Off;
+  if (lan != LanKind::TokenRing) {
+    probe.Stage("ETH: No Source Routing.");
     return;
   }
   int stored = 0;
   // The routing information indicator: bit 7 of the first source address byte (IEEE 802.5).
   if (f.Byte(8) & 0x80) {
-    d.SR_Present = "ON";
+    d.SR_Present = Switch::On;
     d.MAC_Source[0] &= 0x7F;
 
     const std::uint8_t control1 = f.Byte(kRifStart);
@@ -116,7 +75,7 @@ void DecodeSourceRouting(Program& p) {
     const int designators = d.RIF_Length >= 2 ? (d.RIF_Length - 2) / 2 : 0;
     d.SR_Hops = static_cast<std::uint8_t>(designators > 0 ? designators - 1 : 0);
 
-    std::array<std::uint32_t, 8>& hops = p.sr.SR_HopCount;
+    std::array<std::uint32_t, 8>& hops = sr.SR_HopCount;
     if (d.SR_Hops == 0) {
       if (IsBroadcast(d.MAC_Destin)) ++hops[0];
     } else if (d.SR_Hops < hops.size()) {
@@ -125,7 +84,7 @@ void DecodeSourceRouting(Program& p) {
     for (const RoutingType& type : kRoutingTypes) {
       if (type.bits == (control1 & 0xE0)) {
         d.SR_Type = type.name;
-        ++p.sr.SR_TypeCount[type.counter];
+        ++sr.SR_TypeCount[type.counter];
       }
     }
 
@@ -138,23 +97,25 @@ void DecodeSourceRouting(Program& p) {
       for (int i = 1; i <= stored; ++i) {
         const int first = kRifStart + 2 * i;  // ring number: 12 bits, then bridge number: 4 bits
         // The progress display counts the designators through positions 1, 2, ... of the frame.
-        ui::ShowByte(p, i, f.Byte(i - 1));
+        probe.Byte(i, f.Byte(i - 1));
         d.SR_Ring[static_cast<std::size_t>(i - 1)] =
             static_cast<std::uint16_t>(f.Byte(first) * 16 + f.Byte(first + 1) / 16);
         d.SR_Bridge[static_cast<std::size_t>(i - 1)] = f.Byte(first + 1) & 0x0F;
-        PollEscape(p);
+        probe.Step();
       }
     }
     d.MAC_HdrLen = static_cast<std::uint16_t>(kRifStart + d.RIF_Length);
   }
 
-  LineBuffer line;
-  line << "Source Routing Information: ";
-  if (d.SR_Present == "ON")
-    line << stored << " Rings / " << std::max(stored - 1, 0) << " Hops (" << static_cast<int>(d.SR_Hops) << ")";
-  else
-    line << "N/A";
-  ui::StatusLine(p, line.view());
+  TextBuffer line;
+  if (IsOn(d.SR_Present)) {
+    std::array<char, 24> rings, hops, count;
+    probe.Stage(Compose(line, {"Source Routing Information: ", NumberText(rings, stored), " Rings / ",
+                               NumberText(hops, std::max(stored - 1, 0)), " Hops (",
+                               NumberText(count, d.SR_Hops), ")"}));
+  } else {
+    probe.Stage("Source Routing Information: N/A");
+  }
 }
 
 }  // namespace kv::decode

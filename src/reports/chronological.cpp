@@ -2,15 +2,23 @@
 #include <algorithm>
 #include <string>
 
+#include "core/text.h"
 #include "reports/report_lines.h"
 #include "reports/reports.h"
-#include "ui/bars.h"
-#include "ui/text.h"
 
 namespace kv::reports {
 namespace {
 
-bool IsOn(const Program& p, int entry) { return p.reports.files[static_cast<std::size_t>(entry)].Mark == "ON"; }
+// The records the chronological lines of one frame come from.
+struct Program {
+  ReportFileSet& reports;
+  const SessionSettings& settings;
+  const FrameRecord& frame;
+  const DecodedFrame& decoded;
+  Probe& probe;
+};
+
+bool IsOn(const Program& p, int entry) { return p.reports.files[static_cast<std::size_t>(entry)].Mark == FileState::On; }
 
 platform::TextWriter& Out(Program& p, int entry) { return p.reports.out[static_cast<std::size_t>(entry)]; }
 
@@ -18,57 +26,78 @@ const std::string& Name(const Program& p, int entry) { return p.reports.files[st
 
 void TakeSeparator(Program& p) { p.reports.Separator = Cut(p.settings.CsvSeparator, 3); }
 
-bool IsBroadcast(const DecodedFrame& d) {
-  return std::all_of(d.MAC_Destin.begin(), d.MAC_Destin.end(), [](std::uint8_t b) { return b == 0xFF; });
-}
-
 void WriteMacRecord(Program& p, int entry) {
   const DecodedFrame& d = p.decoded;
   WriteCsvLine(Out(p, entry), p.reports.Separator,
-               {ui::IntToText(p.frame.FrameNumber), ui::IntToText(p.frame.FrameLength), d.MAC_DestinText, " << ",
+               {IntToText(p.frame.FrameNumber), IntToText(p.frame.FrameLength), d.MAC_DestinText, " << ",
                 d.MAC_SourceText, d.L3_Protocol});
 }
 
-}  // namespace
-
-void WriteMacPairLine(Program& p) {
-  if (!IsOn(p, rf::kMac1P)) return;
-  ui::TextBuffer text;
-  ui::StatusLine(p, ui::Compose(text, {"Writing: MAC conversation pair <", Name(p, rf::kMac1P), ">"}));
-  TakeSeparator(p);
-  WriteMacRecord(p, rf::kMac1P);
-  if (IsBroadcast(p.decoded)) WriteBroadcastLine(p);
-}
-
-void WriteBroadcastLine(Program& p) {
+void Broadcast(Program& p) {
   TakeSeparator(p);
   if (IsOn(p, rf::kBcasts)) WriteMacRecord(p, rf::kBcasts);
 }
 
-void WriteIpxPairLine(Program& p) {
-  const DecodedFrame& d = p.decoded;
-  if (!IsOn(p, rf::kIpx1P) || d.IPX_Flag != "ON") return;
-  ui::TextBuffer text;
-  ui::StatusLine(p, ui::Compose(text, {"Writing: IPX conversation pair <", Name(p, rf::kIpx1P), "> ..."}));
+}  // namespace
+
+void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                      Probe& probe) {
+  Program p{r, s, f, d, probe};
+  if (!IsOn(p, rf::kMac1P)) return;
+  TextBuffer text;
+  p.probe.Stage(Compose(text, {"Writing: MAC conversation pair <", Name(p, rf::kMac1P), ">"}));
+  TakeSeparator(p);
+  WriteMacRecord(p, rf::kMac1P);
+  if (IsBroadcast(d.MAC_Destin)) Broadcast(p);
+}
+
+void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d) {
+  SilentProbe silent;
+  Program p{r, s, f, d, silent};
+  Broadcast(p);
+}
+
+void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                      Probe& probe) {
+  Program p{r, s, f, d, probe};
+  if (!IsOn(p, rf::kIpx1P) || !IsOn(d.IPX_Flag)) return;
+  TextBuffer text;
+  p.probe.Stage(Compose(text, {"Writing: IPX conversation pair <", Name(p, rf::kIpx1P), "> ..."}));
   TakeSeparator(p);
   WriteCsvLine(Out(p, rf::kIpx1P), p.reports.Separator,
-               {ui::IntToText(p.frame.FrameNumber), ui::IntToText(p.frame.FrameLength), d.IPX_DestinNetText, ":",
+               {IntToText(p.frame.FrameNumber), IntToText(p.frame.FrameLength), d.IPX_DestinNetText, ":",
                 d.IPX_DestinNodeText, " << ", d.IPX_SourceNetText, ":", d.IPX_SourceNodeText, d.L3_Protocol,
                 d.L4_Protocol});
 }
 
-void WriteIpPairLine(Program& p) {
-  const DecodedFrame& d = p.decoded;
-  const bool arp = d.ARP_Flag == "ON";
-  if (!IsOn(p, rf::kIp1P) || (d.IP_Flag != "ON" && !arp)) return;
-  ui::TextBuffer text;
-  ui::StatusLine(p, ui::Compose(text, {"Writing: IP conversation pair <", Name(p, rf::kIp1P), "> ..."}));
+void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                     Probe& probe) {
+  Program p{r, s, f, d, probe};
+  const bool arp = IsOn(d.ARP_Flag);
+  if (!IsOn(p, rf::kIp1P) || (!IsOn(d.IP_Flag) && !arp)) return;
+  TextBuffer text;
+  p.probe.Stage(Compose(text, {"Writing: IP conversation pair <", Name(p, rf::kIp1P), "> ..."}));
   TakeSeparator(p);
   const std::string destination = Cut(arp ? d.ARP_TargetIpText : d.IP_DestinText, 16);
   const std::string source = Cut(arp ? d.ARP_SenderIpText : d.IP_SourceText, 16);
   WriteCsvLine(Out(p, rf::kIp1P), p.reports.Separator,
-               {ui::IntToText(p.frame.FrameNumber), ui::IntToText(p.frame.FrameLength), destination, " << ", source,
-                d.L3_Protocol, arp ? std::string_view("?") : std::string_view(d.L4_Protocol)});
+               {IntToText(p.frame.FrameNumber), IntToText(p.frame.FrameLength), destination, " << ", source,
+                d.L3_Protocol, arp ? std::string_view("?") : d.L4_Protocol});
+}
+
+void WriteDuplicateRecord(ReportFileSet& r, const SessionSettings& s, const stats::DuplicateEvent& e) {
+  const auto write = [&](int entry, std::initializer_list<std::string_view> fields) {
+    const auto i = static_cast<std::size_t>(entry);
+    if (r.files[i].Mark == FileState::On && r.out[i].IsOpen()) WriteCsvLine(r.out[i], s.CsvSeparator, fields);
+  };
+  const std::string frame = IntToText(e.frameNumber), number = IntToText(e.entryNumber);
+  if (e.kind == stats::DuplicateKind::Ip) {
+    write(rf::kIpDup, {frame, number, e.senderIp, e.senderHw, e.stored});
+    write(rf::kEvents, {"dup/IP", e.senderIp, e.senderHw, e.stored});
+  } else {
+    write(rf::kHwDup, {frame, number, e.senderHw, e.l3Protocol, e.senderIp, e.stored});
+    write(rf::kEvents, {"dup/MAC", e.senderHw, e.senderIp, e.stored});
+  }
 }
 
 }  // namespace kv::reports

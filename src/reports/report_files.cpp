@@ -5,10 +5,15 @@
 
 #include "reports/report_lines.h"
 #include "reports/reports.h"
-#include "session/program_frame.h"
 
 namespace kv::reports {
 namespace {
+
+// The records a header block is written from.
+struct Program {
+  ReportFileSet& reports;
+  const SessionSettings& settings;
+};
 
 // A file opened per trace file: its header block after the five banner lines.
 struct OpenedFile {
@@ -59,50 +64,49 @@ void WriteBannerLines(platform::TextWriter& out, std::string_view spacer) {
   out.WriteLine(spacer);
   out.WriteLine(kStarLine);
   out.WriteLine(spacer);
-  out.WriteLine(session::kBanner);
+  out.WriteLine(kBanner);
   out.WriteLine(kVersionLine);
 }
 
-void InitReportFileSet(Program& p) {
+void InitReportFileSet(ReportFileSet& r, const SessionSettings& s) {
   static constexpr const char* kNames[16] = {
       "",             "",             "K_MAC_1S.CSV", "K_MAC_1P.CSV", "K_MAC_2P.CSV", "K_IPX_1S.CSV",
       "K_IPX_1P.CSV", "K_IPX_2P.CSV", "K_IP__1S.CSV", "K_IP__1P.CSV", "K_IP__2P.CSV", "K_ARP_1T.CSV",
       "K_HW_DUP.CSV", "K_IP_DUP.CSV", "K_SRHOPS.CSV", "K_BCASTS.CSV"};
-  ReportFileSet& r = p.reports;
-  for (std::size_t i = 0; i < r.files.size(); ++i) r.files[i] = TraceFile{kNames[i], "OFF", 0, 0};
-  r.files[rf::kTrace].Name = p.settings.CurrentTrace.Name;
-  r.files[rf::kEvents].Name = Cut(p.settings.EventFileName, kNameLength);
-  r.Separator = Cut(p.settings.CsvSeparator, 3);
+  for (std::size_t i = 0; i < r.files.size(); ++i) r.files[i] = TraceFile{kNames[i], FileState::Off, 0, 0};
+  r.files[rf::kTrace].Name = s.CurrentTrace.Name;
+  r.files[rf::kEvents].Name = Cut(s.EventFileName, kNameLength);
+  r.Separator = Cut(s.CsvSeparator, 3);
 }
 
-void OpenReportFiles(Program& p) {
-  ReportFileSet& r = p.reports;
-  r.files[rf::kTrace].Name = p.settings.CurrentTrace.Name;
+void OpenReportFiles(ReportFileSet& r, const SessionSettings& s) {
+  Program p{r, s};
+  r.files[rf::kTrace].Name = s.CurrentTrace.Name;
   // Every run writes its own summaries again; "DON" only keeps one run from writing a report twice,
   // and all trace files of a run are opened before its summaries are written.
   for (int entry : kSummaryEntries)
-    if (r.files[static_cast<std::size_t>(entry)].Mark == "DON") r.files[static_cast<std::size_t>(entry)].Mark = "OFF";
-  r.Separator = Cut(p.settings.CsvSeparator, 3);
+    if (r.files[static_cast<std::size_t>(entry)].Mark == FileState::Done)
+      r.files[static_cast<std::size_t>(entry)].Mark = FileState::Off;
+  r.Separator = Cut(s.CsvSeparator, 3);
   for (const OpenedFile& f : OpenedFiles()) {
     TraceFile& file = r.files[static_cast<std::size_t>(f.entry)];
-    if (file.Mark != "OFF") continue;
+    if (file.Mark != FileState::Off) continue;
     platform::TextWriter& out = r.out[static_cast<std::size_t>(f.entry)];
     out.Open(file.Name);
     WriteHeader(p, f);
     // Closed and opened again so that the header is on disk before the first record.
     out.Close();
     out.Open(file.Name);
-    file.Mark = "ON";
+    file.Mark = FileState::On;
   }
 }
 
-void CloseReportFiles(Program& p) {
-  ReportFileSet& r = p.reports;
+void CloseReportFiles(ReportFileSet& r) {
   for (const OpenedFile& f : OpenedFiles()) {
     TraceFile& file = r.files[static_cast<std::size_t>(f.entry)];
-    if (file.Mark != "ON") continue;
+    if (file.Mark != FileState::On) continue;
     r.out[static_cast<std::size_t>(f.entry)].Close();
-    file.Mark = "OFF";
+    file.Mark = FileState::Off;
   }
 }
 

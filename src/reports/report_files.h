@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "session/settings.h"
+#include "core/settings.h"
 
 namespace kv {
 

@@ -13,6 +13,9 @@ namespace kv::reports {
 inline constexpr std::string_view kStarLine =
     "* * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * *";
 inline constexpr std::string_view kVersionLine = "Korvantel v1.13";
+// The banner line that heads every report file (and the end screen).
+inline constexpr std::string_view kBanner =
+    "Korvantel v1.13 - LAN trace statistics, station and conversation reports";
 
 // One line: every field followed by the separator, the last one too, then CR LF.
 template <typename Fields>

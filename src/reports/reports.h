@@ -1,17 +1,36 @@
-// The report steps: open and close per trace file, chronological lines per frame, summaries per run.
+// The report steps: open and close per trace file, chronological lines per frame, the duplicate
+// address records, summaries per run.
 #pragma once
-#include "session/program.h"
+#include "core/frame_record.h"
+#include "core/probe.h"
+#include "core/settings.h"
+#include "core/values.h"
+#include "decode/decoded_frame.h"
+#include "reports/report_files.h"
+#include "stats/table_observer.h"
+#include "stats/tables.h"
 
 namespace kv::reports {
 
 // Names and states of the report file set at program start.
-void InitReportFileSet(Program& p);
-void OpenReportFiles(Program& p);
-void CloseReportFiles(Program& p);
-void WriteMacPairLine(Program& p);
-void WriteBroadcastLine(Program& p);
-void WriteIpxPairLine(Program& p);
-void WriteIpPairLine(Program& p);
-void WriteAllSummaryReports(Program& p);
+void InitReportFileSet(ReportFileSet& r, const SessionSettings& s);
+void OpenReportFiles(ReportFileSet& r, const SessionSettings& s);
+void CloseReportFiles(ReportFileSet& r);
+
+// The chronological lines of one frame.
+void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                      Probe& probe);
+void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d);
+void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                      Probe& probe);
+void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                     Probe& probe);
+
+// One duplicate address event: its line in the duplicate file of its kind and in the event log.
+void WriteDuplicateRecord(ReportFileSet& r, const SessionSettings& s, const stats::DuplicateEvent& e);
+
+// Every summary report whose condition holds, at the end of a run.
+void WriteAllSummaryReports(ReportFileSet& r, const SessionSettings& s, Tables& t, const SR_Statistics& sr,
+                            LanKind lan, Probe& probe);
 
 }  // namespace kv::reports

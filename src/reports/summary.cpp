@@ -3,15 +3,23 @@
 #include <string_view>
 #include <vector>
 
-#include "decode/frame_text.h"
+#include "core/text.h"
 #include "reports/report_lines.h"
 #include "reports/reports.h"
-#include "session/program_frame.h"
 #include "stats/stats.h"
-#include "ui/text.h"
 
 namespace kv::reports {
 namespace {
+
+// The records the summaries are written from.
+struct Program {
+  ReportFileSet& reports;
+  const SessionSettings& settings;
+  Tables& tables;
+  const SR_Statistics& sr;
+  kv::LanKind LanKind;
+  Probe& probe;
+};
 
 enum class Source { ArpTable, MacStations, MacPairs, IpxStations, IpxPairs, IpStations, IpPairs, RoutingHops };
 
@@ -57,7 +65,7 @@ const std::vector<SummaryReport>& SummaryReports() {
   return reports;
 }
 
-std::string Num(std::int64_t n) { return ui::IntToText(n); }
+std::string Num(std::int64_t n) { return IntToText(n); }
 
 int RowCount(const Program& p, Source source) {
   const Tables& t = p.tables;
@@ -80,13 +88,13 @@ std::vector<std::string> StationRow(const Program& p, Source source, int k) {
   std::vector<std::string> row{Num(k)};
   const StationEntry* entry = nullptr;
   if (source == Source::MacStations) {
-    row.push_back(decode::AddressText(p, "MAC", 6, e));
+    row.push_back(stats::AddressText(p.tables, "MAC", 6, e));
     entry = &p.tables.MAC_Addr[e];
   } else if (source == Source::IpxStations) {
-    row.insert(row.end(), {decode::AddressText(p, "IPX", 4, e), ":", decode::AddressText(p, "IPX", 6, e)});
+    row.insert(row.end(), {stats::AddressText(p.tables, "IPX", 4, e), ":", stats::AddressText(p.tables, "IPX", 6, e)});
     entry = &p.tables.IPX_Addr[e];
   } else {
-    row.push_back(decode::AddressText(p, "IP", 4, e));
+    row.push_back(stats::AddressText(p.tables, "IP", 4, e));
     entry = &p.tables.IP_Addr[e];
   }
   row.insert(row.end(), {Num(entry->FramesTx), Num(entry->BytesTx), Num(entry->GigaBytesTx)});
@@ -112,8 +120,8 @@ std::vector<std::string> HopRow(const SR_Statistics& sr) {
 std::vector<std::string> Row(const Program& p, Source source, int k) {
   switch (source) {
     case Source::ArpTable:
-      return {ui::TwoDigits(static_cast<std::uint16_t>(k)), decode::AddressText(p, "ARP", 6, k),
-              decode::AddressText(p, "ARP", 4, k)};
+      return {TwoDigits(static_cast<std::uint16_t>(k)), stats::AddressText(p.tables, "ARP", 6, k),
+              stats::AddressText(p.tables, "ARP", 4, k)};
     case Source::MacPairs: return PairRow(p.tables.MAC_2P[k], k, false);
     case Source::IpxPairs: return PairRow(p.tables.IPX_2P[k], k, true);
     case Source::IpPairs: return PairRow(p.tables.IP__2P[k], k, false);
@@ -123,11 +131,11 @@ std::vector<std::string> Row(const Program& p, Source source, int k) {
 }
 
 bool Due(const Program& p, const SummaryReport& r) {
-  const bool done = p.reports.files[static_cast<std::size_t>(r.entry)].Mark == "DON";
+  const bool done = p.reports.files[static_cast<std::size_t>(r.entry)].Mark == FileState::Done;
   switch (r.when) {
     case When::NotDoneAndFilled: return !done && RowCount(p, r.source) > 0;
     case When::NotDone: return !done;
-    case When::TokenRing: return p.LanKind == "TOK" || p.reports.TokenRingInRun;
+    case When::TokenRing: return p.LanKind == kv::LanKind::TokenRing || p.reports.TokenRingInRun;
   }
   return false;
 }
@@ -138,7 +146,7 @@ void SummaryHeader(const Program& p, platform::TextWriter& out, const SummaryRep
   WriteBannerLines(out, " ");
   for (int i = 1; i <= s.TraceCount; ++i) {
     const TraceFile& t = s.TraceList[static_cast<std::size_t>(i)];
-    if (t.Mark == "ON") out.WriteLine("Trace File: " + t.Name);
+    if (t.Mark == FileState::On) out.WriteLine("Trace File: " + t.Name);
   }
   out.WriteLine("Report started: " + s.DateTimeStamp);
   out.WriteLine(r.title);
@@ -150,7 +158,7 @@ void SummaryHeader(const Program& p, platform::TextWriter& out, const SummaryRep
 void WriteSummaryReport(Program& p, const SummaryReport& r) {
   p.reports.Separator = Cut(p.settings.CsvSeparator, 3);
   if (!Due(p, r)) return;
-  if (r.rankKind > 0) stats::SortByBytes(p, r.rankKind);
+  if (r.rankKind > 0) stats::SortByBytes(p.tables, r.rankKind, p.probe);
   TraceFile& file = p.reports.files[static_cast<std::size_t>(r.entry)];
   platform::TextWriter out;
   out.Open(file.Name);
@@ -159,15 +167,17 @@ void WriteSummaryReport(Program& p, const SummaryReport& r) {
   const int rows = RowCount(p, r.source);
   for (int k = 1; k <= rows; ++k) {
     WriteCsvLine(out, p.reports.Separator, Row(p, r.source, k));
-    PollEscape(p);
+    p.probe.Step();
   }
   out.Close();
-  if (r.when != When::TokenRing) file.Mark = "DON";
+  if (r.when != When::TokenRing) file.Mark = FileState::Done;
 }
 
 }  // namespace
 
-void WriteAllSummaryReports(Program& p) {
+void WriteAllSummaryReports(ReportFileSet& reports, const SessionSettings& s, Tables& t, const SR_Statistics& sr,
+                            LanKind lan, Probe& probe) {
+  Program p{reports, s, t, sr, lan, probe};
   for (const SummaryReport& r : SummaryReports()) WriteSummaryReport(p, r);
 }
 

@@ -3,13 +3,11 @@
 
 #include <unistd.h>
 
-#include "decode/decode.h"
+#include "core/text.h"
 #include "platform/files.h"
 #include "reports/reports.h"
-#include "session/program_frame.h"
-#include "stats/stats.h"
+#include "ui/alarm.h"
 #include "ui/screen_ops.h"
-#include "ui/text.h"
 
 namespace kv::session {
 namespace {
@@ -26,8 +24,7 @@ std::string CurrentDirectoryName() {
 
 void TakeDateTimeStamp(Program& p) {
   const platform::DateTime t = p.os.Now();
-  using ui::TwoDigits;
-  p.settings.DateTimeStamp = ui::IntToText(t.year) + "-" + TwoDigits(static_cast<std::uint16_t>(t.month)) + "-" +
+  p.settings.DateTimeStamp = IntToText(t.year) + "-" + TwoDigits(static_cast<std::uint16_t>(t.month)) + "-" +
                              TwoDigits(static_cast<std::uint16_t>(t.day)) + " " +
                              TwoDigits(static_cast<std::uint16_t>(t.hour)) + ":" +
                              TwoDigits(static_cast<std::uint16_t>(t.minute)) + ":" +
@@ -43,8 +40,8 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   ui::SetColors(p, 0, 7);
   p.screen().ClearWindow();
   // 2. Initial state of the frame loop, the reader, the monitor and the selection.
-  p.StopRequest = "OFF";
-  p.LanKind = "?";
+  p.run.StopRequest = Switch::Off;
+  p.run.LanKind = LanKind::Unknown;
   p.monitor.CurrentView = 1;
   p.monitor.TraceListScanned = false;
   // 3. An empty trace list.
@@ -58,63 +55,63 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
     s.TraceCount = 1;
     s.MarkedCount = 1;
     s.TraceList[1].Name = Cut(args[0], kNameLength);
-    s.TraceList[1].Mark = "ON";
+    s.TraceList[1].Mark = FileState::On;
   }
   // 5. A second argument that is not a switch names the event log.
   s.EventFileName = "K_EVENTS.LOG";
   if (args.size() >= 2 && !args[1].empty() && !IsSwitch(args[1])) s.EventFileName = Cut(args[1], kNameLength);
   // 6. Trace input closed, report file set named, tables empty.
-  s.CurrentTrace.Mark = "OFF";
-  reports::InitReportFileSet(p);
-  p.tables = Tables{};
+  s.CurrentTrace.Mark = FileState::Off;
+  reports::InitReportFileSet(p.run.reports, s);
+  p.run.tables = Tables{};
   // 7. Switch defaults.
-  s.ShowArpOps = "OFF";
-  s.BatchMode = "OFF";
+  s.ShowArpOps = Switch::Off;
+  s.BatchMode = Switch::Off;
   s.BackgroundColor = 0;
   s.FrameDelay = 0;
-  s.HaltOnSystemErrors = "OFF";
+  s.HaltOnSystemErrors = Switch::Off;
   s.TargetFrame = 0;
-  s.ShowDebug = "OFF";
-  s.HaltOnAlarms = "ON";
+  s.ShowDebug = Switch::Off;
+  s.HaltOnAlarms = Switch::On;
   s.DisplayLines = 50;
   s.CsvSeparator = ";";
-  s.ShowHexDump = "ON";
+  s.ShowHexDump = Switch::On;
   // 8. Switches, the first two arguments included; a later switch overrides an earlier one.
+  // A switch value reads as its default unless it is exactly the other text: "ON" turns on a
+  // switch that is off by default, "OFF" turns off one that is on (upper-cased, 3 characters).
+  const auto onUnlessOff = [](const std::string& upper) { return SwitchOf(upper != "OFF"); };
+  const auto offUnlessOn = [](const std::string& upper) { return SwitchOf(upper == "ON"); };
   for (const std::string& arg : args) {
     if (IsSwitch(arg)) {
-      const std::string key = ui::UpperCase(arg.substr(1, 2));
+      const std::string key = UpperCase(arg.substr(1, 2));
       const std::string value = arg.size() > 3 ? arg.substr(3) : std::string();
-      const std::string upper = Cut(ui::UpperCase(value), 3);
-      const int number = ui::TextToInt(value);
-      if (key == "A:") s.ShowArpOps = upper;
-      else if (key == "B:") s.BatchMode = upper;
-      else if (key == "E:") s.HaltOnSystemErrors = upper;
-      else if (key == "G:") s.ShowDebug = upper;
-      else if (key == "H:") s.HaltOnAlarms = upper;
-      else if (key == "X:") s.ShowHexDump = upper;
+      const std::string upper = Cut(UpperCase(value), 3);
+      const int number = TextToInt(value);
+      if (key == "A:") s.ShowArpOps = offUnlessOn(upper);
+      else if (key == "B:") s.BatchMode = offUnlessOn(upper);
+      else if (key == "E:") s.HaltOnSystemErrors = offUnlessOn(upper);
+      else if (key == "G:") s.ShowDebug = offUnlessOn(upper);
+      else if (key == "H:") s.HaltOnAlarms = onUnlessOff(upper);
+      else if (key == "X:") s.ShowHexDump = onUnlessOff(upper);
       else if (key == "C:") s.BackgroundColor = static_cast<std::uint8_t>(number & 0xFF);
       else if (key == "D:") s.FrameDelay = static_cast<std::uint8_t>(number & 0xFF);
       else if (key == "M:") s.DisplayLines = static_cast<std::uint8_t>(number & 0xFF);
       else if (key == "F:") s.TargetFrame = static_cast<std::uint16_t>(number);
       else if (key == "S:") s.CsvSeparator = Cut(value, 3);
     }
-    PollEscape(p);
+    ui::PollEscape(p);
   }
-  // 9. Normalise.
+  // 9. Normalise (the switches were normalised as they were read).
   if (s.DisplayLines != 25 && s.DisplayLines != 50) s.DisplayLines = 50;
-  for (OnOff* f : {&s.ShowArpOps, &s.ShowDebug, &s.HaltOnSystemErrors, &s.BatchMode})
-    if (*f != "ON") *f = "OFF";
-  for (OnOff* f : {&s.ShowHexDump, &s.HaltOnAlarms})
-    if (*f != "OFF") *f = "ON";
-  // 10. Per-run state of the decoders and the alarm.
-  decode::ResetDecoderState(p);
-  stats::ResetAlarmState(p);
+  // 10. The routing totals and the alarm state.
+  p.run.sr = SR_Statistics{};
+  ui::ResetAlarmState(p);
 }
 
 void ReportMissingTraceFile(Program& p, const std::vector<std::string>& args) {
   if (args.empty() || args[0].empty() || IsSwitch(args[0])) return;
   if (platform::FileExists(args[0])) return;
-  ui::ShowMessageBox(p, "File not found: " + ui::UpperCase(args[0]));
+  ui::ShowMessageBox(p, "File not found: " + UpperCase(args[0]));
 }
 
 }  // namespace kv::session

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "session/program.h"
+#include "ui/program.h"
 
 namespace kv::session {
 

@@ -1,6 +1,7 @@
-// Program start, end screen and the debug ESC.
+// Program start and end screen.
 #include "session/program_frame.h"
 
+#include "reports/report_lines.h"
 #include "reports/reports.h"
 #include "session/command_line.h"
 #include "session/run_driver.h"
@@ -10,18 +11,12 @@
 
 namespace kv::session {
 
-void PollEscape(Program& p) {
-  if (p.settings.ShowDebug != "ON") return;
-  while (p.os.KeyWaiting()) {
-    if (p.os.ReadKey() == 27) throw platform::ProgramExit{27};
-  }
-}
-
 void ShowEndScreen(Program& p) {
   platform::Screen& s = p.screen();
   ui::SetTextMode(p, 25);
-  trace::CloseTraceInput(p);
-  reports::CloseReportFiles(p);
+  trace::CloseTraceInput(p.run.input, p.settings.CurrentTrace);
+  p.run.reports.files[rf::kTrace].Mark = p.settings.CurrentTrace.Mark;
+  reports::CloseReportFiles(p.run.reports);
   p.os.tone().Stop();
   ui::FlushKeyboard(p);
   s.SetWindow(1, 1, 80, 25);
@@ -31,7 +26,7 @@ void ShowEndScreen(Program& p) {
   s.SetWindow(1, 3, 80, 3);
   ui::SetColors(p, 3, 14);
   s.ClearWindow();
-  s.Write(std::string(" ") + kBanner);
+  s.Write(std::string(" ") + std::string(reports::kBanner));
   s.SetWindow(1, 5, 80, 23);
   ui::SetColors(p, 0, 6);
   s.ClearWindow();
@@ -46,7 +41,7 @@ void ShowEndScreen(Program& p) {
   s.Write(" The user manual is K_VANTEL.TXT.");
   s.LineEnd();
   s.LineEnd();
-  if (p.settings.BatchMode != "ON") {
+  if (!IsOn(p.settings.BatchMode)) {
     ui::FlushKeyboard(p);
     ui::ReadKey(p);
     ui::FlushKeyboard(p);

@@ -1,13 +1,11 @@
 // The run driver and the start of the session (menu or one batch run).
 #include "session/run_driver.h"
 
-#include "decode/decode.h"
-#include "reports/reports.h"
+#include "pipeline/frame_loop.h"
 #include "session/command_line.h"
-#include "stats/stats.h"
-#include "trace/frame_loop.h"
 #include "ui/bars.h"
 #include "ui/menu.h"
+#include "ui/run_screen.h"
 #include "ui/screen_ops.h"
 
 namespace kv::session {
@@ -24,15 +22,22 @@ void Prompt(Program& p, std::string_view text) {
 }  // namespace
 
 void StartSession(Program& p) {
-  if (p.settings.BatchMode == "OFF")
-    ui::MainMenu(p);
-  else
+  if (IsOn(p.settings.BatchMode)) {
     RunDriver(p);
+    return;
+  }
+  // The menu returns each time Run! is chosen, and for good at the confirmed exit.
+  int selected = 1;
+  bool afterRun = false;
+  while (ui::MainMenu(p, selected, afterRun) == ui::MenuChoice::Run) {
+    RunDriver(p);
+    afterRun = true;
+  }
 }
 
 void RunDriver(Program& p) {
   SessionSettings& s = p.settings;
-  const bool batch = s.BatchMode == "ON";
+  const bool batch = IsOn(s.BatchMode);
   if (s.MarkedCount == 0) {
     if (!batch) {
       Prompt(p, " No LANdecoder trace files selected = NO RUN            Press any to continue");
@@ -49,17 +54,8 @@ void RunDriver(Program& p) {
     ui::FlushKeyboard(p);
   }
   TakeDateTimeStamp(p);
-  p.reports.TokenRingInRun = false;
-  for (int i = 1; i <= s.TraceCount; ++i) {
-    if (s.TraceList[static_cast<std::size_t>(i)].Mark != "ON") continue;
-    s.CurrentTrace.Name = s.TraceList[static_cast<std::size_t>(i)].Name;
-    trace::ProcessTraceFile(p);
-    const bool stopped = p.StopRequest == "ON";
-    decode::ResetDecodedFrame(p);
-    if (stopped) break;
-  }
-  reports::WriteAllSummaryReports(p);
-  stats::ReleaseAllTables(p);
+  ui::RunScreen screen(p);
+  pipeline::ProcessRun(p.run, s, screen);
   ui::SetTextMode(p, 25);
   if (!batch) {
     ui::DrawTitleBar(p, ui::TitleForm::Configuration);

@@ -1,6 +1,6 @@
 // The run driver: one pass over the marked trace files, then the summaries.
 #pragma once
-#include "session/program.h"
+#include "ui/program.h"
 
 namespace kv::session {
 

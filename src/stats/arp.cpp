@@ -1,18 +1,10 @@
 // ARP_Tabl: the IP to hardware address bindings of ARP senders, sorted, with the duplicate events.
-#include "stats/arp.h"
-
 #include <algorithm>
 #include <string>
 
-#include "decode/frame_text.h"
-#include "reports/report_lines.h"
-#include "session/program_frame.h"
-#include "stats/alarm.h"
+#include "core/text.h"
 #include "stats/stats.h"
-#include "stats/status_message.h"
 #include "stats/storage.h"
-#include "ui/screen_ops.h"
-#include "ui/text.h"
 
 namespace kv::stats {
 namespace {
@@ -29,70 +21,49 @@ std::uint64_t IpHash(const Ip4& ip) {
   return Mix(std::uint64_t{ip[0]} << 24 | std::uint64_t{ip[1]} << 16 | std::uint64_t{ip[2]} << 8 | ip[3]);
 }
 
-// The blinking mark at column 75 of the status line, which StatusLine left as the window.
-void Mark(Program& p) {
-  platform::Screen& s = p.screen();
-  s.GoTo(75, s.CursorRow());
-  ui::SetForeground(p, 142);
-  s.Write("!!");
-}
+// The records one ARP step works on.
+struct ArpStep {
+  Tables& t;
+  const FrameRecord& f;
+  const DecodedFrame& d;
+  TableObserver& o;
+  DuplicateSink& sink;
+};
 
-bool FileOpen(Program& p, int entry) {
-  return p.reports.files[static_cast<std::size_t>(entry)].Mark == "ON" &&
-         p.reports.out[static_cast<std::size_t>(entry)].IsOpen();
-}
-
-void WriteLine(Program& p, int entry, std::initializer_list<std::string_view> fields) {
-  if (FileOpen(p, entry))
-    reports::WriteCsvLine(p.reports.out[static_cast<std::size_t>(entry)], p.settings.CsvSeparator, fields);
-}
-
-// Entry i holds the frame's IP address with another hardware address.
-void DuplicateIp(Program& p, int i) {
-  const DecodedFrame& d = p.decoded;
-  const std::string stored = decode::AddressText(p, "ARP", 6, i);
-  StatusMessage(p, {"Duplicate IP Address: ", d.ARP_SenderIpText}, 14);
-  Mark(p);
-  AlarmWait(p);
-  StatusMessage(p, {d.ARP_SenderIpText, " * ", stored, " * ", d.ARP_SenderHwText}, 14);
-  Mark(p);
-  const std::string frame = ui::IntToText(p.frame.FrameNumber), number = ui::IntToText(i);
-  WriteLine(p, rf::kIpDup, {frame, number, d.ARP_SenderIpText, d.ARP_SenderHwText, stored});
-  WriteLine(p, rf::kEvents, {"dup/IP", d.ARP_SenderIpText, d.ARP_SenderHwText, stored});
-  AlarmWait(p);
-}
-
-// Entry i holds the frame's hardware address with another IP address.
-void DuplicateMac(Program& p, int i) {
-  const DecodedFrame& d = p.decoded;
-  const std::string stored = decode::AddressText(p, "ARP", 4, i);
-  StatusMessage(p, {"Duplicate MAC (=HW) Address: ", d.ARP_SenderHwText}, 14);
-  Mark(p);
-  AlarmWait(p);
-  StatusMessage(p, {d.ARP_SenderHwText, " * ", stored, " * ", d.ARP_SenderIpText}, 14);
-  Mark(p);
-  const std::string frame = ui::IntToText(p.frame.FrameNumber), number = ui::IntToText(i);
-  WriteLine(p, rf::kHwDup, {frame, number, d.ARP_SenderHwText, d.L3_Protocol, d.ARP_SenderIpText, stored});
-  WriteLine(p, rf::kEvents, {"dup/MAC", d.ARP_SenderHwText, d.ARP_SenderIpText, stored});
-  AlarmWait(p);
+// Entry i holds the frame's binding's other half with a different address: status, marks, alarm,
+// the event in full, marks, the records, alarm.
+void Duplicate(ArpStep& a, DuplicateKind kind, int i) {
+  const DecodedFrame& d = a.d;
+  const bool ip = kind == DuplicateKind::Ip;
+  const std::string stored = AddressText(a.t, "ARP", ip ? 6 : 4, i);
+  const std::string_view address = ip ? d.ARP_SenderIpText : d.ARP_SenderHwText;
+  const std::string_view other = ip ? d.ARP_SenderHwText : d.ARP_SenderIpText;
+  StatusMessage(a.o, {ip ? "Duplicate IP Address: " : "Duplicate MAC (=HW) Address: ", address}, 14);
+  a.o.Marks();
+  a.o.Alarm();
+  StatusMessage(a.o, {address, " * ", stored, " * ", other}, 14);
+  a.o.Marks();
+  a.sink.Record({kind, a.f.FrameNumber, i, d.ARP_SenderIpText, d.ARP_SenderHwText, stored, d.L3_Protocol});
+  a.o.Alarm();
 }
 
 // Compares entry i with the frame's binding; false when the step ends there.
-bool Compare(Program& p, int i) {
-  const DecodedFrame& d = p.decoded;
-  const ArpEntry& e = p.tables.ARP_Tabl[i];
+bool Compare(ArpStep& a, int i) {
+  const DecodedFrame& d = a.d;
+  const ArpEntry& e = a.t.ARP_Tabl[i];
   const bool sameHw = e.HwAddress == d.ARP_SenderHw, sameIp = e.IpAddress == d.ARP_SenderIp;
   if (sameHw && sameIp) {
-    StatusMessage(
-        p, {" [", ui::IntToText(p.frame.FrameNumber), "] HW Address already in ARP Table: ", d.ARP_SenderHwText});
+    std::array<char, 24> number;
+    StatusMessage(a.o,
+                  {" [", NumberText(number, a.f.FrameNumber), "] HW Address already in ARP Table: ", d.ARP_SenderHwText});
     return false;
   }
   if (sameIp) {
-    DuplicateIp(p, i);
+    Duplicate(a, DuplicateKind::Ip, i);
     return false;
   }
-  if (sameHw) DuplicateMac(p, i);
-  PollEscape(p);
+  if (sameHw) Duplicate(a, DuplicateKind::Mac, i);
+  a.o.Step();
   return true;
 }
 
@@ -100,9 +71,9 @@ bool Compare(Program& p, int i) {
 // table order, and finds where it goes: before the first entry that sorts after it, or at the end
 // (ArpInsertPosition 0). The entries past that point are compared too, so that an IP address
 // stored there with a higher hardware address is still reported. False when the step ends.
-bool Scan(Program& p) {
-  const DecodedFrame& d = p.decoded;
-  Tables& t = p.tables;
+bool Scan(ArpStep& a) {
+  const DecodedFrame& d = a.d;
+  Tables& t = a.t;
   const auto& v = t.ARP_Tabl.entries;
   const auto lo = std::lower_bound(v.begin(), v.end(), d.ARP_SenderHw, HwBefore);
   const auto hi = std::upper_bound(lo, v.end(), d.ARP_SenderHw, HwAfter);
@@ -120,21 +91,21 @@ bool Scan(Program& p) {
       ipEntry = static_cast<int>(it - v.begin()) + 1;
   }
 
-  if (ipEntry != 0 && ipEntry < first && !Compare(p, ipEntry)) return false;
+  if (ipEntry != 0 && ipEntry < first && !Compare(a, ipEntry)) return false;
   for (int i = first; i <= last; ++i)
-    if (!Compare(p, i)) return false;
-  if (ipEntry > last && !Compare(p, ipEntry)) return false;
+    if (!Compare(a, i)) return false;
+  if (ipEntry > last && !Compare(a, ipEntry)) return false;
   if (at != v.end()) t.ArpInsertPosition = static_cast<int>(at - v.begin()) + 1;
   return true;
 }
 
 // Stores the binding at ArpInsertPosition, or after the last entry when it is 0.
-bool Store(Program& p, bool withMessage) {
-  Tables& t = p.tables;
-  const DecodedFrame& d = p.decoded;
-  Ptr_ADDR_ARP_(p, '+');
+bool Store(ArpStep& a, bool withMessage) {
+  Tables& t = a.t;
+  const DecodedFrame& d = a.d;
+  Ptr_ADDR_ARP_(t, '+', a.o);
   if (!t.AllocOk) return false;
-  if (withMessage) StatusMessage(p, {"LookUp(ARP_Tabl): init new ARP <", d.ARP_SenderHwText, ">"});
+  if (withMessage) StatusMessage(a.o, {"LookUp(ARP_Tabl): init new ARP <", d.ARP_SenderHwText, ">"});
   auto& v = t.ARP_Tabl.entries;
   const int position = t.ArpInsertPosition != 0 ? t.ArpInsertPosition : t.ARP_Tabl.TableCount();
   std::move_backward(v.begin() + (position - 1), v.end() - 1, v.end());
@@ -145,39 +116,21 @@ bool Store(Program& p, bool withMessage) {
 
 }  // namespace
 
-void LookUpArpTabl(Program& p) {
-  Tables& t = p.tables;
-  const DecodedFrame& d = p.decoded;
-  if (d.ARP_Flag != "ON") return;
+void LookUpArpTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink) {
+  if (!IsOn(d.ARP_Flag)) return;
+  ArpStep a{t, f, d, o, sink};
   t.ArpCountBefore = t.ARP_Tabl.TableCount();
-  if (d.ARP_TableFlag == "ON") {
-    StatusMessage(p, {"Adding IP Address to ARP Table ..."});
+  if (IsOn(d.ARP_TableFlag)) {
+    StatusMessage(o, {"Adding IP Address to ARP Table ..."});
     t.ArpInsertPosition = 0;
     if (t.ARP_Tabl.TableCount() == 0) {
-      Store(p, false);
+      Store(a, false);
       return;
     }
-    if (!Scan(p) || !Store(p, true)) return;
-    StatusMessage(p, {" "});
+    if (!Scan(a) || !Store(a, true)) return;
+    StatusMessage(o, {" "});
   }
-  if (t.ARP_Tabl.TableCount() != t.ArpCountBefore && p.settings.ShowArpOps == "ON") ShowArpTable(p);
-}
-
-void ShowArpTable(Program& p) {
-  platform::Screen& s = p.screen();
-  s.SetWindow(1, 2, 80, 24);
-  ui::SetColors(p, 0, 7);
-  s.ClearWindow();
-  s.Write(" Frame # " + ui::IntToText(p.frame.FrameNumber) + " * ARP Table:");
-  s.LineEnd();
-  s.LineEnd();
-  for (int i = 1; i <= p.tables.ARP_Tabl.TableCount(); ++i) {
-    std::string number = ui::IntToText(i);
-    if (number.size() < 4) number.insert(0, 4 - number.size(), ' ');
-    s.Write(number + " " + decode::AddressText(p, "ARP", 6, i) + " " + decode::AddressText(p, "ARP", 4, i));
-    s.LineEnd();
-    PollEscape(p);
-  }
+  if (t.ARP_Tabl.TableCount() != t.ArpCountBefore) o.ArpTableChanged();
 }
 
 }  // namespace kv::stats

@@ -3,11 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "session/program_frame.h"
 #include "stats/stats.h"
-#include "stats/status_message.h"
 #include "stats/storage.h"
-#include "ui/screen_ops.h"
 
 namespace kv::stats {
 namespace {
@@ -78,14 +75,31 @@ std::uint64_t PairHash(const Side& a, const Side& b) {
 std::string_view Prefix(std::string_view text, std::size_t n) { return text.substr(0, std::min(text.size(), n)); }
 
 // D and S are the frame's destination and source; dText and sText are what the messages show.
-void PairLookUp(Program& p, PairTable which, const Side& D, const Side& S, std::string_view dText,
-                std::string_view sText) {
-  Tables& t = p.tables;
-  auto& table = which == PairTable::Mac ? t.MAC_2P : (which == PairTable::Ipx ? t.IPX_2P : t.IP__2P);
-  auto& index = which == PairTable::Mac ? t.MAC_2PIndex : (which == PairTable::Ipx ? t.IPX_2PIndex : t.IP__2PIndex);
-  const PairTexts& m = which == PairTable::Mac ? kMacTexts : (which == PairTable::Ipx ? kIpxTexts : kIpTexts);
+// One pair table with its index, its messages and its storage operation.
+struct PairSet {
+  Table<PairEntry, 1024>& table;
+  HashIndex<int>& index;
+  const PairTexts& m;
+  void (*obtain)(Tables&, char, TableObserver&);
+};
+
+PairSet Select(Tables& t, PairTable which) {
+  switch (which) {
+    case PairTable::Mac: return {t.MAC_2P, t.MAC_2PIndex, kMacTexts, Ptr_MAC_2P_};
+    case PairTable::Ipx: return {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, Ptr_IP__2PX_};
+    case PairTable::Ip: break;
+  }
+  return {t.IP__2P, t.IP__2PIndex, kIpTexts, Ptr_IP__2P_};
+}
+
+void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, PairTable which, const Side& D, const Side& S,
+                std::string_view dText, std::string_view sText) {
+  const PairSet set = Select(t, which);
+  auto& table = set.table;
+  auto& index = set.index;
+  const PairTexts& m = set.m;
   const bool ipx = which == PairTable::Ipx;
-  auto message = [&](std::string_view text) { StatusMessage(p, {text, dText, "> <", sText, ">"}); };
+  auto message = [&](std::string_view text) { StatusMessage(o, {text, dText, "> <", sText, ">"}); };
   auto sideA = [&](const PairEntry& e) { return Side{e.KeyA, ipx ? std::string_view(e.NodeA) : std::string_view()}; };
   auto sideB = [&](const PairEntry& e) { return Side{e.KeyB, ipx ? std::string_view(e.NodeB) : std::string_view()}; };
   auto is = [](const Side& have, const Side& want) { return SameText(have.net, have.node, want.net, want.node); };
@@ -115,27 +129,22 @@ void PairLookUp(Program& p, PairTable which, const Side& D, const Side& S, std::
     message(rev ? m.use1 : m.use0);
     const bool holds = rev ? is(sideA(e), S) && is(sideB(e), D) : is(sideA(e), D) && is(sideB(e), S);
     if (!holds) {
-      if (p.settings.HaltOnSystemErrors == "ON") ui::ShowMessageBox(p, rev ? m.error1 : m.error0);
+      o.TableError(rev ? m.error1 : m.error0);
       return;
     }
     if (m.useBeforeFound) message(m.found);
     if (rev) {
       e.FramesAtoB += 1;
-      e.BytesAtoB += p.frame.FrameLength;
+      e.BytesAtoB += f.FrameLength;
     } else {
       e.FramesBtoA += 1;
-      e.BytesBtoA += p.frame.FrameLength;
+      e.BytesBtoA += f.FrameLength;
     }
     return;
   }
 
   message(m.notFound);
-  if (which == PairTable::Mac)
-    Ptr_MAC_2P_(p, '+');
-  else if (ipx)
-    Ptr_IP__2PX_(p, '+');
-  else
-    Ptr_IP__2P_(p, '+');
+  set.obtain(t, '+', o);
   if (!t.AllocOk) return;
   message(m.initNew);
   number = table.TableCount();
@@ -149,28 +158,25 @@ void PairLookUp(Program& p, PairTable which, const Side& D, const Side& S, std::
   e.FramesAtoB = 0;
   e.FramesBtoA = 1;
   e.BytesAtoB = 0;
-  e.BytesBtoA = p.frame.FrameLength;
+  e.BytesBtoA = f.FrameLength;
   index.Insert(PairHash(sideA(e), sideB(e)), number);
 }
 
 }  // namespace
 
-void LookUpMac2P(Program& p) {
-  const DecodedFrame& d = p.decoded;
-  PairLookUp(p, PairTable::Mac, {d.MAC_DestinText, {}}, {d.MAC_SourceText, {}}, d.MAC_DestinText, d.MAC_SourceText);
+void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  PairLookUp(t, f, o, PairTable::Mac, {d.MAC_DestinText, {}}, {d.MAC_SourceText, {}}, d.MAC_DestinText, d.MAC_SourceText);
 }
 
-void LookUpIpx2P(Program& p) {
-  const DecodedFrame& d = p.decoded;
-  if (d.IPX_Flag != "ON") return;
-  PairLookUp(p, PairTable::Ipx, {d.IPX_DestinNetText, d.IPX_DestinNodeText},
+void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (!IsOn(d.IPX_Flag)) return;
+  PairLookUp(t, f, o, PairTable::Ipx, {d.IPX_DestinNetText, d.IPX_DestinNodeText},
              {d.IPX_SourceNetText, d.IPX_SourceNodeText}, d.IPX_DestinNetText, d.IPX_SourceNetText);
 }
 
-void LookUpIp2P(Program& p) {
-  const DecodedFrame& d = p.decoded;
-  if (d.IP_Flag != "ON") return;
-  PairLookUp(p, PairTable::Ip, {d.IP_DestinText, {}}, {d.IP_SourceText, {}}, d.IP_DestinText, d.IP_SourceText);
+void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (!IsOn(d.IP_Flag)) return;
+  PairLookUp(t, f, o, PairTable::Ip, {d.IP_DestinText, {}}, {d.IP_SourceText, {}}, d.IP_DestinText, d.IP_SourceText);
 }
 
 }  // namespace kv::stats

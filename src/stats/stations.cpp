@@ -1,9 +1,7 @@
 // The station tables MAC_Addr, IPX_Addr and IP_Addr: frames and bytes per sending station.
 #include <string_view>
 
-#include "session/program_frame.h"
 #include "stats/stats.h"
-#include "stats/status_message.h"
 #include "stats/storage.h"
 
 namespace kv::stats {
@@ -54,13 +52,30 @@ struct KeyText {
   std::string_view a{}, b{}, c{};
 };
 
-void StationLookUp(Program& p, StationTable which, const StationKey& key, const KeyText& keyText) {
-  Tables& t = p.tables;
-  auto& table = which == StationTable::Mac ? t.MAC_Addr : (which == StationTable::Ipx ? t.IPX_Addr : t.IP_Addr);
-  auto& index =
-      which == StationTable::Mac ? t.MAC_AddrIndex : (which == StationTable::Ipx ? t.IPX_AddrIndex : t.IP_AddrIndex);
-  const StationTexts& m = which == StationTable::Mac ? kMacTexts : (which == StationTable::Ipx ? kIpxTexts : kIpTexts);
-  auto message = [&](std::string_view text) { StatusMessage(p, {text, keyText.a, keyText.b, keyText.c, ">"}); };
+// One station table with its index, its messages and its storage operation.
+struct StationSet {
+  Table<StationEntry, 1024>& table;
+  HashIndex<int>& index;
+  const StationTexts& m;
+  void (*obtain)(Tables&, char, TableObserver&);
+};
+
+StationSet Select(Tables& t, StationTable which) {
+  switch (which) {
+    case StationTable::Mac: return {t.MAC_Addr, t.MAC_AddrIndex, kMacTexts, Ptr_ADDR_MAC_};
+    case StationTable::Ipx: return {t.IPX_Addr, t.IPX_AddrIndex, kIpxTexts, Ptr_ADDR_IPX_};
+    case StationTable::Ip: break;
+  }
+  return {t.IP_Addr, t.IP_AddrIndex, kIpTexts, Ptr_ADDR_IP_};
+}
+
+void StationLookUp(Tables& t, const FrameRecord& f, TableObserver& o, StationTable which, const StationKey& key,
+                   const KeyText& keyText) {
+  const StationSet set = Select(t, which);
+  auto& table = set.table;
+  auto& index = set.index;
+  const StationTexts& m = set.m;
+  auto message = [&](std::string_view text) { StatusMessage(o, {text, keyText.a, keyText.b, keyText.c, ">"}); };
 
   const std::uint64_t hash = KeyHash(key);
   const int* found = nullptr;
@@ -70,20 +85,15 @@ void StationLookUp(Program& p, StationTable which, const StationKey& key, const 
       const StationEntry& e = table[number];
       return e.Address == key.address && e.Network == key.network;
     });
-    if (which == StationTable::Mac) PollEscape(p);
+    if (which == StationTable::Mac) o.Step();
   }
   message(found ? m.found : m.notFound);
   if (found) {
     message(m.old);
-    Credit(table[*found], p.frame.FrameLength);
+    Credit(table[*found], f.FrameLength);
     return;
   }
-  if (which == StationTable::Mac)
-    Ptr_ADDR_MAC_(p, '+');
-  else if (which == StationTable::Ipx)
-    Ptr_ADDR_IPX_(p, '+');
-  else
-    Ptr_ADDR_IP_(p, '+');
+  set.obtain(t, '+', o);
   if (!t.AllocOk) return;
   message(m.initNew);
   const int number = table.TableCount();
@@ -91,32 +101,29 @@ void StationLookUp(Program& p, StationTable which, const StationKey& key, const 
   e.Address = key.address;
   e.Network = key.network;
   e.FramesTx = 1;
-  e.BytesTx = p.frame.FrameLength;
+  e.BytesTx = f.FrameLength;
   e.GigaBytesTx = 0;
   index.Insert(hash, number);
 }
 
 }  // namespace
 
-void LookUpMacAddr(Program& p) {
-  const DecodedFrame& d = p.decoded;
-  StationLookUp(p, StationTable::Mac, {d.MAC_Source, {}}, {d.MAC_SourceText});
+void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  StationLookUp(t, f, o, StationTable::Mac, {d.MAC_Source, {}}, {d.MAC_SourceText});
 }
 
-void LookUpIpxAddr(Program& p) {
-  const DecodedFrame& d = p.decoded;
-  if (d.IPX_Flag != "ON") return;
-  StationLookUp(p, StationTable::Ipx, {d.IPX_SourceNode, d.IPX_SourceNet},
+void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (!IsOn(d.IPX_Flag)) return;
+  StationLookUp(t, f, o, StationTable::Ipx, {d.IPX_SourceNode, d.IPX_SourceNet},
                 {d.IPX_SourceNetText, ":", d.IPX_SourceNodeText});
 }
 
 // An ARP frame credits the ARP sender's IP address.
-void LookUpIpAddr(Program& p) {
-  const DecodedFrame& d = p.decoded;
-  if (d.IP_Flag == "ON")
-    StationLookUp(p, StationTable::Ip, {{}, d.IP_Source}, {d.IP_SourceText});
-  else if (d.ARP_Flag == "ON")
-    StationLookUp(p, StationTable::Ip, {{}, d.ARP_SenderIp}, {d.ARP_SenderIpText});
+void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (IsOn(d.IP_Flag))
+    StationLookUp(t, f, o, StationTable::Ip, {{}, d.IP_Source}, {d.IP_SourceText});
+  else if (IsOn(d.ARP_Flag))
+    StationLookUp(t, f, o, StationTable::Ip, {{}, d.ARP_SenderIp}, {d.ARP_SenderIpText});
 }
 
 }  // namespace kv::stats

@@ -1,23 +1,41 @@
 // The table steps of the frame loop, the end-of-run release and the ranking by bytes sent.
 #pragma once
-#include "session/program.h"
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "core/frame_record.h"
+#include "core/probe.h"
+#include "decode/decoded_frame.h"
+#include "stats/table_observer.h"
+#include "stats/tables.h"
 
 namespace kv::stats {
 
 // The steps in the frame loop's order: MAC_Addr, MAC_2P, IPX_Addr, IPX_2P, IP_Addr, IP__2P, ARP_Tabl.
-void LookUpMacAddr(Program& p);
-void LookUpMac2P(Program& p);
-void LookUpIpxAddr(Program& p);
-void LookUpIpx2P(Program& p);
-void LookUpIpAddr(Program& p);
-void LookUpIp2P(Program& p);
-void LookUpArpTabl(Program& p);
+void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+// Duplicate address events go to the observer (status, marks, alarm) and to the sink (records).
+void LookUpArpTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink);
 // Empties the seven tables (end of a run).
-void ReleaseAllTables(Program& p);
-// Start values of the alarm state (program start).
-void ResetAlarmState(Program& p);
+void ReleaseAllTables(Tables& t);
 // Ranks a station table (1 MAC_Addr, 2 IP_Addr, 3 IPX_Addr) into RankIndex: most bytes sent
 // first, equal totals in ascending entry number.
-void SortByBytes(Program& p, int kind);
+void SortByBytes(Tables& t, int kind, Probe& probe);
+
+// The text form of an address held in a table entry: kind "MAC" (6), "IP" (4), "IPX" (4: network,
+// 6: node) or "ARP" (4: IP address, 6: hardware address). Any other pair, or an entry number
+// outside the table, gives an empty text.
+std::string AddressText(const Tables& t, std::string_view kind, int length, int entryNumber);
+// True when the ARP_Tabl entry's IP address is above ARP_SenderIp (octets in order, unsigned);
+// equal addresses, and an entry number outside the table, give false.
+bool IpAbove(const Tables& t, const DecodedFrame& d, int arpEntryNumber);
+
+// A status text put together from parts, in a colour of the screen's palette.
+void StatusMessage(Probe& probe, std::initializer_list<std::string_view> parts, int colour = 11);
 
 }  // namespace kv::stats

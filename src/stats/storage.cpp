@@ -6,7 +6,6 @@
 #include <type_traits>
 
 #include "stats/stats.h"
-#include "ui/screen_ops.h"
 
 namespace kv::stats {
 namespace {
@@ -14,11 +13,11 @@ namespace {
 // The slot list and the index get their full size with the first entry, so that no later entry
 // moves the others or rebuilds the index.
 template <typename TableType, typename Index>
-void Obtain(Program& p, TableType& table, Index& index, std::string_view name) {
+void Obtain(Tables& t, TableType& table, Index& index, std::string_view name, TableObserver& o) {
   using Entry = typename std::decay_t<decltype(table.entries)>::value_type;
-  p.tables.AllocOk = false;
+  t.AllocOk = false;
   if (table.TableCount() + 1 > TableType::TableCapacity) {
-    ReportMemoryLow(p, name);
+    o.Refused(name);
     return;
   }
   try {
@@ -27,10 +26,10 @@ void Obtain(Program& p, TableType& table, Index& index, std::string_view name) {
     index.Reserve(TableType::TableCapacity);
     table.entries.push_back(Entry{});
   } catch (const std::bad_alloc&) {
-    ReportMemoryLow(p, name);
+    o.Refused(name);
     return;
   }
-  p.tables.AllocOk = true;
+  t.AllocOk = true;
 }
 
 template <typename TableType, typename Index>
@@ -41,39 +40,45 @@ void Release(TableType& table, Index& index) {
 }
 
 template <typename TableType, typename Index>
-void Command(Program& p, TableType& table, Index& index, std::string_view name, char command) {
+void Command(Tables& t, TableType& table, Index& index, std::string_view name, char command, TableObserver& o) {
   if (command == '+')
-    Obtain(p, table, index, name);
+    Obtain(t, table, index, name, o);
   else if (command == '-')
     Release(table, index);
 }
 
+// Releasing refuses nothing, so nobody needs to hear of it.
+class Unwatched final : public TableObserver {
+ public:
+  void Stage(std::string_view, int) override {}
+  void Byte(int, std::uint8_t) override {}
+  void Step() override {}
+  void Marks() override {}
+  void Alarm() override {}
+  void Refused(std::string_view) override {}
+  void TableError(std::string_view) override {}
+  void ArpTableChanged() override {}
+};
+
 }  // namespace
 
-void Ptr_ADDR_MAC_(Program& p, char c) { Command(p, p.tables.MAC_Addr, p.tables.MAC_AddrIndex, "Ptr_ADDR_MAC_()", c); }
-void Ptr_ADDR_IPX_(Program& p, char c) { Command(p, p.tables.IPX_Addr, p.tables.IPX_AddrIndex, "Ptr_ADDR_IPX_()", c); }
-void Ptr_ADDR_IP_(Program& p, char c) { Command(p, p.tables.IP_Addr, p.tables.IP_AddrIndex, "Ptr_ADDR_IP_()", c); }
-void Ptr_MAC_2P_(Program& p, char c) { Command(p, p.tables.MAC_2P, p.tables.MAC_2PIndex, "Ptr_MAC_2P_()", c); }
-void Ptr_IP__2PX_(Program& p, char c) { Command(p, p.tables.IPX_2P, p.tables.IPX_2PIndex, "Ptr_IP__2PX_()", c); }
-void Ptr_IP__2P_(Program& p, char c) { Command(p, p.tables.IP__2P, p.tables.IP__2PIndex, "Ptr_IP__2P_()", c); }
-void Ptr_ADDR_ARP_(Program& p, char c) { Command(p, p.tables.ARP_Tabl, p.tables.ARP_IpIndex, "Ptr_ADDR_ARP_()", c); }
+void Ptr_ADDR_MAC_(Tables& t, char c, TableObserver& o) { Command(t, t.MAC_Addr, t.MAC_AddrIndex, "Ptr_ADDR_MAC_()", c, o); }
+void Ptr_ADDR_IPX_(Tables& t, char c, TableObserver& o) { Command(t, t.IPX_Addr, t.IPX_AddrIndex, "Ptr_ADDR_IPX_()", c, o); }
+void Ptr_ADDR_IP_(Tables& t, char c, TableObserver& o) { Command(t, t.IP_Addr, t.IP_AddrIndex, "Ptr_ADDR_IP_()", c, o); }
+void Ptr_MAC_2P_(Tables& t, char c, TableObserver& o) { Command(t, t.MAC_2P, t.MAC_2PIndex, "Ptr_MAC_2P_()", c, o); }
+void Ptr_IP__2PX_(Tables& t, char c, TableObserver& o) { Command(t, t.IPX_2P, t.IPX_2PIndex, "Ptr_IP__2PX_()", c, o); }
+void Ptr_IP__2P_(Tables& t, char c, TableObserver& o) { Command(t, t.IP__2P, t.IP__2PIndex, "Ptr_IP__2P_()", c, o); }
+void Ptr_ADDR_ARP_(Tables& t, char c, TableObserver& o) { Command(t, t.ARP_Tabl, t.ARP_IpIndex, "Ptr_ADDR_ARP_()", c, o); }
 
-void ReportMemoryLow(Program& p, std::string_view name) {
-  if (p.settings.HaltOnSystemErrors != "ON") return;
-  std::string text = "memory low (";
-  text.append(name);
-  text += ": 8byte(s) needed)";
-  ui::ShowMessageBox(p, text);
-}
-
-void ReleaseAllTables(Program& p) {
-  Ptr_ADDR_ARP_(p, '-');
-  Ptr_ADDR_MAC_(p, '-');
-  Ptr_MAC_2P_(p, '-');
-  Ptr_ADDR_IPX_(p, '-');
-  Ptr_IP__2PX_(p, '-');
-  Ptr_ADDR_IP_(p, '-');
-  Ptr_IP__2P_(p, '-');
+void ReleaseAllTables(Tables& t) {
+  Unwatched o;
+  Ptr_ADDR_ARP_(t, '-', o);
+  Ptr_ADDR_MAC_(t, '-', o);
+  Ptr_MAC_2P_(t, '-', o);
+  Ptr_ADDR_IPX_(t, '-', o);
+  Ptr_IP__2PX_(t, '-', o);
+  Ptr_ADDR_IP_(t, '-', o);
+  Ptr_IP__2P_(t, '-', o);
 }
 
 }  // namespace kv::stats

@@ -1,23 +1,20 @@
-// Table storage: obtaining one new entry ("+") and releasing a table ("-"), and the memory message.
+// Table storage: obtaining one new entry ("+") and releasing a table ("-").
 #pragma once
-#include <string_view>
-
-#include "session/program.h"
+#include "stats/table_observer.h"
+#include "stats/tables.h"
 
 namespace kv::stats {
 
 // "+" obtains the entry that follows the last one (number TableCount + 1) with its start values;
 // the table's count rises with it. AllocOk tells whether it did; a refused entry leaves the table
-// as it was, and the caller does not record the frame there. "-" releases every entry.
-void Ptr_ADDR_MAC_(Program& p, char command);
-void Ptr_ADDR_IPX_(Program& p, char command);
-void Ptr_ADDR_IP_(Program& p, char command);
-void Ptr_MAC_2P_(Program& p, char command);
-void Ptr_IP__2PX_(Program& p, char command);
-void Ptr_IP__2P_(Program& p, char command);
-void Ptr_ADDR_ARP_(Program& p, char command);
-
-// With -E:ON, "memory low (<name>: 8byte(s) needed)" in the message box, waiting for a key.
-void ReportMemoryLow(Program& p, std::string_view name);
+// as it was, is told to the observer, and the caller does not record the frame there. "-" releases
+// every entry.
+void Ptr_ADDR_MAC_(Tables& t, char command, TableObserver& o);
+void Ptr_ADDR_IPX_(Tables& t, char command, TableObserver& o);
+void Ptr_ADDR_IP_(Tables& t, char command, TableObserver& o);
+void Ptr_MAC_2P_(Tables& t, char command, TableObserver& o);
+void Ptr_IP__2PX_(Tables& t, char command, TableObserver& o);
+void Ptr_IP__2P_(Tables& t, char command, TableObserver& o);
+void Ptr_ADDR_ARP_(Tables& t, char command, TableObserver& o);
 
 }  // namespace kv::stats

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/decoded_frame.h"
+#include "core/address.h"
 #include "stats/hash_index.h"
 
 namespace kv {
@@ -68,14 +68,6 @@ struct Tables {
   // Entry numbers of the table ranked last, place 1 first (index 0 unused).
   std::array<int, 1025> RankIndex{};
   int RankCount = 0;
-  // The status message being built, reused from frame to frame.
-  std::string MessageText;
-};
-
-// The alarm tone of the duplicate address events; the last second lives for the whole program.
-struct AlarmState {
-  bool ToneOn = false;
-  int LastSecond = 0;
 };
 
 }  // namespace kv

@@ -10,10 +10,7 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "session/program_frame.h"
 #include "trace/trace_input.h"
-#include "ui/bars.h"
-#include "ui/screen_ops.h"
 
 namespace kv {
 
@@ -34,8 +31,8 @@ std::int32_t ToInt32(std::uint32_t n) {
   return static_cast<std::int32_t>(std::min<std::uint32_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
 
-void ShowProblem(Program& p, std::string_view reason) {
-  ui::ShowMessageBox(p, p.settings.CurrentTrace.Name + ": " + std::string(reason));
+void ShowProblem(const TraceInput& in, TraceObserver& o, std::string_view reason) {
+  o.Problem(in.name + ": " + std::string(reason));
 }
 
 }  // namespace
@@ -56,28 +53,26 @@ std::FILE* OpenIfCapture(const std::string& name) {
   return nullptr;
 }
 
-void OpenCapture(Program& p, std::FILE* file) {
-  TraceInput& in = p.input;
+void OpenCapture(TraceInput& in, FrameRecord& f, std::FILE* file, TraceObserver& o) {
   in.capture = true;
   in.aheadHeader = nullptr;
   in.aheadBytes = nullptr;
   in.captureEnded = false;
   in.linkType = -1;
   // A packet has no LANdecoder record header; no earlier file's header bytes are left in it.
-  p.frame.RecordHeader.fill(0);
+  f.RecordHeader.fill(0);
   char error[PCAP_ERRBUF_SIZE] = "";
   in.pcap.Reset(pcap_fopen_offline(file, error));
   if (!in.pcap.get()) {
     std::fclose(file);
     in.captureEnded = true;
-    ShowProblem(p, error);
+    ShowProblem(in, o, error);
     return;
   }
   in.linkType = pcap_datalink(in.pcap.get());
 }
 
-void CloseCapture(Program& p) {
-  TraceInput& in = p.input;
+void CloseCapture(TraceInput& in) {
   in.pcap.Reset();
   in.capture = false;
   in.aheadHeader = nullptr;
@@ -86,8 +81,7 @@ void CloseCapture(Program& p) {
   in.linkType = -1;
 }
 
-bool CaptureAtEnd(Program& p) {
-  TraceInput& in = p.input;
+bool CaptureAtEnd(TraceInput& in) {
   if (in.aheadBytes) return false;
   if (in.captureEnded) return true;
   pcap_pkthdr* header = nullptr;
@@ -103,47 +97,44 @@ bool CaptureAtEnd(Program& p) {
   return true;
 }
 
-void ReadCaptureHeader(Program& p) {
-  TraceInput& in = p.input;
+void ReadCaptureHeader(TraceInput& in, LanKind& lan, TraceObserver& o) {
   if (in.pcap.get()) {
     if (in.linkType == DLT_EN10MB) {
-      p.LanKind = "ETH";
+      lan = LanKind::Ethernet;
     } else if (in.linkType == DLT_IEEE802) {
-      p.LanKind = "TOK";
+      lan = LanKind::TokenRing;
     } else {
       in.aheadHeader = nullptr;
       in.aheadBytes = nullptr;
       in.captureEnded = true;
       const char* name = pcap_datalink_val_to_name(in.linkType);
-      ShowProblem(p, "link type " + (name ? std::string(name) : std::to_string(in.linkType)) + " not supported");
+      ShowProblem(in, o, "link type " + (name ? std::string(name) : std::to_string(in.linkType)) + " not supported");
     }
   }
-  PollEscape(p);
+  o.Step();
 }
 
-bool ReadCaptureRecord(Program& p) {
-  FrameRecord& f = p.frame;
-  TraceInput& in = p.input;
-  ui::StatusLine(p, "Reading: Frame Header");
-  if (CaptureAtEnd(p)) return false;
+bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserver& o) {
+  o.Stage("Reading: Frame Header");
+  if (CaptureAtEnd(in)) return false;
   const std::uint32_t captured = in.aheadHeader->caplen;
   const std::uint32_t onWire = in.aheadHeader->len;
   const std::uint8_t* bytes = in.aheadBytes;
   in.aheadHeader = nullptr;
   in.aheadBytes = nullptr;
-  PollEscape(p);
+  o.Step();
   ++f.FrameNumber;
   f.FrameLength = ToInt32(onWire);
   f.SliceLength = ToInt32(captured);
-  ui::TextBuffer text;
+  TextBuffer text;
   // In place of a stored length the digits show the captured length's two low bytes, low first.
-  ui::StatusLine(p, trace::FrameLengthText(text, f.FrameLength, static_cast<std::uint8_t>(captured & 0xFF),
-                                           static_cast<std::uint8_t>(captured >> 8 & 0xFF)));
-  ui::StatusLine(p, "Reading: Frame Contents");
+  o.Stage(FrameLengthText(text, f.FrameLength, static_cast<std::uint8_t>(captured & 0xFF),
+                          static_cast<std::uint8_t>(captured >> 8 & 0xFF)));
+  o.Stage("Reading: Frame Contents");
   // Bytes past the 2040 the buffer holds are dropped; SliceLength keeps the captured length.
   std::copy_n(bytes, std::min<std::size_t>(captured, kFrameBytesSize), f.FrameBytes.data());
-  if (p.settings.ShowDebug == "ON") {
-    for (std::uint32_t i = 0; i < captured; ++i) PollEscape(p);
+  if (IsOn(debug)) {
+    for (std::uint32_t i = 0; i < captured; ++i) o.Step();
   }
   return true;
 }

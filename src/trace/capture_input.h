@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "session/program.h"
+#include "core/frame_record.h"
+#include "core/values.h"
+#include "trace/trace_observer.h"
+#include "trace/trace_source.h"
 
 namespace kv::trace {
 
@@ -11,13 +14,13 @@ namespace kv::trace {
 // nullptr for any other file and for a file that cannot be opened.
 std::FILE* OpenIfCapture(const std::string& name);
 // Makes the capture file the trace input; libpcap takes the file over. A file libpcap cannot
-// read gives a message box and no frame.
-void OpenCapture(Program& p, std::FILE* file);
-void CloseCapture(Program& p);
+// read is a problem told to the observer, and gives no frame.
+void OpenCapture(TraceInput& in, FrameRecord& f, std::FILE* file, TraceObserver& o);
+void CloseCapture(TraceInput& in);
 // No further packet; reads the next one ahead to find out.
-bool CaptureAtEnd(Program& p);
-// Sets LanKind from the link type; any other link type gives a message box and no frame.
-void ReadCaptureHeader(Program& p);
-bool ReadCaptureRecord(Program& p);
+bool CaptureAtEnd(TraceInput& in);
+// Sets the LAN kind from the link type; any other link type is a problem and gives no frame.
+void ReadCaptureHeader(TraceInput& in, LanKind& lan, TraceObserver& o);
+bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserver& o);
 
 }  // namespace kv::trace

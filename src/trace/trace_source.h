@@ -2,9 +2,11 @@
 #pragma once
 #include <cstdint>
 
+#include <string>
+
 #include "platform/files.h"
 
-// libpcap's own declarations, repeated so that the program-wide record does not need pcap.h.
+// libpcap's own declarations, repeated so that the run's records do not need pcap.h.
 typedef struct pcap pcap_t;
 struct pcap_pkthdr;
 
@@ -26,6 +28,7 @@ class CaptureHandle {
 };
 
 struct TraceInput {
+  std::string name;  // as the run names it, for messages
   // A LANdecoder trace is read through the byte reader.
   platform::ByteReader reader;
 

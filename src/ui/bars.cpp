@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <charconv>
 
-#include "decode/frame_text.h"
+#include "core/address_text.h"
 #include "ui/monitor.h"
 #include "ui/screen_ops.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace kv::ui {
 namespace {
@@ -31,16 +31,16 @@ void DrawTitleBar(Program& p, TitleForm form) {
   SetColors(p, 1, 14);
   s.ClearWindow();
   const bool run = form == TitleForm::Run;
-  if (run && p.LanKind != "?" && p.settings.TraceCount != 0)
+  if (run && p.run.LanKind != LanKind::Unknown && p.settings.TraceCount != 0)
     s.Write(" ");
   else
     s.GoTo(33, 1);
   SetForeground(p, 14);
   s.Write("Korvantel v1.13");
-  if (p.LanKind == "?" || !run) return;
+  if (p.run.LanKind == LanKind::Unknown || !run) return;
   SetForeground(p, 11);
   std::string text = " * LANdecoder/";
-  text += p.LanKind == "ETH" ? "e" : (p.LanKind == "TOK" ? "tr" : "");
+  text += p.run.LanKind == LanKind::Ethernet ? "e" : "tr";
   text += " trace file(s): ";
   const SessionSettings& st = p.settings;
   if (st.MarkedCount == 0)
@@ -65,7 +65,7 @@ void ShowKeyHelp(Program& p, int kind) {
 }
 
 void StatusLine(Program& p, std::string_view text, int colour) {
-  if (p.frame.FrameNumber < 2) ShowKeyHelp(p, 4);
+  if (p.run.frame.FrameNumber < 2) ShowKeyHelp(p, 4);
   platform::Screen& s = p.screen();
   const int row = s.Rows() - 1;
   s.SetWindow(1, row, 80, row);
@@ -73,30 +73,30 @@ void StatusLine(Program& p, std::string_view text, int colour) {
   s.ClearWindow();
   // Written in pieces, without building a string: this runs several times per frame.
   char number[16];
-  const auto end = std::to_chars(number, number + sizeof number, p.frame.FrameNumber).ptr;
+  const auto end = std::to_chars(number, number + sizeof number, p.run.frame.FrameNumber).ptr;
   s.Write(" [");
   s.Write(std::string_view(number, static_cast<std::size_t>(end - number)));
   s.Write("] ");
   // One row: text that would pass the right edge is cut so the row does not scroll away.
   const std::size_t room = 79 - static_cast<std::size_t>(s.CursorColumn() - 1);
   s.Write(text.substr(0, std::min(text.size(), room)));
-  if (p.settings.TargetFrame != 0 && p.frame.FrameNumber < p.settings.TargetFrame) return;
+  if (p.settings.TargetFrame != 0 && p.run.frame.FrameNumber < p.settings.TargetFrame) return;
   DisplayPause(p);
 }
 
 void ShowByte(Program& p, int position, std::uint8_t byte) {
-  if (p.settings.ShowDebug == "OFF" || p.settings.FrameDelay == 0) return;
+  if (!IsOn(p.settings.ShowDebug) || p.settings.FrameDelay == 0) return;
   platform::Screen& s = p.screen();
   s.GoTo(65, s.CursorRow());
   s.ClearToEndOfLine();
   std::string pos = IntToText(position);
   if (pos.size() < 2) pos = " " + pos;
-  s.Write("Byte: " + pos + " (0x" + decode::HexByte(byte) + ")");
+  s.Write("Byte: " + pos + " (0x" + HexByte(byte) + ")");
   DisplayPause(p);
 }
 
 void DisplayPause(Program& p) {
-  if (p.settings.ShowDebug == "OFF") return;
+  if (!IsOn(p.settings.ShowDebug)) return;
   WaitSecondsOrKey(p, p.settings.FrameDelay);
   RunKeys(p);
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "session/program.h"
+#include "ui/program.h"
 
 namespace kv::ui {
 

@@ -6,7 +6,7 @@
 #include "platform/keyboard.h"
 #include "ui/help_pages.h"
 #include "ui/screen_ops.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace kv::ui {
 namespace {

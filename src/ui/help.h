@@ -1,6 +1,6 @@
 // The result files window, the nine help pages and the row-24 notice line.
 #pragma once
-#include "session/program.h"
+#include "ui/program.h"
 #include "ui/bars.h"
 
 namespace kv::ui {

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "platform/keyboard.h"
-#include "session/run_driver.h"
 #include "ui/bars.h"
 #include "ui/help.h"
 #include "ui/parameters.h"
@@ -62,41 +61,49 @@ bool OpenItem(Program& p, int item) {
     case kParameters: SessionParametersWindow(p, TitleForm::Configuration); return false;
     case kTraceFiles: TraceFileSelection(p); return false;
     case kReportFiles: ResultFilesWindow(p); return false;
-    case kRun: session::RunDriver(p); return false;
     case kHelp: HelpPages(p, TitleForm::Configuration, 1); return false;
     default: return ConfirmExit(p);
   }
 }
 
+// The menu screen anew after an item's window closed or a run ended.
+void AfterItem(Program& p) {
+  SetTextMode(p, 25);
+  p.screen().SetWindow(1, 1, 80, 25);
+  SetColors(p, 0, 0);
+  p.screen().ClearWindow();
+  DrawTitleBar(p, TitleForm::Configuration);
+}
+
 }  // namespace
 
-void MainMenu(Program& p) {
-  SetTextMode(p, 25);
-  int selected = 1;
-  FlushKeyboard(p);
+MenuChoice MainMenu(Program& p, int& selected, bool afterRun) {
+  if (afterRun) {
+    AfterItem(p);
+  } else {
+    SetTextMode(p, 25);
+    FlushKeyboard(p);
+  }
   for (;;) {
     DrawMenuScreen(p, selected);
     FlushKeyboard(p);
     int k = 0;
     do {
       // A keyboard that can give no more keys ends the menu as a confirmed exit would.
-      if (p.os.KeyboardClosed()) return;
+      if (p.os.KeyboardClosed()) return MenuChoice::Exit;
       k = ReadKeyCode(p);
     } while (!IsMenuKey(k));
     switch (k) {
       case key::kEnter:
       case key::kDown: {
+        if (selected == kRun) return MenuChoice::Run;
         const bool leave = OpenItem(p, selected);
-        SetTextMode(p, 25);
-        p.screen().SetWindow(1, 1, 80, 25);
-        SetColors(p, 0, 0);
-        p.screen().ClearWindow();
-        DrawTitleBar(p, TitleForm::Configuration);
-        if (leave) return;
+        AfterItem(p);
+        if (leave) return MenuChoice::Exit;
         break;
       }
       case key::kEsc:
-        if (ConfirmExit(p)) return;
+        if (ConfirmExit(p)) return MenuChoice::Exit;
         break;
       case key::kF1:
         PushWindow(p, 1, 1, 80, 25);
@@ -110,7 +117,7 @@ void MainMenu(Program& p) {
 }
 
 bool ConfirmExit(Program& p) {
-  if (p.settings.BatchMode == "ON") return true;
+  if (IsOn(p.settings.BatchMode)) return true;
   platform::Screen& s = p.screen();
   PushWindow(p, 1, 1, 80, 25);
   s.SetWindow(2, 24, 79, 24);

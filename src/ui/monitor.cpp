@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "decode/frame_text.h"
+#include "core/address_text.h"
 #include "ui/bars.h"
 #include "ui/help.h"
 #include "ui/menu.h"
 #include "ui/parameters.h"
 #include "ui/screen_ops.h"
-#include "ui/text.h"
+#include "core/text.h"
 #include "ui/top_talkers.h"
 
 namespace kv::ui {
@@ -65,12 +65,12 @@ std::string Num(std::int64_t n) { return IntToText(n); }
 
 void MacRows(Program& p) {
   platform::Screen& s = p.screen();
-  const DecodedFrame& d = p.decoded;
+  const DecodedFrame& d = p.run.decoded;
   SetForeground(p, 11);
   DecodeRow(s, "MAC", "Header Length", Num(d.MAC_HdrLen));
   DecodeRow(s, "MAC", "Address: Destin", d.MAC_DestinText);
   DecodeRow(s, "MAC", "Address: Source", d.MAC_SourceText);
-  if (d.SR_Present == "ON") {
+  if (IsOn(d.SR_Present)) {
     WriteAt(s, 2, "MAC");
     WriteAt(s, 10, "Source Routing");
     WriteAt(s, 28, "= RIF Length");
@@ -88,7 +88,7 @@ void MacRows(Program& p) {
         RoutingRow(s, "Bridge/Ring " + Num(j), Num(d.SR_Bridge[i]) + "/" + Num(d.SR_Ring[i]));
       }
     }
-  } else if (p.LanKind == "TOK") {
+  } else if (p.run.LanKind == LanKind::TokenRing) {
     WriteAt(s, 2, "MAC");
     WriteAt(s, 30, "Source Routing = N/A");
     s.LineEnd();
@@ -97,21 +97,21 @@ void MacRows(Program& p) {
 
 void ProtocolRows(Program& p) {
   platform::Screen& s = p.screen();
-  const DecodedFrame& d = p.decoded;
-  const std::string& l3 = d.L3_Protocol;
+  const DecodedFrame& d = p.run.decoded;
+  const std::string_view l3 = d.L3_Protocol;
   TextBuffer text;
   if (!d.DLC_Kind.empty()) {
     SetForeground(p, 14);
     DecodeRow(s, "DLC", d.DLC_Kind, l3, l3);
   }
   SetForeground(p, 9);
-  if (d.ARP_Flag == "ON") {
+  if (IsOn(d.ARP_Flag)) {
     DecodeRow(s, l3, "OpCode", Compose(text, {Num(d.ARP_OpCode), " = ", d.ARP_OpText}));
     DecodeRow(s, l3, "Address: Source", Compose(text, {d.ARP_SenderHwText, " = ", d.ARP_SenderIpText}));
     DecodeRow(s, l3, "Address: Destin", Compose(text, {d.ARP_TargetHwText, " = ", d.ARP_TargetIpText}));
     SetForeground(p, 7);
   }
-  if (d.IP_Flag == "ON") {
+  if (IsOn(d.IP_Flag)) {
     SetForeground(p, 9);
     DecodeRow(s, l3, "Version", Num(d.IP_Version));
     DecodeRow(s, l3, "Header Length", Num(d.IP_HdrWords * 4));
@@ -119,7 +119,7 @@ void ProtocolRows(Program& p) {
     DecodeRow(s, l3, "Address: Source", d.IP_SourceText);
     DecodeRow(s, l3, "Address: Destin", d.IP_DestinText);
   }
-  if (d.IPX_Flag == "ON") {
+  if (IsOn(d.IPX_Flag)) {
     SetForeground(p, 9);
     DecodeRow(s, l3, "Packet Type", Num(d.IPX_PacketType), d.IPX_TypeName);
     DecodeRow(s, l3, "Address: Destin", Compose(text, {d.IPX_DestinNetText, " : ", d.IPX_DestinNodeText}));
@@ -136,7 +136,7 @@ void StartListLine(Program& p) {
   const int height = s.State().y2 - s.State().y1 + 1;
   p.monitor.ListRow = std::clamp(p.monitor.ListRow, 1, height);
   s.GoTo(2, p.monitor.ListRow);
-  s.Write(RightAligned(IntToText(p.frame.FrameNumber), 7));
+  s.Write(RightAligned(IntToText(p.run.frame.FrameNumber), 7));
 }
 
 void WriteAddressPair(Program& p, std::string_view destination, std::string_view source) {
@@ -193,7 +193,7 @@ void RunKeys(Program& p) {
     const int k = ReadKey(p);
     switch (k) {
       case 27:
-        if (ConfirmExit(p)) p.StopRequest = "ON";
+        if (ConfirmExit(p)) p.run.StopRequest = Switch::On;
         FlushKeyboard(p);
         break;
       case 59:
@@ -253,7 +253,7 @@ void ShowFrameView(Program& p) {
 
 void DecodeView(Program& p) {
   platform::Screen& s = p.screen();
-  const FrameRecord& f = p.frame;
+  const FrameRecord& f = p.run.frame;
   s.SetWindow(1, 2, 80, Rows(p) - 2);
   SetBackground(p, p.settings.BackgroundColor);
   s.ClearWindow();
@@ -272,13 +272,13 @@ void DecodeView(Program& p) {
   s.LineEnd();
   WriteAt(s, 2, "< No more decodes available / subject to development. >");
   DisplayPause(p);
-  if (p.settings.ShowHexDump == "ON") HexDump(p);
+  if (IsOn(p.settings.ShowHexDump)) HexDump(p);
   SetForeground(p, 7);
 }
 
 void HexDump(Program& p) {
   platform::Screen& s = p.screen();
-  const DecodedFrame& d = p.decoded;
+  const DecodedFrame& d = p.run.decoded;
   const int top = TallScreen(p) ? Rows(p) - 6 : Rows(p) - 5;
   s.SetWindow(1, top, 80, top + 3);
   s.ClearWindow();
@@ -289,11 +289,11 @@ void HexDump(Program& p) {
   const int mac = d.MAC_HdrLen;
   const int dlc = mac + d.DLC_HdrLen;
   const int l3 = dlc + d.L3_HdrLen;
-  const int count = std::max(1, std::min<int>(p.frame.SliceLength, 96));
+  const int count = std::max(1, std::min<int>(p.run.frame.SliceLength, 96));
   for (int k = 1; k <= count; ++k) {
     SetForeground(p, k <= mac ? 11 : k <= dlc ? 14 : k <= l3 ? 9 : 7);
     s.WriteChar(' ');
-    s.Write(decode::HexByte(p.frame.Byte(k - 1)));
+    s.Write(HexByte(p.run.frame.Byte(k - 1)));
     if (k % 24 == 0) {
       if (k != 96) s.LineEnd();
     } else if (k % 8 == 0) {
@@ -303,7 +303,7 @@ void HexDump(Program& p) {
 }
 
 void MacListView(Program& p) {
-  const DecodedFrame& d = p.decoded;
+  const DecodedFrame& d = p.run.decoded;
   StartListLine(p);
   WriteAddressPair(p, d.MAC_DestinText, d.MAC_SourceText);
   platform::Screen& s = p.screen();
@@ -314,9 +314,9 @@ void MacListView(Program& p) {
 }
 
 void IpListView(Program& p) {
-  const DecodedFrame& d = p.decoded;
-  const bool arp = d.ARP_Flag == "ON";
-  if (!arp && d.IP_Flag != "ON") return;
+  const DecodedFrame& d = p.run.decoded;
+  const bool arp = IsOn(d.ARP_Flag);
+  if (!arp && !IsOn(d.IP_Flag)) return;
   StartListLine(p);
   if (arp) {
     WriteAddressPair(p, d.ARP_TargetIpText, d.ARP_SenderIpText);

@@ -1,6 +1,6 @@
 // The frame monitor: run-time keys, the view headings and the three frame views with the hex dump.
 #pragma once
-#include "session/program.h"
+#include "ui/program.h"
 
 namespace kv::ui {
 

@@ -8,7 +8,7 @@
 #include "ui/help.h"
 #include "ui/monitor.h"
 #include "ui/screen_ops.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace kv::ui {
 namespace {
@@ -48,18 +48,20 @@ constexpr std::string_view kKeyLines[] = {
     " <ESC> or <ENTER> ................... accept values / close menu",
 };
 
-// The text field of a line, or nullptr for the numeric lines.
-std::string* TextField(SessionSettings& s, int line) {
+// The switch of a line, or nullptr for the other lines.
+Switch* SwitchField(SessionSettings& s, int line) {
   switch (line) {
     case 1: return &s.ShowArpOps;
     case 2: return &s.ShowDebug;
     case 3: return &s.ShowHexDump;
     case 8: return &s.HaltOnAlarms;
     case 9: return &s.HaltOnSystemErrors;
-    case 10: return &s.CsvSeparator;
     default: return nullptr;
   }
 }
+
+// The text field of a line (the separator), or nullptr.
+std::string* TextField(SessionSettings& s, int line) { return line == 10 ? &s.CsvSeparator : nullptr; }
 
 int Number(const SessionSettings& s, int line) {
   switch (line) {
@@ -80,6 +82,7 @@ void SetNumber(SessionSettings& s, int line, int value) {
 }
 
 std::string ValueText(SessionSettings& s, int line) {
+  if (const Switch* value = SwitchField(s, line)) return std::string(SwitchText(*value));
   if (const std::string* text = TextField(s, line)) return *text;
   return IntToText(Number(s, line));
 }
@@ -88,9 +91,10 @@ void ChangeValue(Program& p, int line) {
   SessionSettings& s = p.settings;
   const ParameterLine& l = kLines[line - 1];
   std::string* text = TextField(s, line);
-  const int n = text ? 0 : Number(s, line);
+  Switch* value = SwitchField(s, line);
+  const int n = text || value ? 0 : Number(s, line);
   switch (l.step) {
-    case Step::Toggle: *text = *text == "ON" ? "OFF" : "ON"; break;
+    case Step::Toggle: *value = IsOn(*value) ? Switch::Off : Switch::On; break;
     case Step::Separator: *text = *text == ";" ? "," : ";"; break;
     case Step::NextColour: SetNumber(s, line, n >= 7 ? 0 : n + 1); break;
     case Step::Lines: SetNumber(s, line, n == 25 ? 50 : 25); break;
@@ -100,7 +104,9 @@ void ChangeValue(Program& p, int line) {
 
 void SetDefault(SessionSettings& s, int line) {
   const std::string_view value = kLines[line - 1].defaultValue;
-  if (std::string* text = TextField(s, line))
+  if (Switch* field = SwitchField(s, line))
+    *field = SwitchOf(value == "ON");
+  else if (std::string* text = TextField(s, line))
     *text = value;
   else
     SetNumber(s, line, TextToInt(value));

@@ -1,6 +1,6 @@
 // The session parameters window (configuration and run forms) and the one-line value entry.
 #pragma once
-#include "session/program.h"
+#include "ui/program.h"
 #include "ui/bars.h"
 
 namespace kv::ui {

@@ -149,6 +149,13 @@ void ShowMessageBox(Program& p, std::string_view text) {
   PopWindow(p);
 }
 
+void PollEscape(Program& p) {
+  if (!IsOn(p.settings.ShowDebug)) return;
+  while (p.os.KeyWaiting()) {
+    if (p.os.ReadKey() == 27) throw platform::ProgramExit{27};
+  }
+}
+
 void SetTextMode(Program& p, int lines) { p.os.SetTextMode(lines); }
 
 }  // namespace kv::ui

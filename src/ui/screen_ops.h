@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/program.h"
+#include "ui/program.h"
 
 namespace kv::ui {
 
@@ -28,6 +28,9 @@ void PopWindow(Program& p);
 void DrawFramedBox(Program& p, int x1, int y1, int x2, int y2, std::string_view title, int background,
                    int foreground);
 void ShowMessageBox(Program& p, std::string_view text);
+
+// With -G:ON, ESC among the waiting keys ends the program with exit code 27.
+void PollEscape(Program& p);
 
 // The text mode switch: 25 or 50 lines.
 void SetTextMode(Program& p, int lines);

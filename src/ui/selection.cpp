@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "decode/frame_text.h"
+#include "core/address_text.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
-#include "session/program_frame.h"
+#include "ui/screen_ops.h"
 #include "ui/bars.h"
 #include "ui/screen_ops.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace kv::ui {
 namespace {
@@ -34,7 +34,7 @@ bool IsTraceFileName(std::string_view name) {
 void UpdateMarkSummary(SessionSettings& s) {
   int marked = 0, last = 0;
   for (int i = 1; i <= s.TraceCount; ++i)
-    if (s.TraceList[i].Mark == "ON") {
+    if (s.TraceList[i].Mark == FileState::On) {
       ++marked;
       last = i;
     }
@@ -61,12 +61,12 @@ void ScanTraceFiles(Program& p) {
     const int n = ++s.TraceCount;
     TraceFile& e = s.TraceList[n];
     e.Name = found.name;
-    e.Mark = "OFF";
+    e.Mark = FileState::Off;
     e.FileTime = found.packedTime;
     e.FileSize = found.size;
-    if (!argument.empty() && UpperCase(e.Name) == argument) e.Mark = "ON";
+    if (!argument.empty() && UpperCase(e.Name) == argument) e.Mark = FileState::On;
     int k = 1;
-    while (k < n && !decode::TextBefore(e.Name, s.TraceList[order[k]].Name)) {
+    while (k < n && !TextBefore(e.Name, s.TraceList[order[k]].Name)) {
       PollEscape(p);
       ++k;
     }
@@ -106,7 +106,7 @@ void WriteListRow(Program& p, int row, int position, bool highlight) {
     SetColors(p, 6, 7);
   s.GoTo(1, row);
   s.ClearToEndOfLine();
-  s.Write(e.Mark == "ON" ? " \xFB " : "   ");
+  s.Write(e.Mark == FileState::On ? " \xFB " : "   ");
   // The name has columns 4 to 19; a longer one would run into the size.
   s.Write(Cut(e.Name, 16));
   s.GoTo(20, row);
@@ -125,11 +125,11 @@ void WriteMarkColumns(Program& p, const Cursor& c) {
   SetColors(p, 6, 7);
   for (int row = 1; row <= std::min(kListRows, p.settings.TraceCount - c.top); ++row) {
     s.GoTo(1, row);
-    s.Write(p.settings.TraceList[p.monitor.TraceOrder[c.top + row]].Mark == "ON" ? " \xFB " : "   ");
+    s.Write(p.settings.TraceList[p.monitor.TraceOrder[c.top + row]].Mark == FileState::On ? " \xFB " : "   ");
   }
 }
 
-void SetAllMarks(SessionSettings& s, const char* mark) {
+void SetAllMarks(SessionSettings& s, FileState mark) {
   for (int i = 1; i <= s.TraceCount; ++i) s.TraceList[i].Mark = mark;
 }
 
@@ -224,12 +224,12 @@ void TraceFileSelection(Program& p) {
     const Cursor before = c;
     bool marksChanged = true;
     if (k == 'C' || k == 'c' || k == key::kLeft)
-      SetAllMarks(st, "OFF");
+      SetAllMarks(st, FileState::Off);
     else if (k == 'M' || k == 'm' || k == key::kRight)
-      SetAllMarks(st, "ON");
+      SetAllMarks(st, FileState::On);
     else if (k == key::kSpace) {
       TraceFile& e = st.TraceList[p.monitor.TraceOrder[c.Current()]];
-      e.Mark = e.Mark == "OFF" ? "ON" : "OFF";
+      e.Mark = e.Mark == FileState::Off ? FileState::On : FileState::Off;
     } else {
       marksChanged = false;
       MoveCursor(c, k, n);

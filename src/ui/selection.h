@@ -1,6 +1,6 @@
 // The trace file selection window: the directory scan into TraceList and the marks for the run.
 #pragma once
-#include "session/program.h"
+#include "ui/program.h"
 
 namespace kv::ui {
 

@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "decode/frame_text.h"
+#include "core/address_text.h"
 #include "stats/stats.h"
+#include "ui/run_screen.h"
 #include "ui/screen_ops.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace kv::ui {
 namespace {
@@ -30,13 +31,13 @@ constexpr TalkerList kIpList{2, 35, 79, 9, " IP talkers", 39, 44, 36};
 constexpr TalkerList kIpxList{3, 35, 79, 9, " IPX talkers", 39, 44, 36};
 
 const Table<StationEntry, 1024>& TableOf(const Program& p, int kind) {
-  return kind == 1 ? p.tables.MAC_Addr : kind == 2 ? p.tables.IP_Addr : p.tables.IPX_Addr;
+  return kind == 1 ? p.run.tables.MAC_Addr : kind == 2 ? p.run.tables.IP_Addr : p.run.tables.IPX_Addr;
 }
 
 std::string TalkerText(const Program& p, int kind, int entry) {
-  if (kind == 1) return decode::AddressText(p, "MAC", 6, entry);
-  if (kind == 2) return decode::AddressText(p, "IP", 4, entry);
-  return decode::AddressText(p, "IPX", 4, entry) + ":" + decode::AddressText(p, "IPX", 6, entry);
+  if (kind == 1) return stats::AddressText(p.run.tables, "MAC", 6, entry);
+  if (kind == 2) return stats::AddressText(p.run.tables, "IP", 4, entry);
+  return stats::AddressText(p.run.tables, "IPX", 4, entry) + ":" + stats::AddressText(p.run.tables, "IPX", 6, entry);
 }
 
 // The count ends in the ninth column from `column`; a longer count starts further left.
@@ -64,10 +65,11 @@ void DrawList(Program& p, const TalkerList& list, int top) {
   s.LineEnd();
 
   SetColors(p, 0, 15);
-  stats::SortByBytes(p, list.kind);
-  const int shown = std::min(n, p.tables.RankCount);
+  RunScreen escape(p);  // the ESC check after every entry ranked
+  stats::SortByBytes(p.run.tables, list.kind, escape);
+  const int shown = std::min(n, p.run.tables.RankCount);
   for (int k = 1; k <= shown; ++k) {
-    const int entry = p.tables.RankIndex[static_cast<std::size_t>(k)];
+    const int entry = p.run.tables.RankIndex[static_cast<std::size_t>(k)];
     s.ClearToEndOfLine();
     s.Write(TalkerText(p, list.kind, entry));
     WriteByteCount(s, list.countColumn, table[entry].TotalBytes());

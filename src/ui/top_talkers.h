@@ -1,6 +1,6 @@
 // Frame view 7: the stations that have sent the most bytes, in MAC, IP and IPX lists.
 #pragma once
-#include "session/program.h"
+#include "ui/program.h"
 
 namespace kv::ui {
 

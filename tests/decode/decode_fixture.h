@@ -1,4 +1,5 @@
-// A program with one frame loaded, the decoding stages in frame-loop order, and frame builders.
+// One frame and its decoding records, the decoding stages in frame-loop order with a recorder
+// watching them, and frame builders.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "decode/decode.h"
-#include "support/harness.h"
+#include "support/recording_observer.h"
 #include "support/trace_builder.h"
 
 namespace kv::test {
@@ -16,54 +17,54 @@ namespace kv::test {
 // The bytes an earlier frame left beyond the slice; a decoder that reads them instead of 0 shows it.
 inline constexpr std::uint8_t kLeftover = 0xEE;
 
-struct DecodeFixture : ProgramFixture {
-  DecodedFrame& d() { return p().decoded; }
+struct DecodeFixture {
+  FrameRecord frame;
+  DecodedFrame decoded;
+  LanKind lan = LanKind::Unknown;
+  SR_Statistics sr;
+  RecordingObserver o;
+
+  DecodedFrame& d() { return decoded; }
 
   // Resets the record and loads the frame as ReadFrameRecord would: the slice, its frame length
   // (the slice's size by default), and beyond it `leftover`, or without one the earlier frame's bytes.
-  void Load(const std::string& lanKind, const Bytes& slice, int frameLength = -1,
+  void Load(LanKind lanKind, const Bytes& slice, int frameLength = -1,
             std::optional<std::uint8_t> leftover = kLeftover) {
-    Program& q = p();
-    decode::ResetDecodedFrame(q);
-    q.LanKind = lanKind;
-    q.frame.FrameNumber += 1;
-    if (leftover) q.frame.FrameBytes.fill(*leftover);
-    std::copy(slice.begin(), slice.end(), q.frame.FrameBytes.begin());
-    q.frame.SliceLength = static_cast<int>(slice.size());
-    q.frame.FrameLength = frameLength < 0 ? static_cast<int>(slice.size()) : frameLength;
+    decode::ResetDecodedFrame(decoded);
+    lan = lanKind;
+    frame.FrameNumber += 1;
+    if (leftover) frame.FrameBytes.fill(*leftover);
+    std::copy(slice.begin(), slice.end(), frame.FrameBytes.begin());
+    frame.SliceLength = static_cast<int>(slice.size());
+    frame.FrameLength = frameLength < 0 ? static_cast<int>(slice.size()) : frameLength;
   }
 
   // Runs the MAC and source routing decoders only.
   void DecodeLink() {
-    decode::DecodeMac(p());
-    decode::DecodeSourceRouting(p());
+    decode::DecodeMac(frame, lan, decoded, o);
+    decode::DecodeSourceRouting(frame, lan, decoded, sr, o);
   }
 
   // Every decoding stage, in frame-loop order.
   void DecodeAll() {
-    Program& q = p();
     DecodeLink();
-    decode::ResetProtocolFlags(q);
-    decode::ClassifyDlc(q);
-    decode::DecodeIpx(q);
-    decode::DecodeIpAddresses(q);
-    decode::DecodeIpParameters(q);
-    decode::DecodeArpParameters(q);
-    decode::FormatAddresses(q);
+    decode::ResetProtocolFlags(decoded);
+    decode::ClassifyDlc(frame, lan, decoded, o);
+    decode::DecodeIpx(frame, decoded, o);
+    decode::DecodeIpAddresses(frame, decoded, o);
+    decode::DecodeIpParameters(frame, decoded, o);
+    decode::DecodeArpParameters(frame, decoded, o);
+    decode::FormatAddresses(frame, lan, decoded, o);
   }
 
-  void Decode(const std::string& lanKind, const Bytes& slice, int frameLength = -1,
+  void Decode(LanKind lanKind, const Bytes& slice, int frameLength = -1,
               std::optional<std::uint8_t> leftover = kLeftover) {
     Load(lanKind, slice, frameLength, leftover);
     DecodeAll();
   }
 
-  // The status line's text after " [n] ".
-  std::string Status() {
-    const std::string row = Trimmed(platform.screen.Rows() - 1);
-    const std::size_t at = row.find("] ");
-    return at == std::string::npos ? row : row.substr(at + 2);
-  }
+  // The status text the last stage gave.
+  std::string Status() const { return o.LastStage(); }
 };
 
 inline const Bytes kStationA = {0x00, 0x00, 0x0C, 0x01, 0x02, 0x03};

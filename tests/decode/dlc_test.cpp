@@ -18,10 +18,10 @@ struct Classified {
 
 std::string RaisedFlags(const DecodedFrame& d) {
   std::string s;
-  if (d.IP_Flag == "ON") s += 'I';
-  if (d.ARP_Flag == "ON") s += 'A';
-  if (d.IPX_Flag == "ON") s += 'X';
-  if ((d.ARP_TableFlag == "ON") != (d.ARP_Flag == "ON")) s += '!';
+  if (d.IP_Flag == Switch::On) s += 'I';
+  if (d.ARP_Flag == Switch::On) s += 'A';
+  if (d.IPX_Flag == Switch::On) s += 'X';
+  if ((d.ARP_TableFlag == Switch::On) != (d.ARP_Flag == Switch::On)) s += '!';
   return s;
 }
 
@@ -72,7 +72,7 @@ TEST(ClassifyDlc, EthernetFrames) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     DecodeFixture f;
-    f.Decode("ETH", c.frame);
+    f.Decode(LanKind::Ethernet, c.frame);
     ExpectClassified(f.d(), c.want);
   }
 }
@@ -98,7 +98,7 @@ TEST(ClassifyDlc, TokenRingFrames) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     DecodeFixture f;
-    f.Decode("TOK", c.frame);
+    f.Decode(LanKind::TokenRing, c.frame);
     ExpectClassified(f.d(), c.want);
   }
 }
@@ -111,18 +111,18 @@ TEST(ClassifyDlc, PositionsBeyondTheSliceReadZero) {
   const auto first = [](const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<long>(n)); };
   const struct {
     const char* name;
-    std::string lan;
+    LanKind lan;
     Bytes earlier;
     Bytes slice;
     int frameLength;
     Classified want;
   } kCases[] = {
-      {"SNAP type cut", "ETH", snapIp, first(snapIp, 20), 64, {"LLC_SNAP", 8, "0x0000", 14, ""}},
-      {"SAPs cut", "ETH", snapIp, first(snapIp, 14), 64, {"", 0, "?", 14, ""}},
-      {"type field cut", "ETH", typeIp, first(typeIp, 12), 64, {"", 0, "?", 14, ""}},
-      {"one byte", "ETH", typeIp, {0xFF}, 1, {"", 0, "?", 1, ""}},
-      {"no bytes", "ETH", typeIp, {}, 0, {"", 0, "?", 0, ""}},
-      {"Token Ring SAPs cut", "TOK", netbiosTok, first(netbiosTok, 14), 64, {"", 0, "?", 14, ""}},
+      {"SNAP type cut", LanKind::Ethernet, snapIp, first(snapIp, 20), 64, {"LLC_SNAP", 8, "0x0000", 14, ""}},
+      {"SAPs cut", LanKind::Ethernet, snapIp, first(snapIp, 14), 64, {"", 0, "?", 14, ""}},
+      {"type field cut", LanKind::Ethernet, typeIp, first(typeIp, 12), 64, {"", 0, "?", 14, ""}},
+      {"one byte", LanKind::Ethernet, typeIp, {0xFF}, 1, {"", 0, "?", 1, ""}},
+      {"no bytes", LanKind::Ethernet, typeIp, {}, 0, {"", 0, "?", 0, ""}},
+      {"Token Ring SAPs cut", LanKind::TokenRing, netbiosTok, first(netbiosTok, 14), 64, {"", 0, "?", 14, ""}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

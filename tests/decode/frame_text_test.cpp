@@ -1,9 +1,10 @@
-// Byte and address text forms, TextBefore, IpAbove, AddressText, the record's reset and FormatAddresses.
-#include "decode/frame_text.h"
+// Byte and address text forms, TextBefore, the record's reset and FormatAddresses.
+#include "core/address_text.h"
 
 #include <gtest/gtest.h>
 
 #include "decode_fixture.h"
+#include "pipeline/frame_loop.h"
 
 namespace kv::test {
 namespace {
@@ -13,24 +14,24 @@ TEST(FrameText, HexByteIsTwoUpperCaseDigits) {
     std::uint8_t byte;
     const char* text;
   } kCases[] = {{0, "00"}, {10, "0A"}, {171, "AB"}, {255, "FF"}};
-  for (const auto& c : kCases) EXPECT_EQ(decode::HexByte(c.byte), c.text) << int(c.byte);
+  for (const auto& c : kCases) EXPECT_EQ(HexByte(c.byte), c.text) << int(c.byte);
 }
 
 TEST(FrameText, NibbleTakesHighOrLowFourBitsForEitherCase) {
-  EXPECT_EQ(decode::Nibble('H', 0xA5), 0xA);
-  EXPECT_EQ(decode::Nibble('h', 0xA5), 0xA);
-  EXPECT_EQ(decode::Nibble('L', 0xA5), 0x5);
-  EXPECT_EQ(decode::Nibble('l', 0xA5), 0x5);
+  EXPECT_EQ(Nibble('H', 0xA5), 0xA);
+  EXPECT_EQ(Nibble('h', 0xA5), 0xA);
+  EXPECT_EQ(Nibble('L', 0xA5), 0x5);
+  EXPECT_EQ(Nibble('l', 0xA5), 0x5);
 }
 
 TEST(FrameText, AddressForms) {
-  EXPECT_EQ(decode::MacText({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), "FF-FF-FF-FF-FF-FF");
-  EXPECT_EQ(decode::MacText({0x00, 0x0a, 0x10, 0xAB, 0x01, 0xF0}), "00-0A-10-AB-01-F0");
-  EXPECT_EQ(decode::IpText({192, 168, 0, 1}), "192.168.0.1");
-  EXPECT_EQ(decode::IpText({0, 0, 0, 0}), "0.0.0.0");
-  EXPECT_EQ(decode::IpText({255, 100, 10, 9}), "255.100.10.9");
-  EXPECT_EQ(decode::NetText({0x00, 0x00, 0xAB, 0xCD}), "0000ABCD");
-  EXPECT_EQ(decode::NetText({0, 0, 0, 0}), "00000000");
+  EXPECT_EQ(MacText({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), "FF-FF-FF-FF-FF-FF");
+  EXPECT_EQ(MacText({0x00, 0x0a, 0x10, 0xAB, 0x01, 0xF0}), "00-0A-10-AB-01-F0");
+  EXPECT_EQ(IpText({192, 168, 0, 1}), "192.168.0.1");
+  EXPECT_EQ(IpText({0, 0, 0, 0}), "0.0.0.0");
+  EXPECT_EQ(IpText({255, 100, 10, 9}), "255.100.10.9");
+  EXPECT_EQ(NetText({0x00, 0x00, 0xAB, 0xCD}), "0000ABCD");
+  EXPECT_EQ(NetText({0, 0, 0, 0}), "00000000");
 }
 
 TEST(FrameText, TextBeforeComparesGrowingPrefixes) {
@@ -44,127 +45,83 @@ TEST(FrameText, TextBeforeComparesGrowingPrefixes) {
       {"", "", false},        {"ABC", "ABC", false}, {"B", "a", true},     {"z", "\xE9", true},  // by code, unsigned
       {"\xE9", "z", false},
   };
-  for (const auto& c : kCases) EXPECT_EQ(decode::TextBefore(c.a, c.b), c.before) << '"' << c.a << "\" \"" << c.b << '"';
-}
-
-TEST(FrameText, IpAboveComparesOctetsFirstMostSignificant) {
-  ProgramFixture f;
-  Program& p = f.p();
-  p.decoded.ARP_SenderIp = {10, 1, 200, 5};
-  const struct {
-    Ip4 entry;
-    bool above;
-  } kCases[] = {
-      {{10, 1, 200, 5}, false},  // equal
-      {{10, 1, 200, 6}, true},   {{10, 1, 199, 255}, false}, {{11, 0, 0, 0}, true},
-      {{9, 255, 255, 255}, false}, {{200, 0, 0, 0}, true},
-  };
-  for (const auto& c : kCases) p.tables.ARP_Tabl.entries.push_back({c.entry, {}});
-  for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i)
-    EXPECT_EQ(decode::IpAbove(p, i + 1), kCases[i].above) << decode::IpText(kCases[i].entry);
-  EXPECT_FALSE(decode::IpAbove(p, 0));
-  EXPECT_FALSE(decode::IpAbove(p, 99));
-}
-
-TEST(FrameText, AddressTextByKindAndLength) {
-  ProgramFixture f;
-  Program& p = f.p();
-  StationEntry mac;
-  mac.Address = {0x00, 0x00, 0x0C, 0x01, 0x02, 0x03};
-  p.tables.MAC_Addr.entries = {StationEntry{}, mac};
-  StationEntry ip;
-  ip.Network = {10, 0, 0, 1};
-  p.tables.IP_Addr.entries = {ip};
-  StationEntry ipx;
-  ipx.Network = {0x00, 0x00, 0xAB, 0xCD};
-  ipx.Address = {0x00, 0x1B, 0x00, 0x00, 0x00, 0x01};
-  p.tables.IPX_Addr.entries = {ipx};
-  p.tables.ARP_Tabl.entries = {{{192, 168, 1, 20}, {0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}}};
-  const struct {
-    const char* kind;
-    int length;
-    int entry;
-    const char* text;
-  } kCases[] = {
-      {"MAC", 6, 2, "00-00-0C-01-02-03"}, {"MAC", 6, 1, "00-00-00-00-00-00"}, {"IP", 4, 1, "10.0.0.1"},
-      {"IPX", 4, 1, "0000ABCD"},          {"IPX", 6, 1, "00-1B-00-00-00-01"}, {"ARP", 4, 1, "192.168.1.20"},
-      {"ARP", 6, 1, "08-00-20-0A-0B-0C"}, {"MAC", 4, 1, ""},                  {"IP", 4, 2, ""},
-      {"ARP", 6, 0, ""},
-  };
-  for (const auto& c : kCases)
-    EXPECT_EQ(decode::AddressText(p, c.kind, c.length, c.entry), c.text) << c.kind << ' ' << c.length << ' ' << c.entry;
+  for (const auto& c : kCases) EXPECT_EQ(TextBefore(c.a, c.b), c.before) << '"' << c.a << "\" \"" << c.b << '"';
 }
 
 TEST(DecodedFrameReset, StartValuesAndKeptFields) {
   DecodeFixture f;
-  Program& p = f.p();
   // An IP frame on Token Ring with routing information fills nearly every field.
-  f.Decode("TOK", TokenRingFrame(kStationA, kStationB, Rif(0x06, 0x30, {{1, 1}, {2, 1}}),
+  f.Decode(LanKind::TokenRing, TokenRingFrame(kStationA, kStationB, Rif(0x06, 0x30, {{1, 1}, {2, 1}}),
                                  Concat({Snap(0x0800), Ipv4(6, {10, 1, 1, 1}, {10, 1, 1, 2})})));
-  ASSERT_EQ(f.d().IP_Flag, "ON");
+  ASSERT_EQ(f.d().IP_Flag, Switch::On);
   // The ARP and IPX fields as an ARP and an IPX frame would have left them.
-  DecodedFrame& filled = p.decoded;
+  DecodedFrame& filled = f.d();
   filled.ARP_OpCode = 2;
   filled.ARP_SenderHw = filled.ARP_TargetHw = filled.IPX_SourceNode = filled.IPX_DestinNode = {1, 2, 3, 4, 5, 6};
   filled.ARP_SenderIp = filled.ARP_TargetIp = filled.IPX_SourceNet = filled.IPX_DestinNet = {9, 8, 7, 6};
   filled.IPX_PacketType = 0x11;
-  p.StopRequest = "ON";
-  p.tables.ArpInsertPosition = 7;
-  p.reports.files[rf::kMac2P].Mark = "DON";
-  p.reports.files[rf::kArp1T].Mark = "OFF";
+  // The frame loop's reset: the record's reset and the further effects.
+  pipeline::RunState run;
+  run.decoded = f.d();
+  run.StopRequest = Switch::On;
+  run.tables.ArpInsertPosition = 7;
+  run.reports.files[rf::kMac2P].Mark = FileState::Done;
+  run.reports.files[rf::kArp1T].Mark = FileState::Off;
+  pipeline::ResetFrameState(run);
 
-  decode::ResetDecodedFrame(p);
-  const DecodedFrame& d = f.d();
-  for (const std::string* text : {&d.L3_Protocol, &d.L4_Protocol, &d.IP_ProtoName, &d.IPX_TypeName, &d.ARP_OpText,
-                                  &d.SR_Type, &d.SR_Direction, &d.DLC_Kind})
-    EXPECT_EQ(*text, "?");
-  for (const std::string* flag : {&d.IP_Flag, &d.ARP_Flag, &d.IPX_Flag, &d.SR_Present, &d.ARP_TableFlag})
-    EXPECT_EQ(*flag, "OFF");
-  EXPECT_EQ(d.MAC_HdrLen, 0);
-  EXPECT_EQ(d.DLC_HdrLen, 0);
-  EXPECT_EQ(d.L3_HdrLen, 0);
-  EXPECT_EQ(d.RIF_Length, 0);
-  EXPECT_EQ(d.SR_Hops, 0);
-  EXPECT_EQ(d.SR_LFSize, 0);
-  EXPECT_EQ(d.IP_ProtoNum, 0);
-  EXPECT_EQ(d.ARP_OpCode, 0);
-  EXPECT_EQ(d.IPX_PacketType, 0);
-  for (const Ip4* ip :
-       {&d.IP_Source, &d.IP_Destin, &d.ARP_SenderIp, &d.ARP_TargetIp, &d.IPX_SourceNet, &d.IPX_DestinNet})
-    EXPECT_EQ(*ip, (Ip4{}));
-  for (const Mac* hw : {&d.ARP_SenderHw, &d.ARP_TargetHw, &d.IPX_SourceNode, &d.IPX_DestinNode})
-    EXPECT_EQ(*hw, (Mac{}));
-  // Kept between frames.
-  EXPECT_EQ(d.MAC_Destin, (Mac{0x00, 0x00, 0x0C, 0x01, 0x02, 0x03}));
-  EXPECT_EQ(d.MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
-  EXPECT_EQ(d.SR_Ring[1], 2);
-  EXPECT_EQ(d.IP_Version, 4);
-  EXPECT_EQ(d.IP_HdrWords, 5);
+  decode::ResetDecodedFrame(f.d());
+  for (const DecodedFrame* reset : {&f.d(), &run.decoded}) {
+    const DecodedFrame& d = *reset;
+    for (std::string_view text : {std::string_view(d.L3_Protocol), d.L4_Protocol, d.IP_ProtoName, d.IPX_TypeName,
+                                  d.ARP_OpText, d.SR_Type, d.SR_Direction, d.DLC_Kind})
+      EXPECT_EQ(text, "?");
+    for (Switch flag : {d.IP_Flag, d.ARP_Flag, d.IPX_Flag, d.SR_Present, d.ARP_TableFlag}) EXPECT_EQ(flag, Switch::Off);
+    EXPECT_EQ(d.MAC_HdrLen, 0);
+    EXPECT_EQ(d.DLC_HdrLen, 0);
+    EXPECT_EQ(d.L3_HdrLen, 0);
+    EXPECT_EQ(d.RIF_Length, 0);
+    EXPECT_EQ(d.SR_Hops, 0);
+    EXPECT_EQ(d.SR_LFSize, 0);
+    EXPECT_EQ(d.IP_ProtoNum, 0);
+    EXPECT_EQ(d.ARP_OpCode, 0);
+    EXPECT_EQ(d.IPX_PacketType, 0);
+    for (const Ip4* ip :
+         {&d.IP_Source, &d.IP_Destin, &d.ARP_SenderIp, &d.ARP_TargetIp, &d.IPX_SourceNet, &d.IPX_DestinNet})
+      EXPECT_EQ(*ip, (Ip4{}));
+    for (const Mac* hw : {&d.ARP_SenderHw, &d.ARP_TargetHw, &d.IPX_SourceNode, &d.IPX_DestinNode})
+      EXPECT_EQ(*hw, (Mac{}));
+    // Kept between frames.
+    EXPECT_EQ(d.MAC_Destin, (Mac{0x00, 0x00, 0x0C, 0x01, 0x02, 0x03}));
+    EXPECT_EQ(d.MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
+    EXPECT_EQ(d.SR_Ring[1], 2);
+    EXPECT_EQ(d.IP_Version, 4);
+    EXPECT_EQ(d.IP_HdrWords, 5);
+  }
   // The further effects.
-  EXPECT_EQ(p.StopRequest, "OFF");
-  EXPECT_EQ(p.tables.ArpInsertPosition, 0);
-  EXPECT_EQ(p.reports.files[rf::kMac2P].Mark, "ON");
-  EXPECT_EQ(p.reports.files[rf::kArp1T].Mark, "ON");
+  EXPECT_EQ(run.StopRequest, Switch::Off);
+  EXPECT_EQ(run.tables.ArpInsertPosition, 0);
+  EXPECT_EQ(run.reports.files[rf::kMac2P].Mark, FileState::On);
+  EXPECT_EQ(run.reports.files[rf::kArp1T].Mark, FileState::On);
 }
 
 TEST(DecodedFrameReset, ProtocolFlagsResetLeavesTheRest) {
   DecodeFixture f;
-  f.Decode("ETH", EthernetFrame(kBroadcast, kStationA, 0x0806, Arp(1, kStationA, {10, 0, 0, 1}, {}, {10, 0, 0, 2})));
-  decode::ResetProtocolFlags(f.p());
-  EXPECT_EQ(f.d().ARP_Flag, "OFF");
-  EXPECT_EQ(f.d().IP_Flag, "OFF");
-  EXPECT_EQ(f.d().IPX_Flag, "OFF");
-  EXPECT_EQ(f.d().ARP_TableFlag, "ON");
+  f.Decode(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x0806, Arp(1, kStationA, {10, 0, 0, 1}, {}, {10, 0, 0, 2})));
+  decode::ResetProtocolFlags(f.d());
+  EXPECT_EQ(f.d().ARP_Flag, Switch::Off);
+  EXPECT_EQ(f.d().IP_Flag, Switch::Off);
+  EXPECT_EQ(f.d().IPX_Flag, Switch::Off);
+  EXPECT_EQ(f.d().ARP_TableFlag, Switch::On);
   EXPECT_EQ(f.d().L3_Protocol, "ARP");
 }
 
 TEST(FormatAddresses, FrameWithoutLayerThreeShowsZeroForms) {
   DecodeFixture f;
   // After an IPX frame, whose texts the next frame must not show.
-  f.Decode("ETH",
+  f.Decode(LanKind::Ethernet,
            EthernetFrame(kBroadcast, kStationA, 0x8137, Ipx(0x11, {1, 2, 3, 4}, kStationB, {5, 6, 7, 8}, kStationA)));
   ASSERT_EQ(f.d().IPX_SourceNetText, "05060708");
-  f.Decode("ETH", EthernetFrame(kBroadcast, kStationA, 0x6003, {0x01, 0x02}));
+  f.Decode(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x6003, {0x01, 0x02}));
   const DecodedFrame& d = f.d();
   EXPECT_EQ(d.MAC_DestinText, "FF-FF-FF-FF-FF-FF");
   EXPECT_EQ(d.MAC_SourceText, "00-00-0C-01-02-03");
@@ -176,17 +133,14 @@ TEST(FormatAddresses, FrameWithoutLayerThreeShowsZeroForms) {
   EXPECT_EQ(d.IPX_DestinNetText, "00000000");
 }
 
-// With -G:ON the address texts check for ESC after every octet: 6 hardware-form texts of 6
-// octets, 4 IP texts and 2 network texts of 4 octets.
-TEST(FormatAddresses, DebugChecksForEscapeAfterEveryOctet) {
+// The address texts check for ESC after every octet: 6 hardware-form texts of 6 octets, 4 IP
+// texts and 2 network texts of 4 octets.
+TEST(FormatAddresses, ChecksForEscapeAfterEveryOctet) {
   DecodeFixture f;
-  Program& p = f.p();
-  f.Decode("ETH", EthernetFrame(kBroadcast, kStationA, 0x0800, Ipv4(6, {10, 1, 1, 1}, {10, 1, 1, 2})));
-  p.settings.ShowDebug = "ON";
-  int polls = 0;
-  f.keys.Add('x', [&] { return ++polls, false; });
-  decode::FormatAddresses(p);
-  EXPECT_EQ(polls, 6 * 6 + 4 * 4 + 2 * 4);
+  f.Decode(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x0800, Ipv4(6, {10, 1, 1, 1}, {10, 1, 1, 2})));
+  f.o.Take();
+  decode::FormatAddresses(f.frame, f.lan, f.d(), f.o);
+  EXPECT_EQ(f.o.Take(), std::vector<std::string>(6 * 6 + 4 * 4 + 2 * 4, "step"));
   EXPECT_EQ(f.d().IP_DestinText, "10.1.1.2");
 }
 
@@ -199,20 +153,20 @@ TEST(FormatAddresses, ShortFramesShowOnlyTheAddressesTheyHold) {
   const Bytes tok = TokenRingFrame(kBroadcast, kStationA, {}, {});
   const struct {
     const char* name;
-    std::string lan;
+    LanKind lan;
     Bytes earlier;
     Bytes slice;
     int frameLength;
     const char* destination;
     const char* source;
   } kCases[] = {
-      {"eth length 10", "ETH", earlierEth, Bytes(eth.begin(), eth.begin() + 10), 10, "FF-FF-FF-FF-FF-FF", ""},
-      {"eth slice 10 of 64", "ETH", earlierEth, Bytes(eth.begin(), eth.begin() + 10), 64, "FF-FF-FF-FF-FF-FF", ""},
-      {"eth slice 4 of 64", "ETH", earlierEth, Bytes(eth.begin(), eth.begin() + 4), 64, "", ""},
-      {"eth slice 12 length 12", "ETH", earlierEth, Bytes(eth.begin(), eth.begin() + 12), 12, "FF-FF-FF-FF-FF-FF",
+      {"eth length 10", LanKind::Ethernet, earlierEth, Bytes(eth.begin(), eth.begin() + 10), 10, "FF-FF-FF-FF-FF-FF", ""},
+      {"eth slice 10 of 64", LanKind::Ethernet, earlierEth, Bytes(eth.begin(), eth.begin() + 10), 64, "FF-FF-FF-FF-FF-FF", ""},
+      {"eth slice 4 of 64", LanKind::Ethernet, earlierEth, Bytes(eth.begin(), eth.begin() + 4), 64, "", ""},
+      {"eth slice 12 length 12", LanKind::Ethernet, earlierEth, Bytes(eth.begin(), eth.begin() + 12), 12, "FF-FF-FF-FF-FF-FF",
        "00-00-0C-01-02-03"},
-      {"tok slice 10 of 64", "TOK", earlierTok, Bytes(tok.begin(), tok.begin() + 10), 64, "FF-FF-FF-FF-FF-FF", ""},
-      {"tok slice 14 of 64", "TOK", earlierTok, tok, 64, "FF-FF-FF-FF-FF-FF", "00-00-0C-01-02-03"},
+      {"tok slice 10 of 64", LanKind::TokenRing, earlierTok, Bytes(tok.begin(), tok.begin() + 10), 64, "FF-FF-FF-FF-FF-FF", ""},
+      {"tok slice 14 of 64", LanKind::TokenRing, earlierTok, tok, 64, "FF-FF-FF-FF-FF-FF", "00-00-0C-01-02-03"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -224,8 +178,8 @@ TEST(FormatAddresses, ShortFramesShowOnlyTheAddressesTheyHold) {
   }
   // The octets the slice does not hold are the earlier frame's.
   DecodeFixture f;
-  f.Decode("ETH", earlierEth);
-  f.Decode("ETH", Bytes(eth.begin(), eth.begin() + 4), 64);
+  f.Decode(LanKind::Ethernet, earlierEth);
+  f.Decode(LanKind::Ethernet, Bytes(eth.begin(), eth.begin() + 4), 64);
   EXPECT_EQ(f.d().MAC_Destin, (Mac{0xFF, 0xFF, 0xFF, 0xFF, 0x0B, 0x0C}));
   EXPECT_EQ(f.d().MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
 }

@@ -14,7 +14,7 @@ const Bytes kRoute8 = Rif(0x12, 0x30, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {
 
 TEST(DecodeIp, TcpBehindEthernetType) {
   DecodeFixture f;
-  f.Decode("ETH", EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(6, kIpA, kIpB)));
+  f.Decode(LanKind::Ethernet, EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(6, kIpA, kIpB)));
   const DecodedFrame& d = f.d();
   EXPECT_EQ(d.IP_Version, 4);
   EXPECT_EQ(d.IP_HdrWords, 5);
@@ -32,14 +32,14 @@ TEST(DecodeIp, HeaderPositionsBehindEachEncapsulation) {
   const Bytes ip = Ipv4(17, kIpA, kIpB);
   const struct {
     const char* name;
-    std::string lan;
+    LanKind lan;
     Bytes frame;
   } kCases[] = {
-      {"Ethernet type, H 14", "ETH", EthernetFrame(kStationB, kStationA, 0x0800, ip)},
-      {"802.3 SNAP, H 22", "ETH", EthernetFrame(kStationB, kStationA, 0x0030, Concat({Snap(0x0800), ip}))},
-      {"Token Ring 6-byte field and SNAP, H 28", "TOK",
+      {"Ethernet type, H 14", LanKind::Ethernet, EthernetFrame(kStationB, kStationA, 0x0800, ip)},
+      {"802.3 SNAP, H 22", LanKind::Ethernet, EthernetFrame(kStationB, kStationA, 0x0030, Concat({Snap(0x0800), ip}))},
+      {"Token Ring 6-byte field and SNAP, H 28", LanKind::TokenRing,
        TokenRingFrame(kStationB, kStationA, Rif(0x06, 0x30, {{1, 1}, {2, 1}}), Concat({Snap(0x0800), ip}))},
-      {"Token Ring without routing, H 22", "TOK", TokenRingFrame(kStationB, kStationA, {}, Concat({Snap(0x0800), ip}))},
+      {"Token Ring without routing, H 22", LanKind::TokenRing, TokenRingFrame(kStationB, kStationA, {}, Concat({Snap(0x0800), ip}))},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -61,7 +61,7 @@ TEST(DecodeIp, ProtocolNames) {
                 {18, "?"},   {89, "?"},            {255, "?"}};
   for (const auto& c : kCases) {
     DecodeFixture f;
-    f.Decode("ETH", EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(c.number, kIpA, kIpB)));
+    f.Decode(LanKind::Ethernet, EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(c.number, kIpA, kIpB)));
     EXPECT_EQ(f.d().IP_ProtoNum, c.number);
     EXPECT_EQ(f.d().IP_ProtoName, c.name) << int(c.number);
     EXPECT_EQ(f.d().L4_Protocol, c.name) << int(c.number);
@@ -70,7 +70,7 @@ TEST(DecodeIp, ProtocolNames) {
 
 TEST(DecodeIp, OptionsLengthenTheHeaderNotTheFieldPositions) {
   DecodeFixture f;
-  f.Decode("ETH", EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(6, kIpA, kIpB, 6)));
+  f.Decode(LanKind::Ethernet, EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(6, kIpA, kIpB, 6)));
   EXPECT_EQ(f.d().IP_HdrWords, 6);
   EXPECT_EQ(f.d().L3_HdrLen, 24);
   EXPECT_EQ(f.d().IP_ProtoName, "TCP");
@@ -83,24 +83,24 @@ TEST(DecodeIp, OptionsLengthenTheHeaderNotTheFieldPositions) {
 TEST(DecodeIp, HeaderCutBySlice) {
   DecodeFixture f;
   const Bytes full = EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(6, kIpA, kIpB));
-  f.Decode("ETH", EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(17, {1, 2, 3, 4}, {5, 6, 7, 8}, 7)));
+  f.Decode(LanKind::Ethernet, EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(17, {1, 2, 3, 4}, {5, 6, 7, 8}, 7)));
   ASSERT_EQ(f.d().IP_HdrWords, 7);
 
-  f.Decode("ETH", Bytes(full.begin(), full.begin() + 14 + 18), 64, std::nullopt);
+  f.Decode(LanKind::Ethernet, Bytes(full.begin(), full.begin() + 14 + 18), 64, std::nullopt);
   EXPECT_EQ(f.d().IP_HdrWords, 5);
   EXPECT_EQ(f.d().IP_ProtoName, "TCP");
   EXPECT_EQ(f.d().IP_SourceText, "10.1.1.1");
   EXPECT_EQ(f.d().IP_DestinText, "10.1.0.0");  // the rest beyond the slice
 
-  f.Decode("ETH", Bytes(full.begin(), full.begin() + 14), 64, std::nullopt);
-  EXPECT_EQ(f.d().IP_Flag, "ON");
+  f.Decode(LanKind::Ethernet, Bytes(full.begin(), full.begin() + 14), 64, std::nullopt);
+  EXPECT_EQ(f.d().IP_Flag, Switch::On);
   EXPECT_EQ(f.d().IP_Version, 4) << "kept: the header is beyond the slice";
   EXPECT_EQ(f.d().IP_HdrWords, 5);
   EXPECT_EQ(f.d().L3_HdrLen, 0);
   EXPECT_EQ(f.d().IP_ProtoName, "?");
   EXPECT_EQ(f.d().IP_SourceText, "0.0.0.0");
 
-  f.Decode("ETH", EthernetFrame(kStationB, kStationA, 0x0806, Arp(1, kStationA, kIpA, {}, kIpB)));
+  f.Decode(LanKind::Ethernet, EthernetFrame(kStationB, kStationA, 0x0806, Arp(1, kStationA, kIpA, {}, kIpB)));
   EXPECT_EQ(f.d().IP_Version, 4);
   EXPECT_EQ(f.d().IP_HdrWords, 5);
   EXPECT_EQ(f.d().IP_ProtoNum, 0);
@@ -114,7 +114,7 @@ TEST(DecodeArp, Operations) {
                 {0x0101, "ARP Request"}};  // only the low byte is read
   for (const auto& c : kCases) {
     DecodeFixture f;
-    f.Decode("ETH", EthernetFrame(kBroadcast, kStationA, 0x0806, Arp(c.operation, kStationA, kIpA, {}, kIpB)));
+    f.Decode(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x0806, Arp(c.operation, kStationA, kIpA, {}, kIpB)));
     EXPECT_EQ(f.d().ARP_OpCode, c.operation & 0xFF);
     EXPECT_EQ(f.d().ARP_OpText, c.text) << c.operation;
   }
@@ -124,12 +124,12 @@ TEST(DecodeArp, AddressesBehindEachEncapsulation) {
   const Bytes body = Arp(1, kStationA, {192, 168, 1, 20}, kStationB, {192, 168, 1, 1});
   const struct {
     const char* name;
-    std::string lan;
+    LanKind lan;
     Bytes frame;
   } kCases[] = {
-      {"Ethernet type, H 14", "ETH", EthernetFrame(kBroadcast, kStationA, 0x0806, body)},
-      {"802.3 SNAP, H 22", "ETH", EthernetFrame(kBroadcast, kStationA, 0x0030, Concat({Snap(0x0806), body}))},
-      {"Token Ring 18-byte field and SNAP, H 40", "TOK",
+      {"Ethernet type, H 14", LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x0806, body)},
+      {"802.3 SNAP, H 22", LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x0030, Concat({Snap(0x0806), body}))},
+      {"Token Ring 18-byte field and SNAP, H 40", LanKind::TokenRing,
        TokenRingFrame(kBroadcast, kStationA, kRoute8, Concat({Snap(0x0806), body}))},
   };
   for (const auto& c : kCases) {
@@ -142,7 +142,7 @@ TEST(DecodeArp, AddressesBehindEachEncapsulation) {
     EXPECT_EQ(d.ARP_SenderIpText, "192.168.1.20");
     EXPECT_EQ(d.ARP_TargetHwText, "08-00-20-0A-0B-0C");
     EXPECT_EQ(d.ARP_TargetIpText, "192.168.1.1");
-    EXPECT_EQ(d.ARP_TableFlag, "ON");
+    EXPECT_EQ(d.ARP_TableFlag, Switch::On);
     EXPECT_EQ(d.L4_Protocol, "?");
     EXPECT_EQ(d.L3_HdrLen, 0);
     EXPECT_EQ(d.IP_SourceText, "0.0.0.0");
@@ -152,8 +152,8 @@ TEST(DecodeArp, AddressesBehindEachEncapsulation) {
 TEST(DecodeArp, BodyCutBySlice) {
   DecodeFixture f;
   const Bytes full = EthernetFrame(kBroadcast, kStationA, 0x0806, Arp(2, kStationA, kIpA, kStationB, kIpB));
-  f.Decode("ETH", full);
-  f.Decode("ETH", Bytes(full.begin(), full.begin() + 14 + 20), 64, std::nullopt);
+  f.Decode(LanKind::Ethernet, full);
+  f.Decode(LanKind::Ethernet, Bytes(full.begin(), full.begin() + 14 + 20), 64, std::nullopt);
   EXPECT_EQ(f.d().ARP_OpText, "ARP Reply");
   EXPECT_EQ(f.d().ARP_SenderIpText, "10.1.1.1");
   EXPECT_EQ(f.d().ARP_TargetHwText, "08-00-00-00-00-00");
@@ -167,7 +167,7 @@ TEST(DecodeIpx, PacketTypes) {
   } kCases[] = {{0, "Unknown"}, {1, "NW-RIP"}, {4, "PEP"}, {5, "SPP"}, {0x11, "NetWare"}, {0x14, "?"}, {6, "?"}};
   for (const auto& c : kCases) {
     DecodeFixture f;
-    f.Decode("ETH", EthernetFrame(kBroadcast, kStationA, 0x8137, Ipx(c.type, {}, {}, {}, {})));
+    f.Decode(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x8137, Ipx(c.type, {}, {}, {}, {})));
     EXPECT_EQ(f.d().IPX_PacketType, c.type);
     EXPECT_EQ(f.d().IPX_TypeName, c.name) << int(c.type);
     EXPECT_EQ(f.d().L4_Protocol, c.name) << int(c.type);
@@ -179,13 +179,13 @@ TEST(DecodeIpx, AddressesBehindEachEncapsulation) {
                            {0x00, 0x1B, 0x00, 0x00, 0x00, 0x01});
   const struct {
     const char* name;
-    std::string lan;
+    LanKind lan;
     Bytes frame;
   } kCases[] = {
-      {"Ethernet type, H 14", "ETH", EthernetFrame(kBroadcast, kStationA, 0x8137, header)},
-      {"802.3 LLC E0 E0, H 17", "ETH",
+      {"Ethernet type, H 14", LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x8137, header)},
+      {"802.3 LLC E0 E0, H 17", LanKind::Ethernet,
        EthernetFrame(kBroadcast, kStationA, 0x0030, Concat({{0xE0, 0xE0, 0x03}, header}))},
-      {"Token Ring LLC E0 E0, H 17", "TOK", TokenRingFrame(kBroadcast, kStationA, {}, Concat({{0xE0, 0xE0, 0x03}, header}))},
+      {"Token Ring LLC E0 E0, H 17", LanKind::TokenRing, TokenRingFrame(kBroadcast, kStationA, {}, Concat({{0xE0, 0xE0, 0x03}, header}))},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -205,8 +205,8 @@ TEST(DecodeIpx, HeaderCutBySlice) {
   DecodeFixture f;
   const Bytes full = EthernetFrame(kBroadcast, kStationA, 0x8137,
                                    Ipx(0x11, {0x00, 0x00, 0xAB, 0xCD}, kStationB, {0x00, 0x00, 0x00, 0x01}, kStationA));
-  f.Decode("ETH", full);
-  f.Decode("ETH", Bytes(full.begin(), full.begin() + 14 + 18), 64, std::nullopt);
+  f.Decode(LanKind::Ethernet, full);
+  f.Decode(LanKind::Ethernet, Bytes(full.begin(), full.begin() + 14 + 18), 64, std::nullopt);
   const DecodedFrame& d = f.d();
   EXPECT_EQ(d.IPX_TypeName, "NetWare");
   EXPECT_EQ(d.IPX_DestinNetText, "0000ABCD");
@@ -214,17 +214,17 @@ TEST(DecodeIpx, HeaderCutBySlice) {
   EXPECT_EQ(d.IPX_SourceNetText, "00000000");
   EXPECT_EQ(d.IPX_SourceNodeText, "00-00-00-00-00-00");
 
-  f.Decode("ETH", Bytes(full.begin(), full.begin() + 14 + 2), 64, std::nullopt);
+  f.Decode(LanKind::Ethernet, Bytes(full.begin(), full.begin() + 14 + 2), 64, std::nullopt);
   EXPECT_EQ(f.d().L3_HdrLen, 0) << "the length field is beyond the slice";
   EXPECT_EQ(f.d().IPX_TypeName, "?");
 }
 
 TEST(DecodeIpx, RawNovellIsNotDecoded) {
   DecodeFixture f;
-  f.Decode("ETH", EthernetFrame(kBroadcast, kStationA, 0x0100,
+  f.Decode(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x0100,
                                 Ipx(0x11, {0x00, 0x00, 0xAB, 0xCD}, kStationB, {0x00, 0x00, 0x00, 0x01}, kStationA)));
   EXPECT_EQ(f.d().DLC_Kind, "Novell");
-  EXPECT_EQ(f.d().IPX_Flag, "OFF");
+  EXPECT_EQ(f.d().IPX_Flag, Switch::Off);
   EXPECT_EQ(f.d().L3_HdrLen, 0);
   EXPECT_EQ(f.d().L4_Protocol, "?");
   EXPECT_EQ(f.d().IPX_DestinNetText, "00000000");

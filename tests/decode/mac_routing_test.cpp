@@ -4,16 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "decode_fixture.h"
+#include "pipeline/frame_loop.h"
 
 namespace kv::test {
 namespace {
 
 TEST(DecodeMac, EthernetHasNoSourceRouting) {
   DecodeFixture f;
-  f.Load("ETH", EthernetFrame(kBroadcast, kStationA, 0x0800, {}));
+  f.Load(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x0800, {}));
   f.DecodeLink();
   EXPECT_EQ(f.Status(), "ETH: No Source Routing.");
-  EXPECT_EQ(f.d().SR_Present, "OFF");
+  EXPECT_EQ(f.d().SR_Present, Switch::Off);
   EXPECT_EQ(f.d().MAC_HdrLen, 14);
   EXPECT_EQ(f.d().MAC_Destin, (Mac{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(f.d().MAC_Source, (Mac{0x00, 0x00, 0x0C, 0x01, 0x02, 0x03}));
@@ -34,7 +35,7 @@ TEST(DecodeMac, HeaderLengthFollowsTheFrameLength) {
   };
   for (const auto& c : kCases) {
     DecodeFixture f;
-    f.Load("ETH", Bytes(frame.begin(), frame.begin() + c.slice), c.frameLength);
+    f.Load(LanKind::Ethernet, Bytes(frame.begin(), frame.begin() + c.slice), c.frameLength);
     f.DecodeLink();
     EXPECT_EQ(f.d().MAC_HdrLen, c.macHdrLen) << c.name;
   }
@@ -42,26 +43,25 @@ TEST(DecodeMac, HeaderLengthFollowsTheFrameLength) {
 
 TEST(DecodeMac, TokenRingAddressesFollowAcAndFc) {
   DecodeFixture f;
-  f.Load("TOK", TokenRingFrame(kBroadcast, kStationB, {}, {0xF0, 0xF0, 0x03}));
+  f.Load(LanKind::TokenRing, TokenRingFrame(kBroadcast, kStationB, {}, {0xF0, 0xF0, 0x03}));
   f.DecodeLink();
   EXPECT_EQ(f.d().MAC_Destin, (Mac{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(f.d().MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
-  EXPECT_EQ(f.d().SR_Present, "OFF");
+  EXPECT_EQ(f.d().SR_Present, Switch::Off);
   EXPECT_EQ(f.d().MAC_HdrLen, 14);
   EXPECT_EQ(f.Status(), "Source Routing Information: N/A");
 }
 
 TEST(DecodeSourceRouting, SixByteFieldWithTwoDesignators) {
   DecodeFixture f;
-  Program& p = f.p();
   // Offset 8 = 0x90, 14 = 0x06, 15 = 0x30, 16 to 19 = 00 11 00 21.
   const Bytes frame = TokenRingFrame(kStationA, {0x10, 0x00, 0x5A, 0x01, 0x02, 0x03},
                                      {0x06, 0x30, 0x00, 0x11, 0x00, 0x21}, {0xF0, 0xF0, 0x03});
   ASSERT_EQ(frame[8], 0x90);
-  f.Load("TOK", frame);
+  f.Load(LanKind::TokenRing, frame);
   f.DecodeLink();
   const DecodedFrame& d = f.d();
-  EXPECT_EQ(d.SR_Present, "ON");
+  EXPECT_EQ(d.SR_Present, Switch::On);
   EXPECT_EQ(d.MAC_Source[0], 0x10);
   EXPECT_EQ(d.RIF_Length, 6);
   EXPECT_EQ(d.SR_Hops, 1);
@@ -74,8 +74,8 @@ TEST(DecodeSourceRouting, SixByteFieldWithTwoDesignators) {
   EXPECT_EQ(d.SR_Bridge[1], 1);
   EXPECT_EQ(d.MAC_HdrLen, 20);
   EXPECT_EQ(f.Status(), "Source Routing Information: 2 Rings / 1 Hops (1)");
-  EXPECT_EQ(p.sr.SR_HopCount, (std::array<std::uint32_t, 8>{0, 1, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(p.sr.SR_TypeCount, (std::array<std::uint32_t, 3>{1, 0, 0}));
+  EXPECT_EQ(f.sr.SR_HopCount, (std::array<std::uint32_t, 8>{0, 1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(f.sr.SR_TypeCount, (std::array<std::uint32_t, 3>{1, 0, 0}));
 }
 
 TEST(DecodeSourceRouting, FieldsByRoutingControl) {
@@ -121,9 +121,8 @@ TEST(DecodeSourceRouting, FieldsByRoutingControl) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     DecodeFixture f;
-    Program& p = f.p();
-    p.decoded.SR_Ring.fill(0x999);
-    f.Load("TOK", TokenRingFrame(c.destination, kStationB, c.rif, {0xF0, 0xF0, 0x03}));
+    f.d().SR_Ring.fill(0x999);
+    f.Load(LanKind::TokenRing, TokenRingFrame(c.destination, kStationB, c.rif, {0xF0, 0xF0, 0x03}));
     f.DecodeLink();
     const DecodedFrame& d = f.d();
     EXPECT_EQ(d.RIF_Length, c.rifLength);
@@ -134,40 +133,50 @@ TEST(DecodeSourceRouting, FieldsByRoutingControl) {
     EXPECT_EQ(d.MAC_HdrLen, 14 + c.rifLength);
     EXPECT_EQ(d.MAC_Source[0], 0x08) << "routing indicator cleared";
     EXPECT_EQ(f.Status(), std::string("Source Routing Information: ") + c.status);
-    EXPECT_EQ(p.sr.SR_HopCount, c.hopCount);
-    EXPECT_EQ(p.sr.SR_TypeCount, c.typeCount);
+    EXPECT_EQ(f.sr.SR_HopCount, c.hopCount);
+    EXPECT_EQ(f.sr.SR_TypeCount, c.typeCount);
     for (std::size_t i = 0; i < 8; ++i)
       EXPECT_EQ(d.SR_Ring[i], i < c.rings.size() ? c.rings[i] : 0x999) << "designator " << i + 1;
   }
 }
 
-// In debug mode with a delay every shown byte pauses; a look at each pause collects what the
-// routing walk shows: one display per designator, counting frame positions 1, 2, 3.
-TEST(DecodeSourceRouting, DebugWalkShowsOneFramePositionPerDesignator) {
+// The routing walk shows one byte per designator, counting frame positions 1, 2, 3, each followed
+// by the debug ESC check, between its two status texts.
+TEST(DecodeSourceRouting, WalkShowsOneFramePositionPerDesignator) {
   DecodeFixture f;
-  Program& p = f.p();
-  f.Load("TOK", TokenRingFrame(kStationB, kStationA, Rif(0x08, 0x30, {{0x0AB, 1}, {0x0CD, 2}, {0x0EF, 3}}), {}));
-  p.settings.ShowDebug = "ON";
-  p.settings.FrameDelay = 1;
-  const int row = p.screen().Rows() - 1;
-  std::vector<std::string> shown;
-  for (int i = 0; i < 200; ++i)
-    f.keys.AddProbe([&] {
-      if (f.Row(row).find("Reading: Source Routing Information") == std::string::npos) return;
-      const std::string byte = f.Text(65, row, 15);
-      if (byte.starts_with("Byte:") && (shown.empty() || shown.back() != byte)) shown.push_back(byte);
-    });
-  f.keys.KeepOpen();
-  decode::DecodeSourceRouting(p);
+  f.Load(LanKind::TokenRing,
+         TokenRingFrame(kStationB, kStationA, Rif(0x08, 0x30, {{0x0AB, 1}, {0x0CD, 2}, {0x0EF, 3}}), {}));
+  decode::DecodeSourceRouting(f.frame, f.lan, f.d(), f.sr, f.o);
   // AC 0x10, FC 0x40, then the first destination byte.
-  EXPECT_EQ(shown, (std::vector<std::string>{"Byte:  1 (0x10)", "Byte:  2 (0x40)", "Byte:  3 (0x08)"}));
+  EXPECT_EQ(f.o.Take(), (std::vector<std::string>{"stage Reading: Source Routing Information", "byte 1 10", "step",
+                                                  "byte 2 40", "step", "byte 3 08", "step",
+                                                  "stage Source Routing Information: 3 Rings / 2 Hops (2)"}));
   EXPECT_EQ(f.d().SR_Ring[2], 0x0EF);
-  EXPECT_EQ(f.Status(), "Source Routing Information: 3 Rings / 2 Hops (2)");
+}
+
+// The MAC walk shows every byte up to position 20 or the slice's end, each followed by the ESC check.
+TEST(DecodeMac, WalkShowsEachBytePositionOnce) {
+  const Bytes frame = EthernetFrame(kBroadcast, kStationA, 0x0800, {});
+  const struct {
+    int slice;
+    int bytes;
+  } kCases[] = {{60, 20}, {10, 10}, {1, 1}, {0, 1}};
+  for (const auto& c : kCases) {
+    DecodeFixture f;
+    f.Load(LanKind::Ethernet, Bytes(frame.begin(), frame.begin() + c.slice));
+    decode::DecodeMac(f.frame, f.lan, f.d(), f.o);
+    std::vector<std::string> want = {"stage Reading: MAC Addresses"};
+    for (int k = 1; k <= c.bytes; ++k) {
+      want.push_back("byte " + std::to_string(k) + " " + HexByte(k <= c.slice ? frame[k - 1] : 0));
+      want.push_back("step");
+    }
+    EXPECT_EQ(f.o.Take(), want) << c.slice;
+  }
 }
 
 TEST(DecodeSourceRouting, DesignatorBitsSplitTwelveAndFour) {
   DecodeFixture f;
-  f.Load("TOK", TokenRingFrame(kStationA, kStationB, {0x06, 0x30, 0xAB, 0xCD, 0xFF, 0xF0}, {}));
+  f.Load(LanKind::TokenRing, TokenRingFrame(kStationA, kStationB, {0x06, 0x30, 0xAB, 0xCD, 0xFF, 0xF0}, {}));
   f.DecodeLink();
   EXPECT_EQ(f.d().SR_Ring[0], 0xABC);
   EXPECT_EQ(f.d().SR_Bridge[0], 0xD);
@@ -180,15 +189,15 @@ TEST(DecodeSourceRouting, DesignatorBitsSplitTwelveAndFour) {
 TEST(DecodeSourceRouting, SliceEndingInsideTheFieldReadsZeros) {
   DecodeFixture f;
   const Bytes full = TokenRingFrame(kStationA, kStationB, Rif(0xCA, 0x70, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}), {});
-  f.Load("TOK", Bytes(full.begin(), full.begin() + 9), 64);
+  f.Load(LanKind::TokenRing, Bytes(full.begin(), full.begin() + 9), 64);
   f.DecodeLink();
-  EXPECT_EQ(f.d().SR_Present, "ON");
+  EXPECT_EQ(f.d().SR_Present, Switch::On);
   EXPECT_EQ(f.d().RIF_Length, 0);
   EXPECT_EQ(f.d().SR_Type, "NSB");
   EXPECT_EQ(f.d().SR_LFSize, 516);
   EXPECT_EQ(f.d().MAC_HdrLen, 14);
 
-  f.Load("TOK", Bytes(full.begin(), full.begin() + 20), 64);
+  f.Load(LanKind::TokenRing, Bytes(full.begin(), full.begin() + 20), 64);
   f.DecodeLink();
   EXPECT_EQ(f.d().RIF_Length, 10);
   EXPECT_EQ(f.d().SR_Hops, 3);
@@ -197,28 +206,29 @@ TEST(DecodeSourceRouting, SliceEndingInsideTheFieldReadsZeros) {
   EXPECT_EQ(f.d().SR_Bridge[3], 0);
 
   // With the indicator byte itself beyond the slice there is no routing field.
-  f.Load("TOK", Bytes(full.begin(), full.begin() + 8), 64, 0xFF);
+  f.Load(LanKind::TokenRing, Bytes(full.begin(), full.begin() + 8), 64, 0xFF);
   f.DecodeLink();
-  EXPECT_EQ(f.d().SR_Present, "OFF");
+  EXPECT_EQ(f.d().SR_Present, Switch::Off);
   EXPECT_EQ(f.d().MAC_HdrLen, 14);
 }
 
-TEST(DecodeSourceRouting, TotalsAccumulateUntilTheDecoderStateIsReset) {
+TEST(DecodeSourceRouting, TotalsAccumulateOverFramesAndFrameResets) {
   DecodeFixture f;
-  Program& p = f.p();
   for (int i = 0; i < 3; ++i) {
-    f.Load("TOK", TokenRingFrame(kBroadcast, kStationB, Rif(0xC2, 0x30), {}));
+    f.Load(LanKind::TokenRing, TokenRingFrame(kBroadcast, kStationB, Rif(0xC2, 0x30), {}));
     f.DecodeLink();
   }
-  f.Load("ETH", EthernetFrame(kBroadcast, kStationA, 0x0800, {}));
+  f.Load(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x0800, {}));
   f.DecodeLink();
-  EXPECT_EQ(p.sr.SR_TypeCount[kSrSrb], 3u);
-  EXPECT_EQ(p.sr.SR_HopCount[0], 3u);
-  decode::ResetDecodedFrame(p);
-  EXPECT_EQ(p.sr.SR_TypeCount[kSrSrb], 3u) << "the frame reset leaves the totals";
-  decode::ResetDecoderState(p);
-  EXPECT_EQ(p.sr.SR_TypeCount, (std::array<std::uint32_t, 3>{}));
-  EXPECT_EQ(p.sr.SR_HopCount, (std::array<std::uint32_t, 8>{}));
+  EXPECT_EQ(f.sr.SR_TypeCount[kSrSrb], 3u);
+  EXPECT_EQ(f.sr.SR_HopCount[0], 3u);
+  decode::ResetDecodedFrame(f.d());
+  EXPECT_EQ(f.sr.SR_TypeCount[kSrSrb], 3u) << "the frame reset leaves the totals";
+  pipeline::RunState run;
+  run.sr = f.sr;
+  pipeline::ResetFrameState(run);
+  EXPECT_EQ(run.sr.SR_TypeCount[kSrSrb], 3u) << "the frame loop's reset leaves the totals";
+  EXPECT_EQ(run.sr.SR_HopCount[0], 3u);
 }
 
 }  // namespace

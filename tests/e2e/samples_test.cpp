@@ -126,8 +126,8 @@ TEST(Samples, OneRunOverAllThreeTracesFromTheMenu) {
 TEST(Samples, ReadmeNamesEveryReportAndShowsARealSampleReport) {
   const std::string readme = ReadPath(fs::path(KV_SOURCE_DIR) / "README.md");
   ProgramFixture f;
-  for (std::size_t i = 1; i < f.p().reports.files.size(); ++i) {
-    const std::string& name = f.p().reports.files[i].Name;
+  for (std::size_t i = 1; i < f.p().run.reports.files.size(); ++i) {
+    const std::string& name = f.p().run.reports.files[i].Name;
     EXPECT_NE(readme.find("| `" + name + "` |"), std::string::npos) << name << " is not in the README's table";
   }
   const std::string intro = "The first lines of `demo/K_MAC_1S.CSV` after the main job:\n\n";

@@ -15,13 +15,13 @@ struct Frame {
   Mac destin{};
   std::string destinText, sourceText = "00-00-0C-12-34-56";
   std::string l3 = "?", l4 = "?";
-  OnOff ip = "OFF", arp = "OFF", ipx = "OFF";
+  Switch ip = Switch::Off, arp = Switch::Off, ipx = Switch::Off;
 };
 
 void Apply(Program& p, const Frame& f) {
-  DecodedFrame& d = p.decoded;
-  p.frame.FrameNumber = f.number;
-  p.frame.FrameLength = f.length;
+  DecodedFrame& d = p.run.decoded;
+  p.run.frame.FrameNumber = f.number;
+  p.run.frame.FrameLength = f.length;
   d.MAC_Destin = f.destin;
   d.MAC_DestinText = f.destinText;
   d.MAC_SourceText = f.sourceText;
@@ -50,51 +50,51 @@ TEST(Chronological, EachFrameReachesTheFilesItBelongsTo) {
   };
   const Row rows[] = {
       {"ARP request to the broadcast address",
-       {12, 64, kAllOnes, "FF-FF-FF-FF-FF-FF", "00-00-0C-12-34-56", "ARP", "?", "OFF", "ON", "OFF"},
+       {12, 64, kAllOnes, "FF-FF-FF-FF-FF-FF", "00-00-0C-12-34-56", "ARP", "?", Switch::Off, Switch::On, Switch::Off},
        "12;64;FF-FF-FF-FF-FF-FF; << ;00-00-0C-12-34-56;ARP;",
        "12;64;FF-FF-FF-FF-FF-FF; << ;00-00-0C-12-34-56;ARP;",
        "",
        "12;64;10.0.0.2; << ;10.0.0.1;ARP;?;"},
       {"TCP between two hosts",
-       {3, 590, {8, 0, 0x20, 1, 2, 3}, "08-00-20-01-02-03", "00-00-0C-12-34-56", "IP", "TCP", "ON", "OFF", "OFF"},
+       {3, 590, {8, 0, 0x20, 1, 2, 3}, "08-00-20-01-02-03", "00-00-0C-12-34-56", "IP", "TCP", Switch::On, Switch::Off, Switch::Off},
        "3;590;08-00-20-01-02-03; << ;00-00-0C-12-34-56;IP;",
        "",
        "",
        "3;590;10.1.1.2; << ;10.1.1.1;IP;TCP;"},
       {"IPX NetWare frame",
-       {5, 100, {0, 0, 0x1B, 0x12, 0x34, 0x56}, "00-00-1B-12-34-56", "00-00-1B-AA-BB-CC", "IPX", "NetWare", "OFF",
-        "OFF", "ON"},
+       {5, 100, {0, 0, 0x1B, 0x12, 0x34, 0x56}, "00-00-1B-12-34-56", "00-00-1B-AA-BB-CC", "IPX", "NetWare", Switch::Off,
+        Switch::Off, Switch::On},
        "5;100;00-00-1B-12-34-56; << ;00-00-1B-AA-BB-CC;IPX;",
        "",
        "5;100;0000ABCD;:;00-00-1B-12-34-56; << ;00000001;:;00-00-1B-AA-BB-CC;IPX;NetWare;",
        ""},
       {"raw Novell frame without the IPX flag",
-       {6, 64, {0, 0, 0x1B, 0x12, 0x34, 0x56}, "00-00-1B-12-34-56", "00-00-1B-AA-BB-CC", "IPX", "?", "OFF", "OFF",
-        "OFF"},
+       {6, 64, {0, 0, 0x1B, 0x12, 0x34, 0x56}, "00-00-1B-12-34-56", "00-00-1B-AA-BB-CC", "IPX", "?", Switch::Off, Switch::Off,
+        Switch::Off},
        "6;64;00-00-1B-12-34-56; << ;00-00-1B-AA-BB-CC;IPX;",
        "",
        "",
        ""},
       {"multicast is not a broadcast",
-       {7, 64, {0x01, 0x80, 0xC2, 0, 0, 0}, "01-80-C2-00-00-00", "00-00-0C-12-34-56", "BPDU", "?", "OFF", "OFF", "OFF"},
+       {7, 64, {0x01, 0x80, 0xC2, 0, 0, 0}, "01-80-C2-00-00-00", "00-00-0C-12-34-56", "BPDU", "?", Switch::Off, Switch::Off, Switch::Off},
        "7;64;01-80-C2-00-00-00; << ;00-00-0C-12-34-56;BPDU;",
        "",
        "",
        ""},
       {"broadcast decided by the octets, not the text",
-       {8, 64, kAllOnes, "?", "00-00-0C-12-34-56", "0x6003", "?", "OFF", "OFF", "OFF"},
+       {8, 64, kAllOnes, "?", "00-00-0C-12-34-56", "0x6003", "?", Switch::Off, Switch::Off, Switch::Off},
        "8;64;?; << ;00-00-0C-12-34-56;0x6003;",
        "8;64;?; << ;00-00-0C-12-34-56;0x6003;",
        "",
        ""},
       {"negative frame size",
-       {9, -32768, {0, 0, 0x0C, 1, 2, 3}, "00-00-0C-01-02-03", "", "?", "?", "OFF", "OFF", "OFF"},
+       {9, -32768, {0, 0, 0x0C, 1, 2, 3}, "00-00-0C-01-02-03", "", "?", "?", Switch::Off, Switch::Off, Switch::Off},
        "9;-32768;00-00-0C-01-02-03; << ;;?;",
        "",
        "",
        ""},
       {"ARP wins over IP when both flags are on",
-       {10, 64, {0, 0, 0x0C, 1, 2, 3}, "00-00-0C-01-02-03", "00-00-0C-12-34-56", "ARP", "TCP", "ON", "ON", "OFF"},
+       {10, 64, {0, 0, 0x0C, 1, 2, 3}, "00-00-0C-01-02-03", "00-00-0C-12-34-56", "ARP", "TCP", Switch::On, Switch::On, Switch::Off},
        "10;64;00-00-0C-01-02-03; << ;00-00-0C-12-34-56;ARP;",
        "",
        "",
@@ -129,14 +129,14 @@ TEST(Chronological, AWriterThatWritesShowsItsStatusLine) {
     const char* name;
     Writer writer;
     Frame frame;
-    const char* closed;   // a file whose state is set to "OFF" first; empty: none
+    const char* closed;   // a file whose state is set to Switch::Off first; empty: none
     std::string status;   // expected status text after the frame number; empty: unchanged
   };
-  const Frame ip{12, 64, {8, 0, 0x20, 1, 2, 3}, "08-00-20-01-02-03", "00-00-0C-12-34-56", "IP", "TCP", "ON", "OFF",
-                 "OFF"};
+  const Frame ip{12, 64, {8, 0, 0x20, 1, 2, 3}, "08-00-20-01-02-03", "00-00-0C-12-34-56", "IP", "TCP", Switch::On, Switch::Off,
+                 Switch::Off};
   const Frame ipx{12, 64, {0, 0, 0x1B, 0x12, 0x34, 0x56}, "00-00-1B-12-34-56", "00-00-1B-AA-BB-CC", "IPX",
-                  "NetWare", "OFF", "OFF", "ON"};
-  const Frame arpBroadcast{12, 64, kAllOnes, "FF-FF-FF-FF-FF-FF", "00-00-0C-12-34-56", "ARP", "?", "OFF", "ON", "OFF"};
+                  "NetWare", Switch::Off, Switch::Off, Switch::On};
+  const Frame arpBroadcast{12, 64, kAllOnes, "FF-FF-FF-FF-FF-FF", "00-00-0C-12-34-56", "ARP", "?", Switch::Off, Switch::On, Switch::Off};
   const Row rows[] = {
       {"MAC record", reports::WriteMacPairLine, ip, "", "Writing: MAC conversation pair <K_MAC_1P.CSV>"},
       {"MAC record of a broadcast", reports::WriteMacPairLine, arpBroadcast, "",
@@ -158,15 +158,15 @@ TEST(Chronological, AWriterThatWritesShowsItsStatusLine) {
     reports::OpenReportFiles(p);
     Apply(p, row.frame);
     TraceFile* closed = nullptr;
-    for (TraceFile& f : p.reports.files)
+    for (TraceFile& f : p.run.reports.files)
       if (*row.closed != '\0' && f.Name == row.closed) closed = &f;
-    if (closed) closed->Mark = "OFF";
+    if (closed) closed->Mark = FileState::Off;
     ui::StatusLine(p, "before");
     row.writer(p);
     const int statusRow = p.screen().Rows() - 1;
     EXPECT_EQ(rp.fixture->Trimmed(statusRow), " [12] " + (row.status.empty() ? "before" : row.status));
     EXPECT_EQ(rp.fixture->AttrAt(7, statusRow), Attr(11, 1));
-    if (closed) closed->Mark = "ON";
+    if (closed) closed->Mark = FileState::On;
     reports::CloseReportFiles(p);
   }
 }
@@ -176,14 +176,14 @@ TEST(Chronological, NothingIsWrittenToAFileThatIsNotOpen) {
   Program& p = rp.p();
   reports::OpenReportFiles(p);
   const std::string bcastHeader = rp.dir.Read("K_BCASTS.CSV");
-  Apply(p, {1, 64, kAllOnes, "FF-FF-FF-FF-FF-FF", "00-00-0C-12-34-56", "ARP", "?", "OFF", "ON", "OFF"});
-  p.reports.files[rf::kMac1P].Mark = "OFF";
-  p.reports.files[rf::kIp1P].Mark = "DON";
+  Apply(p, {1, 64, kAllOnes, "FF-FF-FF-FF-FF-FF", "00-00-0C-12-34-56", "ARP", "?", Switch::Off, Switch::On, Switch::Off});
+  p.run.reports.files[rf::kMac1P].Mark = FileState::Off;
+  p.run.reports.files[rf::kIp1P].Mark = FileState::Done;
   reports::WriteMacPairLine(p);  // no broadcast record either
   reports::WriteIpPairLine(p);
-  p.reports.files[rf::kMac1P].Mark = "ON";
-  p.reports.files[rf::kIp1P].Mark = "ON";
-  p.frame.FrameNumber = 2;
+  p.run.reports.files[rf::kMac1P].Mark = FileState::On;
+  p.run.reports.files[rf::kIp1P].Mark = FileState::On;
+  p.run.frame.FrameNumber = 2;
   reports::WriteMacPairLine(p);
   reports::CloseReportFiles(p);
   EXPECT_EQ(rp.dir.Read("K_BCASTS.CSV"), bcastHeader + "2,64,FF-FF-FF-FF-FF-FF, << ,00-00-0C-12-34-56,ARP,\r\n");
@@ -196,7 +196,7 @@ TEST(Chronological, TheWriterTakesTheSeparatorSetAfterTheFilesWereOpened) {
   Program& p = rp.p();
   reports::OpenReportFiles(p);
   p.settings.CsvSeparator = "|";
-  Apply(p, {4, 60, {8, 0, 0x20, 1, 2, 3}, "08-00-20-01-02-03", "00-00-0C-12-34-56", "IP", "UDP", "ON", "OFF", "OFF"});
+  Apply(p, {4, 60, {8, 0, 0x20, 1, 2, 3}, "08-00-20-01-02-03", "00-00-0C-12-34-56", "IP", "UDP", Switch::On, Switch::Off, Switch::Off});
   reports::WriteIpPairLine(p);
   reports::CloseReportFiles(p);
   const std::vector<std::string> ip = Lines(rp.dir.Read("K_IP__1P.CSV"));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "reports/report_lines.h"
 #include "reports/reports.h"
 #include "reports/report_test_support.h"
 #include "session/program_frame.h"
@@ -26,7 +27,7 @@ TEST(ReportFiles, FirstRunWritesEachOpenedFileItsHeaderBlock) {
   Harness h;
   h.dir.Write("T.ENF", TraceBuilder('e').bytes());
   ASSERT_EQ(h.Run({"T.ENF", "-B:ON", "-H:OFF"}), 1);
-  const std::vector<std::string> head = {"", kStars, "", session::kBanner, "Korvantel v1.13", "Trace File: T.ENF",
+  const std::vector<std::string> head = {"", kStars, "", std::string(reports::kBanner), "Korvantel v1.13", "Trace File: T.ENF",
                                          "Report started: 1997-03-05 14:07:09"};
   auto block = [&](const std::string& spacer, const std::vector<std::string>& rest) {
     std::vector<std::string> lines = head;
@@ -144,20 +145,20 @@ TEST(ReportFiles, AppendsToAFileThatAlreadyExists) {
 TEST(ReportFiles, OpenAndCloseActOnlyOnFilesInTheRightState) {
   ReportProgram rp;
   Program& p = rp.p();
-  EXPECT_EQ(p.reports.files[rf::kEvents].Name, "K_EVENTS.LOG");
-  EXPECT_EQ(p.reports.files[rf::kBcasts].Name, "K_BCASTS.CSV");
-  for (const TraceFile& f : p.reports.files) EXPECT_EQ(f.Mark, "OFF") << f.Name;
+  EXPECT_EQ(p.run.reports.files[rf::kEvents].Name, "K_EVENTS.LOG");
+  EXPECT_EQ(p.run.reports.files[rf::kBcasts].Name, "K_BCASTS.CSV");
+  for (const TraceFile& f : p.run.reports.files) EXPECT_EQ(f.Mark, FileState::Off) << f.Name;
   reports::OpenReportFiles(p);
   for (int e : {rf::kEvents, rf::kMac1P, rf::kIpx1P, rf::kIp1P, rf::kHwDup, rf::kIpDup, rf::kBcasts})
-    EXPECT_EQ(p.reports.files[static_cast<std::size_t>(e)].Mark, "ON") << e;
-  EXPECT_EQ(p.reports.files[rf::kMac1S].Mark, "OFF");
+    EXPECT_EQ(p.run.reports.files[static_cast<std::size_t>(e)].Mark, FileState::On) << e;
+  EXPECT_EQ(p.run.reports.files[rf::kMac1S].Mark, FileState::Off);
   const std::string header = rp.dir.Read("K_MAC_1P.CSV");
   EXPECT_FALSE(header.empty());  // on disk before any record
   reports::OpenReportFiles(p);
   reports::CloseReportFiles(p);
   reports::CloseReportFiles(p);
   EXPECT_EQ(rp.dir.Read("K_MAC_1P.CSV"), header);
-  for (const TraceFile& f : p.reports.files) EXPECT_EQ(f.Mark, "OFF") << f.Name;
+  for (const TraceFile& f : p.run.reports.files) EXPECT_EQ(f.Mark, FileState::Off) << f.Name;
 }
 
 TEST(ReportFiles, AFileThatCannotBeOpenedEndsTheProgramAndKeepsItsState) {
@@ -174,9 +175,9 @@ TEST(ReportFiles, AFileThatCannotBeOpenedEndsTheProgramAndKeepsItsState) {
   }
   platform::SetErrorStream(nullptr);
   std::fclose(sink);
-  EXPECT_EQ(p.reports.files[rf::kMac1P].Mark, "ON");
-  EXPECT_EQ(p.reports.files[rf::kIpx1P].Mark, "OFF");
-  EXPECT_EQ(p.reports.files[rf::kIp1P].Mark, "OFF");
+  EXPECT_EQ(p.run.reports.files[rf::kMac1P].Mark, FileState::On);
+  EXPECT_EQ(p.run.reports.files[rf::kIpx1P].Mark, FileState::Off);
+  EXPECT_EQ(p.run.reports.files[rf::kIp1P].Mark, FileState::Off);
   reports::CloseReportFiles(p);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/program_steps.h"
 #include "support/trace_builder.h"
 
 namespace kv::test {

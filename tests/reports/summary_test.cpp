@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "reports/report_lines.h"
 #include "reports/reports.h"
 #include "reports/report_test_support.h"
 #include "session/program_frame.h"
@@ -42,7 +43,7 @@ Mac MacEnding(int last) { return {0x00, 0x00, 0x0C, 0x00, 0x00, static_cast<std:
 
 // Every table with a few entries, three trace files of which two are marked, a Token Ring run.
 void FillTables(Program& p) {
-  Tables& t = p.tables;
+  Tables& t = p.run.tables;
   for (int i = 1; i <= 12; ++i)
     t.ARP_Tabl.entries.push_back({{10, 0, 0, static_cast<std::uint8_t>(i)}, MacEnding(i)});
   t.MAC_Addr.entries = {Station(MacEnding(1), {}, 1, 100), Station(MacEnding(2), {}, 3, 300, 1),
@@ -54,13 +55,13 @@ void FillTables(Program& p) {
   t.IP_Addr.entries = {Station({}, {10, 0, 0, 1}, 1, 60), Station({}, {10, 0, 0, 2}, 1, 60),
                        Station({}, {192, 168, 100, 200}, 1, 61)};
   t.IP__2P.entries = {Pair("10.0.0.2", "10.0.0.1", 3, 4, 180, 240)};
-  p.sr.SR_TypeCount[kSrNsb] = 5;
-  p.sr.SR_TypeCount[kSrArb] = 2;
-  p.sr.SR_TypeCount[kSrSrb] = 3;
-  p.sr.SR_HopCount = {4, 3, 2, 1, 0, 0, 0, 7};
-  p.LanKind = "TOK";
-  p.settings.TraceList[2] = {"U.ENF", "OFF", 0, 0};
-  p.settings.TraceList[3] = {"V.TRF", "ON", 0, 0};
+  p.run.sr.SR_TypeCount[kSrNsb] = 5;
+  p.run.sr.SR_TypeCount[kSrArb] = 2;
+  p.run.sr.SR_TypeCount[kSrSrb] = 3;
+  p.run.sr.SR_HopCount = {4, 3, 2, 1, 0, 0, 0, 7};
+  p.run.LanKind = LanKind::TokenRing;
+  p.settings.TraceList[2] = {"U.ENF", FileState::Off, 0, 0};
+  p.settings.TraceList[3] = {"V.TRF", FileState::On, 0, 0};
   p.settings.TraceCount = 3;
 }
 
@@ -68,7 +69,7 @@ std::vector<std::string> Block(std::vector<std::string> tail) {
   std::vector<std::string> lines = {" ",
                                     kStars,
                                     " ",
-                                    session::kBanner,
+                                    std::string(reports::kBanner),
                                     "Korvantel v1.13",
                                     "Trace File: T.ENF",
                                     "Trace File: V.TRF",
@@ -131,20 +132,20 @@ TEST(Summary, EveryReportWithItsHeaderColumnsAndDataLines) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   }
   for (int e : {rf::kArp1T, rf::kMac1S, rf::kMac2P, rf::kIpx1S, rf::kIpx2P, rf::kIp1S, rf::kIp2P})
-    EXPECT_EQ(p.reports.files[static_cast<std::size_t>(e)].Mark, "DON") << e;
-  EXPECT_EQ(p.reports.files[rf::kSrHops].Mark, "OFF");
+    EXPECT_EQ(p.run.reports.files[static_cast<std::size_t>(e)].Mark, FileState::Done) << e;
+  EXPECT_EQ(p.run.reports.files[rf::kSrHops].Mark, FileState::Off);
 }
 
 TEST(Summary, EmptyTablesLeaveOnlyThePairSummariesWithHeaderLines) {
   ReportProgram rp;
   Program& p = rp.p();
-  p.LanKind = "ETH";
+  p.run.LanKind = LanKind::Ethernet;
   reports::WriteAllSummaryReports(p);
   for (const char* name : {"K_ARP_1T.CSV", "K_MAC_1S.CSV", "K_MAC_2P.CSV", "K_IPX_1S.CSV", "K_IP__1S.CSV",
                            "K_SRHOPS.CSV"})
     EXPECT_FALSE(rp.dir.Exists(name)) << name;
   for (int e : {rf::kArp1T, rf::kMac1S, rf::kMac2P, rf::kIpx1S, rf::kIp1S})
-    EXPECT_EQ(p.reports.files[static_cast<std::size_t>(e)].Mark, "OFF") << e;
+    EXPECT_EQ(p.run.reports.files[static_cast<std::size_t>(e)].Mark, FileState::Off) << e;
   const std::vector<std::string> ip = Lines(rp.dir.Read("K_IP__2P.CSV"));
   ASSERT_EQ(ip.size(), 11u);
   EXPECT_EQ(ip[7], "Report: IP pairs / summary");
@@ -178,8 +179,8 @@ TEST(Summary, ASummaryThatCannotBeCreatedEndsTheProgramBeforeItsStateChanges) {
   }
   platform::SetErrorStream(nullptr);
   std::fclose(sink);
-  EXPECT_EQ(p.reports.files[rf::kArp1T].Mark, "DON");
-  EXPECT_EQ(p.reports.files[rf::kMac1S].Mark, "OFF");
+  EXPECT_EQ(p.run.reports.files[rf::kArp1T].Mark, FileState::Done);
+  EXPECT_EQ(p.run.reports.files[rf::kMac1S].Mark, FileState::Off);
   EXPECT_FALSE(rp.dir.Exists("K_MAC_2P.CSV"));
 }
 

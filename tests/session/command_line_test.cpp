@@ -48,12 +48,12 @@ TEST(CommandLine, SwitchesAndTheirValueRules) {
   for (const Case& c : cases) {
     ProgramFixture f(c.args);
     const SessionSettings& s = f.p().settings;
-    EXPECT_EQ(s.ShowArpOps, c.e.arp) << c.name;
-    EXPECT_EQ(s.BatchMode, c.e.batch) << c.name;
-    EXPECT_EQ(s.HaltOnAlarms, c.e.halt) << c.name;
-    EXPECT_EQ(s.ShowHexDump, c.e.hex) << c.name;
-    EXPECT_EQ(s.ShowDebug, c.e.debug) << c.name;
-    EXPECT_EQ(s.HaltOnSystemErrors, c.e.errors) << c.name;
+    EXPECT_EQ(SwitchText(s.ShowArpOps), c.e.arp) << c.name;
+    EXPECT_EQ(SwitchText(s.BatchMode), c.e.batch) << c.name;
+    EXPECT_EQ(SwitchText(s.HaltOnAlarms), c.e.halt) << c.name;
+    EXPECT_EQ(SwitchText(s.ShowHexDump), c.e.hex) << c.name;
+    EXPECT_EQ(SwitchText(s.ShowDebug), c.e.debug) << c.name;
+    EXPECT_EQ(SwitchText(s.HaltOnSystemErrors), c.e.errors) << c.name;
     EXPECT_EQ(s.BackgroundColor, c.e.colour) << c.name;
     EXPECT_EQ(s.FrameDelay, c.e.delay) << c.name;
     EXPECT_EQ(s.TargetFrame, c.e.target) << c.name;
@@ -85,10 +85,10 @@ TEST(CommandLine, TraceFileArgumentMarksEntryOneOnlyWhenTheFileExists) {
     EXPECT_EQ(s.TraceCount, c.count) << c.name;
     EXPECT_EQ(s.MarkedCount, c.count) << c.name;
     EXPECT_EQ(s.CurrentTrace.Name, c.current) << c.name;
-    EXPECT_EQ(s.CurrentTrace.Mark, "OFF") << c.name;
+    EXPECT_EQ(s.CurrentTrace.Mark, FileState::Off) << c.name;
     if (c.count) {
       EXPECT_EQ(s.TraceList[1].Name, c.current);
-      EXPECT_EQ(s.TraceList[1].Mark, "ON");
+      EXPECT_EQ(s.TraceList[1].Mark, FileState::On);
     }
     EXPECT_EQ(s.TraceList[2].Name, "?");
   }
@@ -126,7 +126,7 @@ TEST(CommandLine, EscEndsTheProgramWhileTheLineIsReadOnceDebugIsOn) {
       code = e.code;
     }
     EXPECT_EQ(code, c.code) << c.name;
-    EXPECT_EQ(p.settings.ShowHexDump, c.hexDump) << c.name;
+    EXPECT_EQ(SwitchText(p.settings.ShowHexDump), c.hexDump) << c.name;
     EXPECT_EQ(t.keys.Remaining(), c.code ? 0u : 1u) << c.name;
   }
 }

@@ -1,6 +1,7 @@
 // Program start and end: the end screen, exit codes, the missing trace file message, ESC in debug mode.
 #include <gtest/gtest.h>
 
+#include "reports/report_lines.h"
 #include "session/program_frame.h"
 #include "support/harness.h"
 #include "support/trace_builder.h"
@@ -41,7 +42,7 @@ TEST(ProgramFrame, EndScreenLayoutWaitsForAKeyOnlyInteractively) {
     EXPECT_EQ(h.keys.Remaining(), c.waits ? 0u : 2u) << c.name;
     if (c.waits) { EXPECT_EQ(endLineWhileWaiting, "") << "the last line comes after the key"; }
     EXPECT_EQ(h.Text(33, 1, 15), "Korvantel v1.13") << c.name;
-    EXPECT_EQ(h.Trimmed(3), std::string(" ") + session::kBanner) << c.name;
+    EXPECT_EQ(h.Trimmed(3), std::string(" ") + std::string(reports::kBanner)) << c.name;
     EXPECT_EQ(h.AttrAt(1, 3), Attr(14, 3)) << c.name;
     EXPECT_EQ(h.AttrAt(80, 3), Attr(14, 3)) << c.name;
     EXPECT_EQ(h.Trimmed(5), "") << c.name;

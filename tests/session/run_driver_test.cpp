@@ -36,7 +36,7 @@ TEST(RunDriver, MarkedFilesInListOrderFrameNumbersRestartOneStamp) {
     const std::string& name = p.settings.CurrentTrace.Name;
     if (seen.empty() || seen.back().first != name) seen.push_back({name, {}});
     std::vector<int>& frames = seen.back().second;
-    if (frames.empty() || frames.back() != p.frame.FrameNumber) frames.push_back(p.frame.FrameNumber);
+    if (frames.empty() || frames.back() != p.run.frame.FrameNumber) frames.push_back(p.run.frame.FrameNumber);
     return false;
   });
   f.clock.Advance(5000);  // the stamp is taken when the run starts
@@ -123,14 +123,14 @@ TEST(RunDriver, ConfirmedExitInTheFirstFileSkipsTheOthers) {
   Program& p = f.p();
   ListMarkedTraceFiles(p, {"A.ENF", "B.ENF"});
   std::vector<std::string> files;
-  f.keys.Add(27, [&] { return p.frame.FrameNumber == 2; });
+  f.keys.Add(27, [&] { return p.run.frame.FrameNumber == 2; });
   f.keys.Add(-1, [&] {
     if (files.empty() || files.back() != p.settings.CurrentTrace.Name) files.push_back(p.settings.CurrentTrace.Name);
     return false;
   });
   session::RunDriver(p);
   EXPECT_EQ(files, (std::vector<std::string>{"A.ENF"}));
-  EXPECT_EQ(p.StopRequest, "OFF");  // reset after the file
+  EXPECT_EQ(p.run.StopRequest, Switch::Off);  // reset after the file
 }
 
 }  // namespace

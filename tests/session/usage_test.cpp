@@ -88,17 +88,17 @@ TEST(Usage, HelpDefaultsAreTheProgramDefaults) {
   ProgramFixture f;
   const SessionSettings& s = f.p().settings;
   const std::map<char, std::string> actual = {
-      {'A', s.ShowArpOps},
-      {'B', s.BatchMode},
+      {'A', std::string(SwitchText(s.ShowArpOps))},
+      {'B', std::string(SwitchText(s.BatchMode))},
       {'C', std::to_string(s.BackgroundColor)},
       {'D', std::to_string(s.FrameDelay)},
-      {'E', s.HaltOnSystemErrors},
+      {'E', std::string(SwitchText(s.HaltOnSystemErrors))},
       {'F', std::to_string(s.TargetFrame)},
-      {'G', s.ShowDebug},
-      {'H', s.HaltOnAlarms},
+      {'G', std::string(SwitchText(s.ShowDebug))},
+      {'H', std::string(SwitchText(s.HaltOnAlarms))},
       {'M', std::to_string(s.DisplayLines)},
       {'S', s.CsvSeparator},
-      {'X', s.ShowHexDump},
+      {'X', std::string(SwitchText(s.ShowHexDump))},
   };
   ASSERT_EQ(actual.size(), session::kSwitchUsage.size());
   for (const session::SwitchUsage& u : session::kSwitchUsage) EXPECT_EQ(actual.at(u.letter), u.fallback) << u.letter;

@@ -14,7 +14,7 @@ struct PairCase {
   const char* table;
   // A frame from station `from` to station `to` (1 = X, 2 = Y).
   std::function<void(StatsFixture&, int from, int to)> frame;
-  std::function<void(Program&)> step;
+  TableStep step;
   std::function<const Table<PairEntry, 1024>&(const Tables&)> table_;
   const char* prefix;       // "LookUp(MAC_2P): "
   const char* foundPrefix;  // the "pair found" and "pair not found" messages have their own in IPX_2P
@@ -49,13 +49,12 @@ const PairCase kPairCases[] = {
 TEST(PairTables, BothDirectionsCountInOneEntryWithTheirMessages) {
   for (const PairCase& c : kPairCases) {
     SCOPED_TRACE(c.table);
-    StatsFixture f({"-G:ON", "-D:0", "-H:OFF"});
-    f.RecordMessages();
+    StatsFixture f;
     const std::string p = c.prefix, fp = c.foundPrefix, x = c.x, y = c.y;
     auto send = [&](int from, int to, int length) {
       f.NewFrame(length);
       c.frame(f, from, to);
-      c.step(f.p());
+      f.Step(c.step);
       return f.TakeMessages();
     };
     // Known pair: "use" then "found" in MAC_2P, the other way round in the others.
@@ -71,7 +70,7 @@ TEST(PairTables, BothDirectionsCountInOneEntryWithTheirMessages) {
     EXPECT_EQ(send(2, 1, 200), known("1", x, y));
     EXPECT_EQ(send(1, 2, 300), known("0", y, x));
 
-    const auto& table = c.table_(f.p().tables);
+    const auto& table = c.table_(f.t);
     ASSERT_EQ(table.TableCount(), 1);
     const PairEntry& e = table[1];
     EXPECT_EQ(e.FramesBtoA, 2);
@@ -88,13 +87,13 @@ TEST(PairTables, FrameToItselfIsAPairOfItsOwnCountedAsReverseLater) {
   auto send = [&](const Mac& from, const Mac& to) {
     f.NewFrame(64);
     f.SetMac(to, from);
-    stats::LookUpMac2P(f.p());
+    f.Step(stats::LookUpMac2P);
   };
   send(kX, kY);
   send(kX, kX);
   send(kX, kX);
   send(kX, kX);
-  const auto& table = f.p().tables.MAC_2P;
+  const auto& table = f.t.MAC_2P;
   ASSERT_EQ(table.TableCount(), 2);
   EXPECT_EQ(table[2].KeyA, "00-00-0C-11-11-11");
   EXPECT_EQ(table[2].KeyB, "00-00-0C-11-11-11");
@@ -111,12 +110,12 @@ TEST(PairTables, IpxPairsOnTheSameNetworksDifferByNode) {
   auto send = [&](const Mac& destinNode, const Mac& sourceNode) {
     f.NewFrame(64);
     f.SetIpx(net1, destinNode, net2, sourceNode);
-    stats::LookUpIpx2P(f.p());
+    f.Step(stats::LookUpIpx2P);
   };
   send(kX, kY);
   send(kX, MacOf(0x00, 0x00, 0x0C, 0x33, 0x33, 0x33));
   send(kX, kY);
-  const auto& table = f.p().tables.IPX_2P;
+  const auto& table = f.t.IPX_2P;
   ASSERT_EQ(table.TableCount(), 2);
   EXPECT_EQ(table[1].FramesBtoA, 2);
   EXPECT_EQ(table[1].KeyA, "00000001");

@@ -29,7 +29,7 @@ TEST(Ranking, SortByBytesRanksEntriesByTotalBytesDescending) {
   for (const RankCase& c : kRankCases) {
     SCOPED_TRACE(c.name);
     StatsFixture f;
-    Tables& t = f.p().tables;
+    Tables& t = f.t;
     auto& ranked = c.kind == 1 ? t.MAC_Addr : (c.kind == 2 ? t.IP_Addr : t.IPX_Addr);
     for (const Sent& s : c.sent) {
       StationEntry e;
@@ -44,9 +44,11 @@ TEST(Ranking, SortByBytesRanksEntriesByTotalBytesDescending) {
       for (int i = 1; i <= 5; ++i) other->entries.push_back(StationEntry{{}, {}, 1, i * 10, 0});
     }
 
-    stats::SortByBytes(f.p(), c.kind);
+    stats::SortByBytes(t, c.kind, f.o);
     ASSERT_EQ(t.RankCount, static_cast<int>(c.ranking.size()));
     EXPECT_EQ(std::vector<int>(t.RankIndex.begin() + 1, t.RankIndex.begin() + 1 + t.RankCount), c.ranking);
+    // The ESC check after every entry.
+    EXPECT_EQ(f.o.Take(), std::vector<std::string>(c.ranking.size(), "step"));
   }
 }
 

@@ -6,8 +6,9 @@
 
 #include "reports/report_test_support.h"
 #include "session/run_driver.h"
+#include "pipeline/frame_loop.h"
 #include "stats_fixture.h"
-#include "trace/frame_loop.h"
+#include "support/harness.h"
 
 namespace kv::test {
 namespace {
@@ -36,13 +37,13 @@ TEST(TablesInARun, FrameLoopRunsTheTableStepsInTheirOrder) {
       .Frame(IpFrame(kHwA, kIp5, kHwB, kIp7))
       .Frame(ArpFrom(kHwB, kIp7))
       .WriteTo("T.ENF");
-  StatsFixture f({"-G:ON", "-D:0", "-H:OFF"});
+  ProgramFixture f({"-H:OFF"});  // the command line's settings
   f.p().settings.CurrentTrace.Name = "T.ENF";
-  f.RecordMessages();
-  trace::ProcessTraceFile(f.p());
+  RecordingObserver o;
+  pipeline::ProcessTraceFile(f.p().run, f.p().settings, o);
 
   Messages steps;
-  for (const std::string& m : f.TakeMessages())
+  for (const std::string& m : o.Stages())
     if (m.rfind("LookUp(", 0) == 0 || m.rfind("Adding IP", 0) == 0) steps.push_back(m);
   const std::string a = "00-00-0C-0A-0A-0A", b = "00-00-0C-0B-0B-0B", bc = "FF-FF-FF-FF-FF-FF";
   EXPECT_EQ(steps, (Messages{
@@ -109,8 +110,8 @@ TEST(TablesInARun, TheTablesCoverEveryTraceFileOfTheRun) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), "dup/IP;10.0.0.5;00-00-0C-0C-0C-0C;00-00-0C-0A-0A-0A;");
   // The tables are empty again once the run has ended.
-  EXPECT_EQ(f.p().tables.MAC_Addr.TableCount(), 0);
-  EXPECT_EQ(f.p().tables.ARP_Tabl.TableCount(), 0);
+  EXPECT_EQ(f.p().run.tables.MAC_Addr.TableCount(), 0);
+  EXPECT_EQ(f.p().run.tables.ARP_Tabl.TableCount(), 0);
 }
 
 }  // namespace

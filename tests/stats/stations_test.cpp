@@ -18,7 +18,7 @@ struct StationCase {
   const char* table;
   // A frame from station 1 or station 2 of the table.
   std::function<void(StatsFixture&, int)> frame;
-  std::function<void(Program&)> step;
+  TableStep step;
   std::function<const StationEntry&(const Tables&, int)> entry;
   const char* label;  // e.g. "LookUp(MAC_Addr): " ... " MAC"
   const char* kind;
@@ -54,34 +54,33 @@ const StationCase kStationCases[] = {
 TEST(StationTables, NewAndKnownStationsWriteTheirMessagesAndCount) {
   for (const StationCase& c : kStationCases) {
     SCOPED_TRACE(c.table);
-    StatsFixture f({"-G:ON", "-D:0", "-H:OFF"});
-    f.RecordMessages();
+    StatsFixture f;
     const std::string label = c.label, kind = c.kind;
     auto text = [&](const std::string& what, const char* key) { return label + what + " <" + key + ">"; };
 
     // Frame 1 stores 1514 bytes on the LAN in a slice of 128.
     f.NewFrame(1514, 128);
     c.frame(f, 1);
-    c.step(f.p());
+    f.Step(c.step);
     EXPECT_EQ(f.TakeMessages(), (Messages{text(kind + " not found", c.key1), text("init new " + kind, c.key1)}));
 
     f.NewFrame(60);
     c.frame(f, 1);
-    c.step(f.p());
+    f.Step(c.step);
     EXPECT_EQ(f.TakeMessages(),
               (Messages{text("search " + kind, c.key1), text(kind + " found", c.key1), text("old " + kind, c.key1)}));
 
     f.NewFrame(100);
     c.frame(f, 2);
-    c.step(f.p());
+    f.Step(c.step);
     EXPECT_EQ(f.TakeMessages(), (Messages{text("search " + kind, c.key2), text(kind + " not found", c.key2),
                                           text("init new " + kind, c.key2)}));
 
-    const StationEntry& first = c.entry(f.p().tables, 1);
+    const StationEntry& first = c.entry(f.t, 1);
     EXPECT_EQ(first.FramesTx, 2);
     EXPECT_EQ(first.BytesTx, 1574);
     EXPECT_EQ(first.GigaBytesTx, 0);
-    const StationEntry& second = c.entry(f.p().tables, 2);
+    const StationEntry& second = c.entry(f.t, 2);
     EXPECT_EQ(second.FramesTx, 1);
     EXPECT_EQ(second.BytesTx, 100);
   }
@@ -92,11 +91,11 @@ TEST(StationTables, CarryTakesPlaceAboveOneGigabyteAndOnlyInTheCreditedEntry) {
   auto frameFrom = [&](const Mac& source, int length) {
     f.NewFrame(length);
     f.SetMac(kHub, source);
-    stats::LookUpMacAddr(f.p());
+    f.Step(stats::LookUpMacAddr);
   };
   frameFrom(kNodeA, 64);
   frameFrom(kNodeB, 64);
-  Tables& t = f.p().tables;
+  Tables& t = f.t;
   t.MAC_Addr[1].BytesTx = 1000000000 - 64;
   t.MAC_Addr[2].BytesTx = 999999990;
 
@@ -122,13 +121,13 @@ TEST(StationTables, IpxStationsWithOneNodeOnTwoNetworksAreTwoStations) {
   auto frameFrom = [&](const Ip4& net, const Mac& node) {
     f.NewFrame(80);
     f.SetIpx({0, 0, 0, 1}, kHub, net, node);
-    stats::LookUpIpxAddr(f.p());
+    f.Step(stats::LookUpIpxAddr);
   };
   frameFrom({0, 0, 0, 1}, kNodeA);
   frameFrom({0, 0, 0, 2}, kNodeA);
   frameFrom({0, 0, 0, 1}, kNodeB);
   frameFrom({0, 0, 0, 1}, kNodeA);
-  const auto& table = f.p().tables.IPX_Addr;
+  const auto& table = f.t.IPX_Addr;
   ASSERT_EQ(table.TableCount(), 3);
   EXPECT_EQ(table[1].FramesTx, 2);
   EXPECT_EQ(table[2].Network, (Ip4{0, 0, 0, 2}));
@@ -138,7 +137,7 @@ TEST(StationTables, IpxStationsWithOneNodeOnTwoNetworksAreTwoStations) {
 
 // An ARP request counts in MAC_Addr, MAC_2P and, by its sender's IP address, in IP_Addr.
 TEST(StationTables, ArpFrameCreditsItsSenderIpAndTouchesNoIpxOrIpPairTable) {
-  StatsFixture f({"-H:OFF"});
+  StatsFixture f;
   f.NewFrame(60);
   f.SetMac(MacOf(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF), kNodeA);
   f.SetArp(kNodeA, {10, 0, 0, 5});
@@ -148,7 +147,7 @@ TEST(StationTables, ArpFrameCreditsItsSenderIpAndTouchesNoIpxOrIpPairTable) {
   f.SetMac(kHub, kNodeB);
   f.TableSteps();
 
-  const Tables& t = f.p().tables;
+  const Tables& t = f.t;
   ASSERT_EQ(t.IP_Addr.TableCount(), 1);
   EXPECT_EQ(t.IP_Addr[1].Network, (Ip4{10, 0, 0, 5}));
   EXPECT_EQ(t.IP_Addr[1].BytesTx, 60);

@@ -1,12 +1,12 @@
-// A program for the table steps: frames filled in as the decoders and FormatAddresses leave them,
-// and a recorder of the status line messages.
+// The records of the table steps: frames filled in as the decoders and FormatAddresses leave them,
+// a recorder of what the steps tell their observer, and a recorder of the duplicate address events.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "decode/frame_text.h"
+#include "core/address_text.h"
 #include "stats/stats.h"
-#include "support/harness.h"
+#include "support/recording_observer.h"
 
 namespace kv::test {
 
@@ -17,104 +17,103 @@ inline Mac MacOf(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d,
 inline Mac NumberedMac(int k) { return Mac{0x02, 0x00, 0x00, 0x00, std::uint8_t(k >> 8), std::uint8_t(k)}; }
 inline Ip4 NumberedIp(int k) { return Ip4{10, 1, std::uint8_t(k >> 8), std::uint8_t(k)}; }
 
-struct StatsFixture : ProgramFixture {
-  explicit StatsFixture(const std::vector<std::string>& args = {}) : ProgramFixture(args) {}
+// Keeps every duplicate address event with its texts, and marks its place among the observer's
+// events with "record".
+class RecordingSink final : public stats::DuplicateSink {
+ public:
+  explicit RecordingSink(RecordingObserver& o) : o_(o) {}
+  // "<IP|MAC> <frame> <entry> <sender IP> <sender hardware> <stored> <layer-3 protocol>".
+  std::vector<std::string> events;
+  void Record(const stats::DuplicateEvent& e) override {
+    o_.events.push_back("record");
+    std::string text = e.kind == stats::DuplicateKind::Ip ? "IP" : "MAC";
+    for (const std::string& part : {std::to_string(e.frameNumber), std::to_string(e.entryNumber),
+                                    std::string(e.senderIp), std::string(e.senderHw), std::string(e.stored),
+                                    std::string(e.l3Protocol)})
+      text += " " + part;
+    events.push_back(text);
+  }
+
+ private:
+  RecordingObserver& o_;
+};
+
+// A table step as the frame loop calls it (all but ARP_Tabl, which also takes the sink).
+using TableStep = void (*)(Tables&, const FrameRecord&, const DecodedFrame&, stats::TableObserver&);
+
+struct StatsFixture {
+  Tables t;
+  FrameRecord frame;
+  DecodedFrame d;
+  RecordingObserver o;
+  RecordingSink sink{o};
 
   // A new frame of `length` bytes on the LAN, of which `slice` were stored (all when -1).
   void NewFrame(int length, int slice = -1) {
-    p().decoded = DecodedFrame{};
-    p().frame.FrameNumber += 1;
-    p().frame.FrameLength = length;
-    p().frame.SliceLength = slice < 0 ? length : slice;
+    d = DecodedFrame{};
+    frame.FrameNumber += 1;
+    frame.FrameLength = length;
+    frame.SliceLength = slice < 0 ? length : slice;
   }
   void SetMac(const Mac& destination, const Mac& source) {
-    DecodedFrame& d = p().decoded;
     d.MAC_Destin = destination;
     d.MAC_Source = source;
-    d.MAC_DestinText = decode::MacText(destination);
-    d.MAC_SourceText = decode::MacText(source);
+    d.MAC_DestinText = MacText(destination);
+    d.MAC_SourceText = MacText(source);
   }
   void SetIp(const Ip4& destination, const Ip4& source) {
-    DecodedFrame& d = p().decoded;
-    d.IP_Flag = "ON";
+    d.IP_Flag = Switch::On;
     d.L3_Protocol = "IP";
     d.IP_Destin = destination;
     d.IP_Source = source;
-    d.IP_DestinText = decode::IpText(destination);
-    d.IP_SourceText = decode::IpText(source);
+    d.IP_DestinText = IpText(destination);
+    d.IP_SourceText = IpText(source);
   }
   void SetIpx(const Ip4& destinNet, const Mac& destinNode, const Ip4& sourceNet, const Mac& sourceNode) {
-    DecodedFrame& d = p().decoded;
-    d.IPX_Flag = "ON";
+    d.IPX_Flag = Switch::On;
     d.L3_Protocol = "IPX";
     d.IPX_DestinNet = destinNet;
     d.IPX_DestinNode = destinNode;
     d.IPX_SourceNet = sourceNet;
     d.IPX_SourceNode = sourceNode;
-    d.IPX_DestinNetText = decode::NetText(destinNet);
-    d.IPX_DestinNodeText = decode::MacText(destinNode);
-    d.IPX_SourceNetText = decode::NetText(sourceNet);
-    d.IPX_SourceNodeText = decode::MacText(sourceNode);
+    d.IPX_DestinNetText = NetText(destinNet);
+    d.IPX_DestinNodeText = MacText(destinNode);
+    d.IPX_SourceNetText = NetText(sourceNet);
+    d.IPX_SourceNodeText = MacText(sourceNode);
   }
   void SetArp(const Mac& senderHw, const Ip4& senderIp) {
-    DecodedFrame& d = p().decoded;
-    d.ARP_Flag = "ON";
-    d.ARP_TableFlag = "ON";
+    d.ARP_Flag = Switch::On;
+    d.ARP_TableFlag = Switch::On;
     d.L3_Protocol = "ARP";
     d.ARP_SenderHw = senderHw;
     d.ARP_SenderIp = senderIp;
-    d.ARP_SenderHwText = decode::MacText(senderHw);
-    d.ARP_SenderIpText = decode::IpText(senderIp);
+    d.ARP_SenderHwText = MacText(senderHw);
+    d.ARP_SenderIpText = IpText(senderIp);
   }
+  // One table step on the current frame.
+  void Step(TableStep step) { step(t, frame, d, o); }
+  void ArpStep() { stats::LookUpArpTabl(t, frame, d, o, sink); }
   // An ARP frame from the sender, through the ARP step only.
   void Arp(const Mac& hw, const Ip4& ip) {
     NewFrame(60);
     SetMac(MacOf(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF), hw);
     SetArp(hw, ip);
-    stats::LookUpArpTabl(p());
+    ArpStep();
   }
   // The seven table steps in the frame loop's order.
   void TableSteps() {
-    stats::LookUpMacAddr(p());
-    stats::LookUpMac2P(p());
-    stats::LookUpIpxAddr(p());
-    stats::LookUpIpx2P(p());
-    stats::LookUpIpAddr(p());
-    stats::LookUpIp2P(p());
-    stats::LookUpArpTabl(p());
+    for (TableStep step : {stats::LookUpMacAddr, stats::LookUpMac2P, stats::LookUpIpxAddr, stats::LookUpIpx2P,
+                           stats::LookUpIpAddr, stats::LookUpIp2P})
+      Step(step);
+    ArpStep();
   }
 
-  // Records every status line text, without its frame number prefix and the blinking mark, as the
-  // program polls the keyboard after it (needs -G:ON with -D:0, where every status line hands the keys over). The
-  // recorder keeps the keyboard open, so nothing may wait for a key.
-  std::vector<std::string> messages;
-  void RecordMessages() {
-    keys.Add(-1, [this] {
-      std::string row = Trimmed(platform.screen.Rows() - 1);
-      // The "!!" of a duplicate address event is written after its message; it is no new message.
-      if (row.size() == 76 && row.compare(74, 2, "!!") == 0) {
-        row.resize(74);
-        while (!row.empty() && row.back() == ' ') row.pop_back();
-      }
-      if (row != lastRow_) {
-        lastRow_ = row;
-        const std::size_t end = row.find(']');
-        std::string text = end == std::string::npos ? row : row.substr(end + 1);
-        if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-        messages.push_back(text);
-      }
-      return false;
-    });
-  }
-  // The messages recorded since the last call.
+  // The status texts the steps gave since the last call, in order.
   std::vector<std::string> TakeMessages() {
-    std::vector<std::string> m;
-    m.swap(messages);
+    std::vector<std::string> m = o.Stages();
+    o.Take();
     return m;
   }
-
- private:
-  std::string lastRow_;
 };
 
 }  // namespace kv::test

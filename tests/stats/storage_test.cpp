@@ -1,4 +1,4 @@
-// Table capacities, the refusal of new entries with its memory message, and the release of the tables.
+// Table capacities, the refusal of new entries told to the observer, and the release of the tables.
 #include "stats/storage.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 struct CapacityCase {
   const char* table;
   int capacity;
-  const char* memoryText;
+  const char* storage;  // the name the refusal gives
   // A frame of key k, through the table's step.
   std::function<void(StatsFixture&, int)> feed;
   std::function<int(const Tables&)> count;
@@ -26,100 +26,84 @@ const Ip4 kServer{192, 168, 0, 1};
 const Ip4 kNet{0, 0, 0, 1};
 
 const CapacityCase kCapacityCases[] = {
-    {"MAC_Addr", 1024, "memory low (Ptr_ADDR_MAC_(): 8byte(s) needed)",
+    {"MAC_Addr", 1024, "Ptr_ADDR_MAC_()",
      [](StatsFixture& f, int k) {
        f.NewFrame(64);
        f.SetMac(kHub, NumberedMac(k));
-       stats::LookUpMacAddr(f.p());
+       f.Step(stats::LookUpMacAddr);
      },
      [](const Tables& t) { return t.MAC_Addr.TableCount(); }, [](const Tables& t) { return t.MAC_Addr[1].FramesTx; }},
-    {"IPX_Addr", 1024, "memory low (Ptr_ADDR_IPX_(): 8byte(s) needed)",
+    {"IPX_Addr", 1024, "Ptr_ADDR_IPX_()",
      [](StatsFixture& f, int k) {
        f.NewFrame(64);
        f.SetIpx(kNet, kHub, kNet, NumberedMac(k));
-       stats::LookUpIpxAddr(f.p());
+       f.Step(stats::LookUpIpxAddr);
      },
      [](const Tables& t) { return t.IPX_Addr.TableCount(); }, [](const Tables& t) { return t.IPX_Addr[1].FramesTx; }},
-    {"IP_Addr", 1024, "memory low (Ptr_ADDR_IP_(): 8byte(s) needed)",
+    {"IP_Addr", 1024, "Ptr_ADDR_IP_()",
      [](StatsFixture& f, int k) {
        f.NewFrame(64);
        f.SetIp(kServer, NumberedIp(k));
-       stats::LookUpIpAddr(f.p());
+       f.Step(stats::LookUpIpAddr);
      },
      [](const Tables& t) { return t.IP_Addr.TableCount(); }, [](const Tables& t) { return t.IP_Addr[1].FramesTx; }},
-    {"MAC_2P", 1024, "memory low (Ptr_MAC_2P_(): 8byte(s) needed)",
+    {"MAC_2P", 1024, "Ptr_MAC_2P_()",
      [](StatsFixture& f, int k) {
        f.NewFrame(64);
        f.SetMac(kHub, NumberedMac(k));
-       stats::LookUpMac2P(f.p());
+       f.Step(stats::LookUpMac2P);
      },
      [](const Tables& t) { return t.MAC_2P.TableCount(); }, [](const Tables& t) { return t.MAC_2P[1].FramesBtoA; }},
-    {"IPX_2P", 1024, "memory low (Ptr_IP__2PX_(): 8byte(s) needed)",
+    {"IPX_2P", 1024, "Ptr_IP__2PX_()",
      [](StatsFixture& f, int k) {
        f.NewFrame(64);
        f.SetIpx(kNet, kHub, kNet, NumberedMac(k));
-       stats::LookUpIpx2P(f.p());
+       f.Step(stats::LookUpIpx2P);
      },
      [](const Tables& t) { return t.IPX_2P.TableCount(); }, [](const Tables& t) { return t.IPX_2P[1].FramesBtoA; }},
-    {"IP__2P", 1024, "memory low (Ptr_IP__2P_(): 8byte(s) needed)",
+    {"IP__2P", 1024, "Ptr_IP__2P_()",
      [](StatsFixture& f, int k) {
        f.NewFrame(64);
        f.SetIp(kServer, NumberedIp(k));
-       stats::LookUpIp2P(f.p());
+       f.Step(stats::LookUpIp2P);
      },
      [](const Tables& t) { return t.IP__2P.TableCount(); }, [](const Tables& t) { return t.IP__2P[1].FramesBtoA; }},
-    {"ARP_Tabl", 512, "memory low (Ptr_ADDR_ARP_(): 8byte(s) needed)",
+    {"ARP_Tabl", 512, "Ptr_ADDR_ARP_()",
      [](StatsFixture& f, int k) { f.Arp(NumberedMac(k), NumberedIp(k)); },
      [](const Tables& t) { return t.ARP_Tabl.TableCount(); }, nullptr},
 };
 
-// Reads the message box's text row while the box waits, then gives it its key.
-void ReadNextBox(StatsFixture& f, std::vector<std::string>& boxes) {
-  f.keys.AddProbe([&f, &boxes] { boxes.push_back(f.Trimmed(11)); });
-  f.keys.Add(13);
-}
-
-TEST(TableStorage, FullTableRefusesEachNewKeyWithItsMemoryMessageAndKeepsCounting) {
+// A full table refuses every new key: each refusal is told once, by its storage operation's name,
+// the table keeps its entries, gives no "init new" message, and its known keys keep counting.
+TEST(TableStorage, FullTableRefusesEachNewKeyAndKeepsCounting) {
   for (const CapacityCase& c : kCapacityCases) {
     SCOPED_TRACE(c.table);
-    StatsFixture f({"-E:ON"});
+    StatsFixture f;
     for (int k = 0; k < c.capacity; ++k) c.feed(f, k);
-    ASSERT_EQ(c.count(f.p().tables), c.capacity);
-    EXPECT_TRUE(f.p().tables.AllocOk);
+    ASSERT_EQ(c.count(f.t), c.capacity);
+    EXPECT_TRUE(f.t.AllocOk);
+    EXPECT_TRUE(f.o.Of("refused").empty());
+    f.o.Take();
 
-    std::vector<std::string> boxes;
-    ReadNextBox(f, boxes);
-    ReadNextBox(f, boxes);
-    c.feed(f, c.capacity);
-    c.feed(f, c.capacity + 1);
-    EXPECT_FALSE(f.p().tables.AllocOk);
-    EXPECT_EQ(c.count(f.p().tables), c.capacity);
-    ASSERT_EQ(boxes.size(), 2u);
-    for (const std::string& box : boxes) EXPECT_NE(box.find(c.memoryText), std::string::npos) << box;
+    for (int k : {c.capacity, c.capacity + 1}) {
+      c.feed(f, k);
+      EXPECT_FALSE(f.t.AllocOk);
+      EXPECT_EQ(c.count(f.t), c.capacity);
+      EXPECT_EQ(f.o.Of("refused"), std::vector<std::string>{std::string("refused ") + c.storage});
+      for (const std::string& m : f.TakeMessages()) EXPECT_EQ(m.find("init new"), std::string::npos) << m;
+    }
 
     if (c.firstFrames) {
       c.feed(f, 0);
-      EXPECT_EQ(c.firstFrames(f.p().tables), 2);
+      EXPECT_EQ(c.firstFrames(f.t), 2);
+      EXPECT_TRUE(f.o.Of("refused").empty());
     }
   }
 }
 
-TEST(TableStorage, RefusalShowsNothingWithoutHaltOnSystemErrors) {
-  StatsFixture f;
-  const CapacityCase& c = kCapacityCases[0];
-  for (int k = 0; k <= c.capacity; ++k) c.feed(f, k);
-  std::vector<std::string> boxes;
-  ReadNextBox(f, boxes);
-  c.feed(f, c.capacity + 1);
-  EXPECT_FALSE(f.p().tables.AllocOk);
-  EXPECT_EQ(c.count(f.p().tables), 1024);
-  EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(f.keys.Remaining(), 2u);
-}
-
 TEST(TableStorage, ReleaseEmptiesEveryTableAndTheNextRunStartsAtEntryOne) {
   StatsFixture f;
-  stats::ReleaseAllTables(f.p());  // empty tables: nothing to do
+  stats::ReleaseAllTables(f.t);  // empty tables: nothing to do
   for (int k = 0; k < 300; ++k) {
     f.NewFrame(100);
     f.SetMac(kHub, NumberedMac(k));
@@ -129,14 +113,14 @@ TEST(TableStorage, ReleaseEmptiesEveryTableAndTheNextRunStartsAtEntryOne) {
   for (int k = 300; k < 1024; ++k) {
     f.NewFrame(100);
     f.SetIp(kServer, NumberedIp(k));
-    stats::LookUpIp2P(f.p());
+    f.Step(stats::LookUpIp2P);
   }
   f.Arp(NumberedMac(1), NumberedIp(1));
   f.Arp(NumberedMac(2), NumberedIp(2));
-  ASSERT_EQ(f.p().tables.IP__2P.TableCount(), 1024);
+  ASSERT_EQ(f.t.IP__2P.TableCount(), 1024);
 
-  stats::ReleaseAllTables(f.p());
-  const Tables& t = f.p().tables;
+  stats::ReleaseAllTables(f.t);
+  const Tables& t = f.t;
   for (int n : {t.MAC_Addr.TableCount(), t.IPX_Addr.TableCount(), t.IP_Addr.TableCount(), t.MAC_2P.TableCount(),
                 t.IPX_2P.TableCount(), t.IP__2P.TableCount(), t.ARP_Tabl.TableCount()})
     EXPECT_EQ(n, 0);

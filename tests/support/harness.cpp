@@ -104,7 +104,7 @@ void ListTraceFiles(Program& p, const std::vector<std::pair<std::string, bool>>&
   for (const auto& [name, marked] : files) {
     TraceFile& f = s.TraceList[++entry];
     f.Name = name;
-    f.Mark = marked ? "ON" : "OFF";
+    f.Mark = marked ? FileState::On : FileState::Off;
     if (marked) ++s.MarkedCount;
   }
   s.TraceCount = static_cast<std::uint16_t>(entry);

@@ -10,7 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/tone.h"
-#include "session/program.h"
+#include "ui/program.h"
 
 namespace kv::test {
 

@@ -7,6 +7,7 @@
 #include "session/run_driver.h"
 #include "support/capture_builder.h"
 #include "support/harness.h"
+#include "support/program_steps.h"
 #include "ui/selection.h"
 #include "support/trace_builder.h"
 #include "trace/trace_input.h"
@@ -31,19 +32,19 @@ Read ReadAll(const std::string& name, const std::string& lanBefore = "?") {
   Read r;
   f.keys.AddProbe([&] { r.box = f.Trimmed(11); });
   f.keys.Add('x');
-  p.LanKind = lanBefore;
+  p.run.LanKind = LanKindOf(lanBefore);
   p.settings.CurrentTrace.Name = name;
   trace::OpenTraceInput(p);
-  p.frame.FrameNumber = 0;
+  p.run.frame.FrameNumber = 0;
   trace::ReadTraceHeader(p);
   while (!trace::TraceInputAtEnd(p) && trace::ReadFrameRecord(p)) {
-    r.slices.push_back(p.frame.SliceLength);
-    r.lengths.push_back(p.frame.FrameLength);
-    r.stored.emplace_back(p.frame.FrameBytes.begin(), p.frame.FrameBytes.begin() + p.frame.Stored());
+    r.slices.push_back(p.run.frame.SliceLength);
+    r.lengths.push_back(p.run.frame.FrameLength);
+    r.stored.emplace_back(p.run.frame.FrameBytes.begin(), p.run.frame.FrameBytes.begin() + p.run.frame.Stored());
   }
   r.atEnd = trace::TraceInputAtEnd(p);
-  r.lastFrameNumber = p.frame.FrameNumber;
-  r.lan = p.LanKind;
+  r.lastFrameNumber = p.run.frame.FrameNumber;
+  r.lan = std::string(LanKindText(p.run.LanKind));
   trace::CloseTraceInput(p);
   return r;
 }
@@ -256,7 +257,7 @@ TEST(CaptureInput, StatusLinesShowTheWireLengthAndTheCapturedLengthBytes) {
   p.settings.CurrentTrace.Name = "X.PCAP";
   trace::OpenTraceInput(p);
   trace::ReadTraceHeader(p);
-  p.settings.ShowDebug = "ON";  // every status line pauses; the probes read them
+  p.settings.ShowDebug = Switch::On;  // every status line pauses; the probes read them
   p.settings.FrameDelay = 1;
   std::vector<std::string> seen;
   for (int i = 0; i < 3; ++i) {
@@ -368,7 +369,7 @@ TEST(CaptureInput, OneRunOverTracesAndCaptures) {
       f.keys.Add('x');
     }
     f.keys.Add(-1, [&] {
-      frames[p.settings.CurrentTrace.Name] = p.frame.FrameNumber;
+      frames[p.settings.CurrentTrace.Name] = p.run.frame.FrameNumber;
       return false;
     });
     session::RunDriver(p);

@@ -4,8 +4,9 @@
 #include "session/command_line.h"
 #include "session/run_driver.h"
 #include "support/harness.h"
+#include "support/program_steps.h"
 #include "support/trace_builder.h"
-#include "trace/frame_loop.h"
+#include "pipeline/frame_loop.h"
 
 namespace kv::test {
 namespace {
@@ -35,7 +36,7 @@ TEST(FrameLoop, CountdownShowsEachCountInTheSamePlace) {
     if (seen.empty() || seen.back() != shown) seen.push_back(shown);
     return false;
   });
-  trace::Countdown(p, 3);
+  ui::Countdown(p, 3);
   EXPECT_EQ(seen, (std::vector<std::string>{" (  3)", " (  2)", " (  1)"}));
   EXPECT_EQ(f.Trimmed(24), " [1] Frame # 1 .. done  (  1)");
   EXPECT_EQ(f.AttrAt(27, 24) & 0x0F, 14);
@@ -53,14 +54,14 @@ TEST(FrameLoop, CountdownLimitsAndKeys) {
     ProgramFixture f;
     f.keys.KeepOpen();
     const auto start = f.clock.Milliseconds();
-    trace::Countdown(f.p(), static_cast<std::uint16_t>(c.n));
+    ui::Countdown(f.p(), static_cast<std::uint16_t>(c.n));
     EXPECT_EQ(f.clock.Milliseconds() > start, c.waits) << c.n;
     if (c.n == 61) { EXPECT_GE(f.clock.Milliseconds() - start, 60000); }
   }
   ProgramFixture g;
   g.keys.Add('2');
   g.keys.KeepOpen();
-  trace::Countdown(g.p(), 30);
+  ui::Countdown(g.p(), 30);
   EXPECT_LT(g.clock.Milliseconds(), 1000);
   EXPECT_TRUE(g.platform.KeyWaiting());  // the key that ended it stays for the run-time keys
 }
@@ -123,7 +124,7 @@ TEST(FrameLoop, LanKindCarriesOverToTheNextFileOfTheRun) {
   const std::size_t second = mac.find("Trace File: B.ENF");
   ASSERT_NE(second, std::string::npos);
   EXPECT_NE(mac.find("\r\n2;60;", second), std::string::npos) << "both frames of B.ENF are read as Ethernet\n" << mac;
-  EXPECT_EQ(f.p().LanKind, "ETH");
+  EXPECT_EQ(f.p().run.LanKind, LanKind::Ethernet);
 }
 
 // A display whose rows the test sets, as a terminal window that is resized.
@@ -176,7 +177,7 @@ TEST(FrameLoop, EscThenYesStopsTheWholeRun) {
   std::string question, ready;
   std::uint8_t questionAttr = 0;
   f.keys.Add(13);  // the start prompt
-  f.keys.Add(27, [&] { return p.frame.FrameNumber == 2; });
+  f.keys.Add(27, [&] { return p.run.frame.FrameNumber == 2; });
   f.keys.AddProbe([&] {
     question = f.Text(35, 24, 12);
     questionAttr = f.AttrAt(35, 24);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
+#include "support/program_steps.h"
 #include "support/trace_builder.h"
 #include "trace/trace_input.h"
 
@@ -21,19 +22,19 @@ struct Read {
 Read ReadAll(ProgramFixture& f, const TraceBuilder& t, const std::string& lanBefore = "?") {
   t.WriteTo("T.ENF");
   Program& p = f.p();
-  p.LanKind = lanBefore;
+  p.run.LanKind = LanKindOf(lanBefore);
   p.settings.CurrentTrace.Name = "T.ENF";
   trace::OpenTraceInput(p);
-  p.frame.FrameNumber = 0;
+  p.run.frame.FrameNumber = 0;
   trace::ReadTraceHeader(p);
   Read r;
   while (!trace::TraceInputAtEnd(p) && trace::ReadFrameRecord(p)) {
-    r.slices.push_back(p.frame.SliceLength);
-    r.lengths.push_back(p.frame.FrameLength);
-    r.first.push_back(p.frame.FrameBytes[0]);
+    r.slices.push_back(p.run.frame.SliceLength);
+    r.lengths.push_back(p.run.frame.FrameLength);
+    r.first.push_back(p.run.frame.FrameBytes[0]);
   }
-  r.lastFrameNumber = p.frame.FrameNumber;
-  r.lan = p.LanKind;
+  r.lastFrameNumber = p.run.frame.FrameNumber;
+  r.lan = std::string(LanKindText(p.run.LanKind));
   trace::CloseTraceInput(p);
   return r;
 }
@@ -115,13 +116,13 @@ TEST(TraceReader, BytesBeyondTheSliceReadAsZero) {
   trace::ReadTraceHeader(p);
   ASSERT_TRUE(trace::ReadFrameRecord(p));
   ASSERT_TRUE(trace::ReadFrameRecord(p));
-  EXPECT_EQ(p.frame.Byte(19), 0x11);
-  EXPECT_EQ(p.frame.Byte(20), 0);  // the earlier frame's 0xEE is not seen
-  EXPECT_EQ(p.frame.Byte(-1), 0);
+  EXPECT_EQ(p.run.frame.Byte(19), 0x11);
+  EXPECT_EQ(p.run.frame.Byte(20), 0);  // the earlier frame's 0xEE is not seen
+  EXPECT_EQ(p.run.frame.Byte(-1), 0);
   ASSERT_TRUE(trace::ReadFrameRecord(p));
-  EXPECT_EQ(p.frame.SliceLength, 3000);
-  EXPECT_EQ(p.frame.Byte(2039), 0x22);
-  EXPECT_EQ(p.frame.Byte(2040), 0);
+  EXPECT_EQ(p.run.frame.SliceLength, 3000);
+  EXPECT_EQ(p.run.frame.Byte(2039), 0x22);
+  EXPECT_EQ(p.run.frame.Byte(2040), 0);
   trace::CloseTraceInput(p);
 }
 
@@ -136,7 +137,7 @@ TEST(TraceReader, StatusLinesShowTheFrameLengthAndTheStoredLengthBytes) {
   p.settings.CurrentTrace.Name = "T.ENF";
   trace::OpenTraceInput(p);
   trace::ReadTraceHeader(p);
-  p.settings.ShowDebug = "ON";  // every status line pauses; the probes read them
+  p.settings.ShowDebug = Switch::On;  // every status line pauses; the probes read them
   p.settings.FrameDelay = 1;
   for (int i = 0; i < 3; ++i) {
     f.keys.AddProbe([&] { seen.push_back(f.Trimmed(24)); });

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
+#include "support/program_steps.h"
 #include "ui/bars.h"
 
 namespace kv::test {
@@ -27,7 +28,7 @@ TEST(Bars, TitleBarForms) {
   for (const Case& c : cases) {
     ProgramFixture f;
     Program& p = f.p();
-    p.LanKind = c.lan;
+    p.run.LanKind = LanKindOf(c.lan);
     p.settings.TraceCount = 3;
     p.settings.MarkedCount = static_cast<std::uint16_t>(c.marked);
     p.settings.CurrentTrace.Name = c.trace;
@@ -43,7 +44,7 @@ TEST(Bars, TitleBarForms) {
 TEST(Bars, LongTraceNameStaysOnRowOne) {
   ProgramFixture f;
   Program& p = f.p();
-  p.LanKind = "ETH";
+  p.run.LanKind = LanKind::Ethernet;
   p.settings.TraceCount = 1;
   p.settings.MarkedCount = 1;
   p.settings.CurrentTrace.Name = std::string(70, 'n') + ".enf";
@@ -59,12 +60,12 @@ TEST(Bars, StatusLineOnRowRMinusOneWithKeyHelpOnTheFirstFrames) {
     ProgramFixture f;
     Program& p = f.p();
     p.screen().SetTextMode(rows);
-    p.frame.FrameNumber = 12;
+    p.run.frame.FrameNumber = 12;
     ui::StatusLine(p, "Reading: MAC Addresses");
     EXPECT_EQ(f.Trimmed(rows - 1), " [12] Reading: MAC Addresses") << rows;
     EXPECT_EQ(f.AttrAt(2, rows - 1), Attr(11, 1));
     EXPECT_EQ(f.Trimmed(rows), "") << "no key help after frame 1";
-    p.frame.FrameNumber = 1;
+    p.run.frame.FrameNumber = 1;
     ui::StatusLine(p, "x", 14);
     EXPECT_EQ(f.Text(1, rows, 79),
               " F1=Help  F2=Config  1/2/3=FrameView  7=TopTalkers                     ESC=Exit");
@@ -83,9 +84,9 @@ TEST(Bars, ShowByteOnlyInDebugWithADelayAndPausesTheRun) {
     ProgramFixture f;
     f.keys.KeepOpen();
     Program& p = f.p();
-    p.settings.ShowDebug = c.debug;
+    p.settings.ShowDebug = SwitchFrom(c.debug);
     p.settings.FrameDelay = static_cast<std::uint8_t>(c.delay);
-    p.frame.FrameNumber = 3;
+    p.run.frame.FrameNumber = 3;
     p.settings.TargetFrame = 0;
     ui::StatusLine(p, "Reading: MAC Addresses");
     const auto before = f.clock.Milliseconds();

@@ -269,7 +269,7 @@ TEST(RunKeys, ExitQuestion) {
     AddNow(f, 27);
     f.keys.Add(c.answer);  // typed while the question waits
     ui::RunKeys(p);
-    EXPECT_EQ(p.StopRequest, c.stop) << c.answer;
+    EXPECT_EQ(SwitchText(p.run.StopRequest), c.stop) << c.answer;
     EXPECT_EQ(f.keys.Remaining(), 0u);
   }
 }
@@ -312,7 +312,7 @@ TEST(RunKeys, LeadingZeroOfAnExtendedKeyIsIgnoredAndTheRestFlushed) {
   AddNow(f, 'x');
   ui::RunKeys(p);
   EXPECT_EQ(p.monitor.CurrentView, 2);
-  EXPECT_EQ(p.StopRequest, "OFF");
+  EXPECT_EQ(p.run.StopRequest, Switch::Off);
   EXPECT_FALSE(p.os.KeyWaiting());
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/program_steps.h"
 #include "ui/run_support.h"
 #include "ui/monitor.h"
 #include "ui/screen_ops.h"
@@ -18,16 +19,16 @@ const std::string kNoMore = "< No more decodes available / subject to developmen
 
 // An Ethernet frame record of `slice` stored bytes whose byte k (from 1) holds k.
 void FillFrame(Program& p, int number, int slice, int length) {
-  p.frame.FrameNumber = number;
-  p.frame.SliceLength = slice;
-  p.frame.FrameLength = length;
-  for (int i = 0; i < slice; ++i) p.frame.FrameBytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
+  p.run.frame.FrameNumber = number;
+  p.run.frame.SliceLength = slice;
+  p.run.frame.FrameLength = length;
+  for (int i = 0; i < slice; ++i) p.run.frame.FrameBytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
 }
 
 void EthernetIp(Program& p) {
-  p.LanKind = "ETH";
+  p.run.LanKind = LanKind::Ethernet;
   FillFrame(p, 12, 60, 60);
-  DecodedFrame& d = p.decoded;
+  DecodedFrame& d = p.run.decoded;
   d.MAC_HdrLen = 12;
   d.DLC_HdrLen = 2;
   d.L3_HdrLen = 20;
@@ -35,7 +36,7 @@ void EthernetIp(Program& p) {
   d.MAC_SourceText = "08-00-20-0A-0B-0C";
   d.DLC_Kind = "EtherType";
   d.L3_Protocol = "IP";
-  d.IP_Flag = "ON";
+  d.IP_Flag = Switch::On;
   d.IP_Version = 4;
   d.IP_HdrWords = 5;
   d.IP_ProtoNum = 6;
@@ -45,14 +46,14 @@ void EthernetIp(Program& p) {
 }
 
 void TokenRingTwoDesignators(Program& p) {
-  p.LanKind = "TOK";
+  p.run.LanKind = LanKind::TokenRing;
   FillFrame(p, 3, 40, 40);
-  DecodedFrame& d = p.decoded;
+  DecodedFrame& d = p.run.decoded;
   d.MAC_HdrLen = 20;
   d.DLC_HdrLen = 3;
   d.MAC_DestinText = "C0-00-00-00-00-80";
   d.MAC_SourceText = "10-00-5A-01-02-03";
-  d.SR_Present = "ON";
+  d.SR_Present = Switch::On;
   d.RIF_Length = 6;
   d.SR_Type = "NSB";
   d.SR_Hops = 1;
@@ -65,16 +66,16 @@ void TokenRingTwoDesignators(Program& p) {
 }
 
 void EthernetArp(Program& p) {
-  p.LanKind = "ETH";
+  p.run.LanKind = LanKind::Ethernet;
   FillFrame(p, 5, 60, 60);
-  DecodedFrame& d = p.decoded;
+  DecodedFrame& d = p.run.decoded;
   d.MAC_HdrLen = 12;
   d.DLC_HdrLen = 2;
   d.MAC_DestinText = "FF-FF-FF-FF-FF-FF";
   d.MAC_SourceText = "08-00-20-0A-0B-0C";
   d.DLC_Kind = "EtherType";
   d.L3_Protocol = "ARP";
-  d.ARP_Flag = "ON";
+  d.ARP_Flag = Switch::On;
   d.ARP_OpCode = 1;
   d.ARP_OpText = "ARP Request";
   d.ARP_SenderHwText = "08-00-20-0A-0B-0C";
@@ -84,9 +85,9 @@ void EthernetArp(Program& p) {
 }
 
 void EthernetIpxSlice(Program& p) {
-  p.LanKind = "ETH";
+  p.run.LanKind = LanKind::Ethernet;
   FillFrame(p, 7, 128, 1514);
-  DecodedFrame& d = p.decoded;
+  DecodedFrame& d = p.run.decoded;
   d.MAC_HdrLen = 12;
   d.DLC_HdrLen = 2;
   d.L3_HdrLen = 30;
@@ -94,7 +95,7 @@ void EthernetIpxSlice(Program& p) {
   d.MAC_SourceText = "00-1B-21-00-00-07";
   d.DLC_Kind = "Novell";
   d.L3_Protocol = "IPX";
-  d.IPX_Flag = "ON";
+  d.IPX_Flag = Switch::On;
   d.IPX_PacketType = 17;
   d.IPX_TypeName = "NetWare";
   d.IPX_DestinNetText = "00000001";
@@ -208,9 +209,9 @@ TEST(DecodeView, TokenRingRoutingRowsAndTheirAbsence) {
     Program& p = f.p();
     ui::SetTextMode(p, 50);
     TokenRingTwoDesignators(p);
-    p.LanKind = c.lan;
-    p.decoded.SR_Present = c.present;
-    p.decoded.SR_Hops = static_cast<std::uint8_t>(c.hops);
+    p.run.LanKind = LanKindOf(c.lan);
+    p.run.decoded.SR_Present = SwitchFrom(c.present);
+    p.run.decoded.SR_Hops = static_cast<std::uint8_t>(c.hops);
     ui::DecodeView(p);
     int designators = 0, notAvailable = 0, routing = 0;
     for (int row = 2; row <= 48; ++row) {
@@ -230,8 +231,8 @@ TEST(DecodeView, NoDlcRowWhenTheClassificationFoundNothing) {
   Program& p = f.p();
   ui::SetTextMode(p, 25);
   EthernetArp(p);
-  p.decoded.DLC_Kind = "";
-  p.decoded.ARP_Flag = "OFF";
+  p.run.decoded.DLC_Kind = "";
+  p.run.decoded.ARP_Flag = Switch::Off;
   ui::DecodeView(p);
   EXPECT_EQ(f.Trimmed(7), "");
   EXPECT_EQ(f.Trimmed(8), Cols({{2, kNoMore}}));
@@ -248,14 +249,14 @@ TEST(DecodeView, LongNamesAfterColumn70AreWrittenWhole) {
       {"DLC row, name up to column 80",
        [](Program& p) {
          EthernetIp(p);
-         p.decoded.L3_Protocol = "LAN_Mgmt";
+         p.run.decoded.L3_Protocol = "LAN_Mgmt";
        },
        7, ">> LAN_Mgmt", Cols({{2, "LAN_Mgmt"}, {10, "Version"}, {28, "= 4"}})},
       {"IP protocol name past column 80",
        [](Program& p) {
          EthernetIp(p);
-         p.decoded.IP_ProtoNum = 4;
-         p.decoded.IP_ProtoName = "(unassigned)";
+         p.run.decoded.IP_ProtoNum = 4;
+         p.run.decoded.IP_ProtoName = "(unassigned)";
        },
        10, ">> (unassigned)", Cols({{2, "IP"}, {10, "Address: Source"}, {28, "= 10.1.1.1"}})},
   };
@@ -355,9 +356,9 @@ struct ListRun {
     ui::FrameViewHeader(f.p());
   }
   void Frame(int number, std::function<void(Program&)> fill) {
-    f.p().decoded = DecodedFrame{};
+    f.p().run.decoded = DecodedFrame{};
     fill(f.p());
-    f.p().frame.FrameNumber = number;
+    f.p().run.frame.FrameNumber = number;
     ui::ShowFrameView(f.p());
   }
 };
@@ -392,7 +393,7 @@ TEST(ListViews, MacLineColumnsAndColours) {
   run.Frame(7, TokenRingTwoDesignators);
   run.Frame(1234567, [](Program& p) {
     EthernetArp(p);
-    p.decoded.DLC_Kind = "";
+    p.run.decoded.DLC_Kind = "";
   });
   TestPlatform& f = run.f;
   EXPECT_EQ(f.Trimmed(4), Cols({{2, FrameColumn(7)},
@@ -429,7 +430,7 @@ TEST(ListViews, IpLineOnlyForIpAndArpFrames) {
   run.Frame(4, EthernetArp);
   run.Frame(5, [](Program& p) {
     EthernetArp(p);
-    p.decoded.IP_Flag = "ON";  // ARP wins
+    p.run.decoded.IP_Flag = Switch::On;  // ARP wins
   });
   TestPlatform& f = run.f;
   EXPECT_EQ(f.Trimmed(4), Cols({{2, FrameColumn(1)}, {11, "10.1.1.2"}, {28, " < "}, {31, "10.1.1.1"}, {52, "IP"},

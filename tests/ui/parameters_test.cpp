@@ -106,14 +106,14 @@ TEST(Parameters, LongFileLineWrapsOntoTheLastRowWithoutScrolling) {
 
 TEST(Parameters, SpaceAndBackspaceRulesOfEveryLine) {
   using Get = std::function<std::string(const SessionSettings&)>;
-  const Get A = [](const SessionSettings& s) { return s.ShowArpOps; };
-  const Get G = [](const SessionSettings& s) { return s.ShowDebug; };
-  const Get X = [](const SessionSettings& s) { return s.ShowHexDump; };
+  const Get A = [](const SessionSettings& s) { return std::string(SwitchText(s.ShowArpOps)); };
+  const Get G = [](const SessionSettings& s) { return std::string(SwitchText(s.ShowDebug)); };
+  const Get X = [](const SessionSettings& s) { return std::string(SwitchText(s.ShowHexDump)); };
   const Get C = [](const SessionSettings& s) { return std::to_string(s.BackgroundColor); };
   const Get D = [](const SessionSettings& s) { return std::to_string(s.FrameDelay); };
   const Get F = [](const SessionSettings& s) { return std::to_string(s.TargetFrame); };
-  const Get H = [](const SessionSettings& s) { return s.HaltOnAlarms; };
-  const Get E = [](const SessionSettings& s) { return s.HaltOnSystemErrors; };
+  const Get H = [](const SessionSettings& s) { return std::string(SwitchText(s.HaltOnAlarms)); };
+  const Get E = [](const SessionSettings& s) { return std::string(SwitchText(s.HaltOnSystemErrors)); };
   const Get S = [](const SessionSettings& s) { return s.CsvSeparator; };
   struct Case {
     const char* name;
@@ -251,7 +251,7 @@ TEST(Parameters, RunFormGivesBackTheMonitorScreen) {
   EXPECT_EQ(title, std::string(32, ' ') + "Korvantel v1.13");
   EXPECT_EQ(p.screen().Rows(), 50);
   EXPECT_TRUE(TestPlatform::Cells(p.screen()) == before);
-  EXPECT_EQ(p.settings.ShowArpOps, "ON");
+  EXPECT_EQ(p.settings.ShowArpOps, Switch::On);
   EXPECT_EQ(p.windows.Count(), 0);
 }
 

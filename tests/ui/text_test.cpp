@@ -1,8 +1,8 @@
 // Text helpers: upper case, number texts, two digits.
 #include <gtest/gtest.h>
 
-#include "decode/frame_text.h"
-#include "ui/text.h"
+#include "core/address_text.h"
+#include "core/text.h"
 
 namespace kv::ui {
 namespace {
@@ -25,8 +25,8 @@ TEST(Text, NumberAndCaseTexts) {
   EXPECT_EQ(TwoDigits(2024), "2024");
   EXPECT_EQ(UpperCase("tcp_ip.enf"), "TCP_IP.ENF");
   EXPECT_EQ(UpperCase("\x82t\x81"), "\x82T\x81");  // accented letters stay
-  EXPECT_EQ(decode::HexByte(171), "AB");
-  EXPECT_EQ(decode::HexByte(0), "00");
+  EXPECT_EQ(HexByte(171), "AB");
+  EXPECT_EQ(HexByte(0), "00");
 }
 
 }  // namespace

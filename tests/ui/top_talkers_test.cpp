@@ -41,7 +41,7 @@ struct TalkerView {
     ui::FrameViewHeader(f.p());
   }
   Program& p() { return f.p(); }
-  Tables& t() { return f.p().tables; }
+  Tables& t() { return f.p().run.tables; }
 };
 
 TEST(TopTalkers, DrawsEveryTenthFrameWithoutDelayAndEveryFrameWithOne) {

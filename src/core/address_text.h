@@ -4,13 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "decode/decoded_frame.h"
+#include "core/address.h"
 
 namespace kv {
-struct Program;
-}
-
-namespace kv::decode {
 
 // Two upper-case hexadecimal digits, high digit first (0 gives 00, 171 gives AB).
 std::string HexByte(std::uint8_t byte);
@@ -32,15 +28,8 @@ void AssignNetText(std::string& out, const Ip4& octets);
 enum class AddressForm { Mac, Ip, Net };
 void AppendOctet(std::string& out, AddressForm form, std::size_t index, std::uint8_t octet);
 
-// The text form of an address held in a table entry: kind "MAC" (6), "IP" (4), "IPX" (4: network,
-// 6: node) or "ARP" (4: IP address, 6: hardware address). Any other pair, or an entry number
-// outside the table, gives an empty text.
-std::string AddressText(const Program& p, std::string_view kind, int length, int entryNumber);
-// True when the ARP_Tabl entry's IP address is above ARP_SenderIp (octets in order, unsigned);
-// equal addresses, and an entry number outside the table, give false.
-bool IpAbove(const Program& p, int arpEntryNumber);
 // Compares growing prefixes of a and b by character code; true as soon as a's prefix sorts first.
 // A text that is a prefix of the other gives false; an empty a against a non-empty b gives true.
 bool TextBefore(std::string_view a, std::string_view b);
 
-}  // namespace kv::decode
+}  // namespace kv

@@ -1,10 +1,10 @@
 // Small text helpers.
-#include "ui/text.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <charconv>
 
-namespace kv::ui {
+namespace kv {
 
 std::string UpperCase(std::string_view text) {
   std::string out(text);
@@ -55,4 +55,4 @@ std::string_view NumberText(std::array<char, 24>& buf, std::int64_t n) {
   return {buf.data(), static_cast<std::size_t>(end - buf.data())};
 }
 
-}  // namespace kv::ui
+}  // namespace kv

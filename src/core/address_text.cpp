@@ -1,11 +1,10 @@
 // Text forms of bytes and addresses, and the small comparison helpers that go with them.
-#include "decode/frame_text.h"
+#include "core/address_text.h"
 
 #include <algorithm>
 
-#include "session/program.h"
 
-namespace kv::decode {
+namespace kv {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -86,27 +85,6 @@ std::string NetText(const Ip4& octets) {
   return text;
 }
 
-std::string AddressText(const Program& p, std::string_view kind, int length, int entryNumber) {
-  const Tables& t = p.tables;
-  const auto inside = [entryNumber](const auto& table) {
-    return entryNumber >= 1 && entryNumber <= table.TableCount();
-  };
-  if (kind == "MAC" && length == 6 && inside(t.MAC_Addr)) return MacText(t.MAC_Addr[entryNumber].Address);
-  if (kind == "IP" && length == 4 && inside(t.IP_Addr)) return IpText(t.IP_Addr[entryNumber].Network);
-  if (kind == "IPX" && length == 4 && inside(t.IPX_Addr)) return NetText(t.IPX_Addr[entryNumber].Network);
-  if (kind == "IPX" && length == 6 && inside(t.IPX_Addr)) return MacText(t.IPX_Addr[entryNumber].Address);
-  if (kind == "ARP" && length == 4 && inside(t.ARP_Tabl)) return IpText(t.ARP_Tabl[entryNumber].IpAddress);
-  if (kind == "ARP" && length == 6 && inside(t.ARP_Tabl)) return MacText(t.ARP_Tabl[entryNumber].HwAddress);
-  return {};
-}
-
-bool IpAbove(const Program& p, int arpEntryNumber) {
-  const auto& table = p.tables.ARP_Tabl;
-  if (arpEntryNumber < 1 || arpEntryNumber > table.TableCount()) return false;
-  // std::array compares element by element, first octet most significant.
-  return table[arpEntryNumber].IpAddress > p.decoded.ARP_SenderIp;
-}
-
 bool TextBefore(std::string_view a, std::string_view b) {
   // Growing prefixes up to the shorter length decide as the prefixes of that length do; the first
   // comparison takes one character even from an empty text, so "" sorts before any other text.
@@ -118,4 +96,4 @@ bool TextBefore(std::string_view a, std::string_view b) {
   });
 }
 
-}  // namespace kv::decode
+}  // namespace kv

@@ -1,8 +1,11 @@
 // The alarm of the duplicate address events: the halt until a key, with its alternating tone.
 #pragma once
-#include "session/program.h"
+#include "ui/program.h"
 
-namespace kv::stats {
+namespace kv::ui {
+
+// Start values of the alarm state (program start).
+void ResetAlarmState(Program& p);
 
 enum class ToneMode { Start, Step, Stop };
 
@@ -12,4 +15,4 @@ void AlarmWait(Program& p);
 // (100 + second) Hz or off again; off once a key is waiting. Stop: tone off.
 void AlarmTone(Program& p, ToneMode mode);
 
-}  // namespace kv::stats
+}  // namespace kv::ui

@@ -1,11 +1,10 @@
 // The alarm of the duplicate address events: one second of low tone, one of silence, until a key.
-#include "stats/alarm.h"
+#include "ui/alarm.h"
 
-#include "stats/stats.h"
 #include "ui/monitor.h"
 #include "ui/screen_ops.h"
 
-namespace kv::stats {
+namespace kv::ui {
 
 void ResetAlarmState(Program& p) { p.alarm = AlarmState{}; }
 
@@ -32,7 +31,7 @@ void AlarmTone(Program& p, ToneMode mode) {
         }
         a.LastSecond = second;
       }
-      if (ui::KeyOrClosed(p)) {
+      if (KeyOrClosed(p)) {
         a.ToneOn = false;
         tone.Stop();
       }
@@ -43,15 +42,15 @@ void AlarmTone(Program& p, ToneMode mode) {
 
 // A closed keyboard counts as a key: it would never end the wait.
 void AlarmWait(Program& p) {
-  if (p.settings.HaltOnAlarms == "OFF") return;
+  if (!IsOn(p.settings.HaltOnAlarms)) return;
   AlarmTone(p, ToneMode::Start);
   for (;;) {
     AlarmTone(p, ToneMode::Step);
-    if (ui::KeyOrClosed(p)) break;
+    if (KeyOrClosed(p)) break;
     p.os.Idle();
   }
   AlarmTone(p, ToneMode::Stop);
-  ui::RunKeys(p);
+  RunKeys(p);
 }
 
-}  // namespace kv::stats
+}  // namespace kv::ui

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kv::ui {
+namespace kv {
 
 std::string UpperCase(std::string_view text);  // only a to z change
 std::string IntToText(std::int64_t n);
@@ -20,4 +20,4 @@ std::string_view Compose(TextBuffer& buf, std::initializer_list<std::string_view
 // The decimal text of n in a caller's buffer.
 std::string_view NumberText(std::array<char, 24>& buf, std::int64_t n);
 
-}  // namespace kv::ui
+}  // namespace kv

@@ -1,0 +1,39 @@
+// A text of at most N characters kept inline; an assignment of a longer text keeps the beginning.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <ostream>
+#include <string_view>
+
+namespace kv {
+
+template <std::size_t N>
+class FixedText {
+ public:
+  constexpr FixedText() = default;
+  constexpr FixedText(std::string_view text) { assign(text); }        // NOLINT: a text converts
+  constexpr FixedText(const char* text) { assign(std::string_view(text)); }  // NOLINT
+  constexpr FixedText& operator=(std::string_view text) {
+    assign(text);
+    return *this;
+  }
+  constexpr FixedText& operator=(const char* text) { return *this = std::string_view(text); }
+  constexpr void assign(std::string_view text) {
+    size_ = static_cast<std::uint8_t>(std::min(text.size(), N));
+    std::copy_n(text.data(), size_, chars_.data());
+  }
+  constexpr void clear() { size_ = 0; }
+  constexpr std::string_view view() const { return {chars_.data(), size_}; }
+  constexpr operator std::string_view() const { return view(); }  // NOLINT
+  constexpr std::size_t size() const { return size_; }
+  constexpr bool empty() const { return size_ == 0; }
+  friend constexpr bool operator==(const FixedText& a, std::string_view b) { return a.view() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const FixedText& t) { return out << t.view(); }
+
+ private:
+  std::array<char, N> chars_{};
+  std::uint8_t size_ = 0;
+};
+
+}  // namespace kv

@@ -1,0 +1,29 @@
+// What a stage of the frame's road tells whoever watches it: the screen, or a test's recorder.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace kv {
+
+class Probe {
+ public:
+  // The stage's status text, in a colour of the screen's palette.
+  virtual void Stage(std::string_view status, int colour = 11) = 0;
+  // Debug mode: the byte at a frame position under decoding.
+  virtual void Byte(int position, std::uint8_t byte) = 0;
+  // After every byte or octet: the debug ESC check.
+  virtual void Step() = 0;
+
+ protected:
+  ~Probe() = default;
+};
+
+// A probe that ignores everything, for callers that watch nothing.
+class SilentProbe final : public Probe {
+ public:
+  void Stage(std::string_view, int) override {}
+  void Byte(int, std::uint8_t) override {}
+  void Step() override {}
+};
+
+}  // namespace kv

@@ -1,0 +1,110 @@
+// The frame loop: every frame passes every stage below, in this order.
+#include "pipeline/frame_loop.h"
+
+#include "core/text.h"
+#include "decode/decode.h"
+#include "reports/reports.h"
+#include "stats/stats.h"
+#include "trace/trace_input.h"
+
+namespace kv::pipeline {
+namespace {
+
+// The duplicate address events go to their report files.
+class DuplicateRecords final : public stats::DuplicateSink {
+ public:
+  DuplicateRecords(ReportFileSet& r, const SessionSettings& s) : reports_(r), settings_(s) {}
+  void Record(const stats::DuplicateEvent& e) override { reports::WriteDuplicateRecord(reports_, settings_, e); }
+
+ private:
+  ReportFileSet& reports_;
+  const SessionSettings& settings_;
+};
+
+void RunStages(RunState& run, const SessionSettings& s, RunObserver& o) {
+  const FrameRecord& f = run.frame;
+  DecodedFrame& d = run.decoded;
+  const LanKind lan = run.LanKind;
+  decode::DecodeMac(f, lan, d, o);
+  decode::DecodeSourceRouting(f, lan, d, run.sr, o);
+  o.Stage("Reading: L_2 / L_3 Addresses");
+  decode::ResetProtocolFlags(d);
+  decode::ClassifyDlc(f, lan, d, o);
+  decode::DecodeIpx(f, d, o);
+  decode::DecodeIpAddresses(f, d, o);
+  decode::DecodeIpParameters(f, d, o);
+  decode::DecodeArpParameters(f, d, o);
+  decode::FormatAddresses(f, lan, d, o);
+
+  Tables& t = run.tables;
+  stats::LookUpMacAddr(t, f, d, o);
+  stats::LookUpMac2P(t, f, d, o);
+  stats::LookUpIpxAddr(t, f, d, o);
+  stats::LookUpIpx2P(t, f, d, o);
+  stats::LookUpIpAddr(t, f, d, o);
+  stats::LookUpIp2P(t, f, d, o);
+  DuplicateRecords duplicates(run.reports, s);
+  stats::LookUpArpTabl(t, f, d, o, duplicates);
+
+  reports::WriteMacPairLine(run.reports, s, f, d, o);
+  reports::WriteIpxPairLine(run.reports, s, f, d, o);
+  reports::WriteIpPairLine(run.reports, s, f, d, o);
+
+  o.Stage(" ");
+  o.FrameDone();
+  TextBuffer text;
+  std::array<char, 24> number;
+  o.Stage(Compose(text, {"Frame # ", NumberText(number, f.FrameNumber), " .. done "}));
+}
+
+}  // namespace
+
+void ResetFrameState(RunState& run) {
+  decode::ResetDecodedFrame(run.decoded);
+  run.StopRequest = Switch::Off;
+  run.tables.ArpInsertPosition = 0;
+  run.reports.files[rf::kMac2P].Mark = FileState::On;
+  run.reports.files[rf::kArp1T].Mark = FileState::On;
+}
+
+void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
+  o.TraceStart();
+  trace::OpenTraceInput(run.input, s.CurrentTrace, run.frame, o);
+  run.reports.files[rf::kTrace].Mark = s.CurrentTrace.Mark;
+  reports::OpenReportFiles(run.reports, s);
+  o.TraceTitle();
+  run.frame.FrameNumber = 0;
+  trace::ReadTraceHeader(run.input, run.LanKind, s.ShowDebug, o);
+  if (run.LanKind == LanKind::TokenRing) run.reports.TokenRingInRun = true;
+  o.TraceTitle();
+  for (;;) {
+    if (trace::TraceInputAtEnd(run.input)) break;
+    ResetFrameState(run);
+    if (!trace::ReadFrameRecord(run.input, run.frame, run.LanKind, s.ShowDebug, o)) break;
+    RunStages(run, s, o);
+    if (o.BetweenFrames() == Verdict::Stop) run.StopRequest = Switch::On;
+    if (IsOn(run.StopRequest)) break;
+  }
+  if (trace::TraceInputAtEnd(run.input)) o.Stage("* * * End of Trace. * * *");
+  trace::CloseTraceInput(run.input, s.CurrentTrace);
+  run.reports.files[rf::kTrace].Mark = s.CurrentTrace.Mark;
+  reports::CloseReportFiles(run.reports);
+  o.TraceDone();
+}
+
+void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
+  run.reports.TokenRingInRun = false;
+  for (int i = 1; i <= s.TraceCount; ++i) {
+    const TraceFile& entry = s.TraceList[static_cast<std::size_t>(i)];
+    if (entry.Mark != FileState::On) continue;
+    s.CurrentTrace.Name = entry.Name;
+    ProcessTraceFile(run, s, o);
+    const bool stopped = IsOn(run.StopRequest);
+    ResetFrameState(run);
+    if (stopped) break;
+  }
+  reports::WriteAllSummaryReports(run.reports, s, run.tables, run.sr, run.LanKind, o);
+  stats::ReleaseAllTables(run.tables);
+}
+
+}  // namespace kv::pipeline

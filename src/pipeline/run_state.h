@@ -1,0 +1,25 @@
+// The state of a run: the trace input, the current frame and its decoding, the routing totals,
+// the tables and the report files.
+#pragma once
+#include "core/frame_record.h"
+#include "core/values.h"
+#include "decode/decoded_frame.h"
+#include "reports/report_files.h"
+#include "stats/tables.h"
+#include "trace/trace_source.h"
+
+namespace kv::pipeline {
+
+struct RunState {
+  TraceInput input;
+  FrameRecord frame;
+  kv::LanKind LanKind = kv::LanKind::Unknown;  // kept from one trace file to the next
+  DecodedFrame decoded;
+  SR_Statistics sr;  // since program start
+  Tables tables;
+  ReportFileSet reports;
+  // On once the user has confirmed the exit question during a run.
+  Switch StopRequest = Switch::Off;
+};
+
+}  // namespace kv::pipeline

@@ -1,0 +1,48 @@
+// What the table steps tell their watcher besides the stage texts, and the duplicate address
+// events they raise.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "core/probe.h"
+
+namespace kv::stats {
+
+class TableObserver : public virtual Probe {
+ public:
+  // The blinking marks of a duplicate address event on the status line.
+  virtual void Marks() = 0;
+  // The alarm of a duplicate address event: with -H:ON a halt until a key.
+  virtual void Alarm() = 0;
+  // A table could not take a new entry (the name of its storage operation).
+  virtual void Refused(std::string_view storage) = 0;
+  // A pair entry did not hold the addresses it was found by.
+  virtual void TableError(std::string_view text) = 0;
+  // ARP_Tabl has one entry more.
+  virtual void ArpTableChanged() = 0;
+
+ protected:
+  ~TableObserver() = default;
+};
+
+enum class DuplicateKind { Ip, Mac };
+
+// One duplicate address event: the frame's binding and the text of the stored address that
+// differs (the hardware address for a duplicate IP, the IP address for a duplicate MAC).
+struct DuplicateEvent {
+  DuplicateKind kind;
+  std::int32_t frameNumber;
+  int entryNumber;  // the ARP_Tabl entry that holds the earlier binding
+  std::string_view senderIp, senderHw, stored, l3Protocol;
+};
+
+// Where the duplicate address events are recorded (the duplicate files and the event log).
+class DuplicateSink {
+ public:
+  virtual void Record(const DuplicateEvent& event) = 0;
+
+ protected:
+  ~DuplicateSink() = default;
+};
+
+}  // namespace kv::stats

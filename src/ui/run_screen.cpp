@@ -1,0 +1,137 @@
+// The run on the screen: what each stage of the frame loop shows, and the waits between frames.
+#include "ui/run_screen.h"
+
+#include <string>
+
+#include "core/text.h"
+#include "stats/stats.h"
+#include "ui/alarm.h"
+#include "ui/bars.h"
+#include "ui/monitor.h"
+#include "ui/screen_ops.h"
+
+namespace kv::ui {
+namespace {
+
+int SecondOfDay(Program& p) {
+  const platform::DateTime t = p.os.Now();
+  return (t.hour * 60 + t.minute) * 60 + t.second;
+}
+
+// After each frame: the delay, or at the target frame a line typed and discarded.
+void DelayOrTargetHalt(Program& p) {
+  const SessionSettings& s = p.settings;
+  if (s.TargetFrame == 0) {
+    Countdown(p, s.FrameDelay);
+  } else if (p.run.frame.FrameNumber == s.TargetFrame) {
+    ReadLine(p);
+  }
+}
+
+}  // namespace
+
+void RunScreen::Stage(std::string_view status, int colour) { StatusLine(p_, status, colour); }
+void RunScreen::Byte(int position, std::uint8_t byte) { ShowByte(p_, position, byte); }
+void RunScreen::Step() { PollEscape(p_); }
+
+void RunScreen::HeaderStart() {
+  platform::Screen& s = p_.screen();
+  s.SetWindow(1, 2, 80, 4);
+  SetColors(p_, 0, 12);
+  s.ClearWindow();
+  s.LineEnd();
+  s.Write(" ");
+}
+
+void RunScreen::HeaderByte(std::uint8_t byte) { p_.screen().WriteChar(byte); }
+
+void RunScreen::HeaderEnd(LanKind lan) {
+  platform::Screen& s = p_.screen();
+  s.Write(std::string("LAN = 1") + std::string(LanKindText(lan)));
+  s.LineEnd();
+  WaitSecondsOrKey(p_, 3 * p_.settings.FrameDelay);
+}
+
+void RunScreen::Problem(std::string_view text) { ShowMessageBox(p_, text); }
+
+// The blinking mark at column 75 of the status line, which StatusLine left as the window.
+void RunScreen::Marks() {
+  platform::Screen& s = p_.screen();
+  s.GoTo(75, s.CursorRow());
+  SetForeground(p_, 142);
+  s.Write("!!");
+}
+
+void RunScreen::Alarm() { AlarmWait(p_); }
+
+void RunScreen::Refused(std::string_view storage) {
+  if (!IsOn(p_.settings.HaltOnSystemErrors)) return;
+  std::string text = "memory low (";
+  text.append(storage);
+  text += ": 8byte(s) needed)";
+  ShowMessageBox(p_, text);
+}
+
+void RunScreen::TableError(std::string_view text) {
+  if (IsOn(p_.settings.HaltOnSystemErrors)) ShowMessageBox(p_, text);
+}
+
+void RunScreen::ArpTableChanged() {
+  if (IsOn(p_.settings.ShowArpOps)) ShowArpTable(p_);
+}
+
+void RunScreen::TraceStart() { SetTextMode(p_, p_.settings.DisplayLines); }
+void RunScreen::TraceTitle() { DrawTitleBar(p_, TitleForm::Run); }
+void RunScreen::FrameDone() { ShowFrameView(p_); }
+
+pipeline::Verdict RunScreen::BetweenFrames() {
+  DelayOrTargetHalt(p_);
+  RunKeys(p_);
+  PollEscape(p_);
+  return IsOn(p_.run.StopRequest) ? pipeline::Verdict::Stop : pipeline::Verdict::GoOn;
+}
+
+void RunScreen::TraceDone() {
+  if (!IsOn(p_.run.StopRequest) && IsOn(p_.settings.HaltOnAlarms)) Countdown(p_, 10);
+  FlushKeyboard(p_);
+}
+
+void Countdown(Program& p, std::uint16_t n) {
+  if (n == 0 || n > 61) return;
+  platform::Screen& s = p.screen();
+  const int column = s.CursorColumn();
+  SetForeground(p, 14);
+  do {
+    s.GoTo(column, s.CursorRow());
+    std::string count = IntToText(n);
+    while (count.size() < 3) count = " " + count;
+    s.Write(" (" + count + ")");
+    --n;
+    const int start = SecondOfDay(p);
+    while (SecondOfDay(p) == start && !KeyOrClosed(p)) {
+      PollEscape(p);
+      p.os.Idle();
+    }
+    PollEscape(p);
+  } while (n != 0 && !KeyOrClosed(p));
+}
+
+void ShowArpTable(Program& p) {
+  platform::Screen& s = p.screen();
+  s.SetWindow(1, 2, 80, 24);
+  SetColors(p, 0, 7);
+  s.ClearWindow();
+  s.Write(" Frame # " + IntToText(p.run.frame.FrameNumber) + " * ARP Table:");
+  s.LineEnd();
+  s.LineEnd();
+  for (int i = 1; i <= p.run.tables.ARP_Tabl.TableCount(); ++i) {
+    std::string number = IntToText(i);
+    if (number.size() < 4) number.insert(0, 4 - number.size(), ' ');
+    s.Write(number + " " + stats::AddressText(p.run.tables, "ARP", 6, i) + " " +
+            stats::AddressText(p.run.tables, "ARP", 4, i));
+    s.LineEnd();
+    PollEscape(p);
+  }
+}
+
+}  // namespace kv::ui

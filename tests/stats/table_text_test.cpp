@@ -1,0 +1,58 @@
+// The address texts of table entries and the ARP order test on them.
+#include <gtest/gtest.h>
+
+#include "core/address_text.h"
+#include "stats/stats.h"
+
+namespace kv::test {
+namespace {
+
+TEST(TableText, IpAboveComparesOctetsFirstMostSignificant) {
+  Tables t;
+  DecodedFrame d;
+  d.ARP_SenderIp = {10, 1, 200, 5};
+  const struct {
+    Ip4 entry;
+    bool above;
+  } kCases[] = {
+      {{10, 1, 200, 5}, false},  // equal
+      {{10, 1, 200, 6}, true},   {{10, 1, 199, 255}, false}, {{11, 0, 0, 0}, true},
+      {{9, 255, 255, 255}, false}, {{200, 0, 0, 0}, true},
+  };
+  for (const auto& c : kCases) t.ARP_Tabl.entries.push_back({c.entry, {}});
+  for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i)
+    EXPECT_EQ(stats::IpAbove(t, d, i + 1), kCases[i].above) << IpText(kCases[i].entry);
+  EXPECT_FALSE(stats::IpAbove(t, d, 0));
+  EXPECT_FALSE(stats::IpAbove(t, d, 99));
+}
+
+TEST(TableText, AddressTextByKindAndLength) {
+  Tables t;
+  StationEntry mac;
+  mac.Address = {0x00, 0x00, 0x0C, 0x01, 0x02, 0x03};
+  t.MAC_Addr.entries = {StationEntry{}, mac};
+  StationEntry ip;
+  ip.Network = {10, 0, 0, 1};
+  t.IP_Addr.entries = {ip};
+  StationEntry ipx;
+  ipx.Network = {0x00, 0x00, 0xAB, 0xCD};
+  ipx.Address = {0x00, 0x1B, 0x00, 0x00, 0x00, 0x01};
+  t.IPX_Addr.entries = {ipx};
+  t.ARP_Tabl.entries = {{{192, 168, 1, 20}, {0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}}};
+  const struct {
+    const char* kind;
+    int length;
+    int entry;
+    const char* text;
+  } kCases[] = {
+      {"MAC", 6, 2, "00-00-0C-01-02-03"}, {"MAC", 6, 1, "00-00-00-00-00-00"}, {"IP", 4, 1, "10.0.0.1"},
+      {"IPX", 4, 1, "0000ABCD"},          {"IPX", 6, 1, "00-1B-00-00-00-01"}, {"ARP", 4, 1, "192.168.1.20"},
+      {"ARP", 6, 1, "08-00-20-0A-0B-0C"}, {"MAC", 4, 1, ""},                  {"IP", 4, 2, ""},
+      {"ARP", 6, 0, ""},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(stats::AddressText(t, c.kind, c.length, c.entry), c.text) << c.kind << ' ' << c.length << ' ' << c.entry;
+}
+
+}  // namespace
+}  // namespace kv::test
