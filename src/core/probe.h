@@ -13,6 +13,9 @@ class Probe {
   virtual void Byte(int position, std::uint8_t byte) = 0;
   // After every byte or octet: the debug ESC check.
   virtual void Step() = 0;
+  // Whether Byte and Step are wanted for every byte (debug mode); asked once per walk, so a walk
+  // nobody watches byte by byte calls neither.
+  virtual bool EveryByte() const { return true; }
 
  protected:
   ~Probe() = default;

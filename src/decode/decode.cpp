@@ -49,11 +49,12 @@ void ResetProtocolFlags(DecodedFrame& d) {
 
 void FormatAddresses(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
   // Each text is built octet by octet; in debug mode ESC is checked after every octet.
-  const auto build = [&probe](std::string& text, AddressForm form, const auto& octets) {
+  const bool each = probe.EveryByte();
+  const auto build = [&probe, each](std::string& text, AddressForm form, const auto& octets) {
     text.clear();
     for (std::size_t i = 0; i < octets.size(); ++i) {
       AppendOctet(text, form, i, octets[i]);
-      probe.Step();
+      if (each) probe.Step();
     }
   };
   const auto mac = [&](std::string& text, const Mac& octets) { build(text, AddressForm::Mac, octets); };

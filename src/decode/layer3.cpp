@@ -45,11 +45,12 @@ int HeaderStart(const DecodedFrame& d) { return d.MAC_HdrLen + d.DLC_HdrLen; }
 // slice leaves the fields beyond it alone.
 template <typename Store>
 void Walk(const FrameRecord& f, Probe& probe, int first, int end, int h, bool show, Store store) {
+  const bool each = probe.EveryByte();
   for (int position = first;; ++position) {
     const std::uint8_t byte = f.Byte(position - 1);
-    if (show) probe.Byte(position, byte);
+    if (show && each) probe.Byte(position, byte);
     if (position >= 1 && position <= f.Stored()) store(position - h, byte);
-    probe.Step();
+    if (each) probe.Step();
     if (!(position < f.SliceLength && position < end)) break;
   }
 }
@@ -60,7 +61,9 @@ void Put(std::array<std::uint8_t, N>& octets, int r, int from, std::uint8_t byte
   if (r >= from && r < from + static_cast<int>(N)) octets[static_cast<std::size_t>(r - from)] = byte;
 }
 
-void ShowHeaderStart(const FrameRecord& f, Probe& probe, int h) { probe.Byte(h, f.Byte(h - 1)); }
+void ShowHeaderStart(const FrameRecord& f, Probe& probe, int h) {
+  if (probe.EveryByte()) probe.Byte(h, f.Byte(h - 1));
+}
 
 void WalkArpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe, int h, int length) {
   Walk(f, probe, h + 1, h + length, h, false, [&d](int r, std::uint8_t byte) {

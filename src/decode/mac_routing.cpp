@@ -41,15 +41,16 @@ void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe)
   const MacLayout at = LayoutOf(lan);
   // Octets the slice does not hold keep an earlier frame's values.
   const int last = std::min(f.Stored(), kMacWalkEnd);
+  const bool each = probe.EveryByte();
   for (int position = 1;; ++position) {
     const int offset = position - 1;
     const std::uint8_t byte = f.Byte(offset);
-    probe.Byte(position, byte);
+    if (each) probe.Byte(position, byte);
     if (at.known && offset < last) {
       if (offset >= at.destination && offset < at.destination + 6) d.MAC_Destin[offset - at.destination] = byte;
       if (offset >= at.source && offset < at.source + 6) d.MAC_Source[offset - at.source] = byte;
     }
-    probe.Step();
+    if (each) probe.Step();
     if (!(position < f.SliceLength && position < kMacWalkEnd)) break;
   }
 }
@@ -97,11 +98,11 @@ void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_
       for (int i = 1; i <= stored; ++i) {
         const int first = kRifStart + 2 * i;  // ring number: 12 bits, then bridge number: 4 bits
         // The progress display counts the designators through positions 1, 2, ... of the frame.
-        probe.Byte(i, f.Byte(i - 1));
+        if (probe.EveryByte()) probe.Byte(i, f.Byte(i - 1));
         d.SR_Ring[static_cast<std::size_t>(i - 1)] =
             static_cast<std::uint16_t>(f.Byte(first) * 16 + f.Byte(first + 1) / 16);
         d.SR_Bridge[static_cast<std::size_t>(i - 1)] = f.Byte(first + 1) & 0x0F;
-        probe.Step();
+        if (probe.EveryByte()) probe.Step();
       }
     }
     d.MAC_HdrLen = static_cast<std::uint16_t>(kRifStart + d.RIF_Length);

@@ -26,6 +26,9 @@ class Platform {
   }
 
   Screen screen;
+  // Whether a run may put its painting off until the screen is looked at; off, it paints every
+  // step (tests compare the two).
+  bool paintLazily = true;
 
   // A key is waiting. Keeps the display up to date at a bounded rate.
   bool KeyWaiting() {

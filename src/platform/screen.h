@@ -27,8 +27,28 @@ struct WindowState {
 
 class Screen {
  public:
+  // Paints what a caller put off until the screen is looked at. Every read of the screen, and every
+  // other drawing, first has the put-off painting done, so the cells are always as if it had been
+  // painted at once.
+  class Deferred {
+   public:
+    virtual void Paint() = 0;
+
+   protected:
+    ~Deferred() = default;
+  };
+  // Puts painting off until the screen is next used; nullptr: nothing is put off.
+  void Defer(Deferred* d) { deferred_ = d; }
+  // Does the painting put off, now.
+  void Settle() const {
+    if (deferred_) Flush();
+  }
+
   // Rows shown: 25, or up to 50 in the 50-line mode when the display has them.
-  int Rows() const { return rows_; }
+  int Rows() const {
+    Settle();
+    return rows_;
+  }
   // Rows the display can show at most in the 50-line mode (43 to 50 keep the tall layout).
   void SetRowLimit(int limit) { rowLimit_ = limit; }
   int RowLimit() const { return rowLimit_; }
@@ -41,18 +61,36 @@ class Screen {
   void ClearWindow();
   void ClearToEndOfLine();
   void GoTo(int column, int row);  // relative to the window; ignored outside it
-  int CursorColumn() const { return state_.cursorX; }
-  int CursorRow() const { return state_.cursorY; }
+  int CursorColumn() const {
+    Settle();
+    return state_.cursorX;
+  }
+  int CursorRow() const {
+    Settle();
+    return state_.cursorY;
+  }
   void Write(std::string_view text);
   void WriteChar(std::uint8_t ch);
   void LineEnd();
   void SetForeground(int colour);
   void SetBackground(int colour);
-  std::uint8_t Attribute() const { return state_.attr; }
-  void SetAttribute(std::uint8_t attr) { state_.attr = attr; }
+  std::uint8_t Attribute() const {
+    Settle();
+    return state_.attr;
+  }
+  void SetAttribute(std::uint8_t attr) {
+    Settle();
+    state_.attr = attr;
+  }
 
-  const WindowState& State() const { return state_; }
-  void SetState(const WindowState& s) { state_ = s; }
+  const WindowState& State() const {
+    Settle();
+    return state_;
+  }
+  void SetState(const WindowState& s) {
+    Settle();
+    state_ = s;
+  }
 
   // Screen positions from (1, 1); reads off the screen give a blank, writes there are dropped.
   Cell At(int column, int row) const;
@@ -61,9 +99,14 @@ class Screen {
   std::string RowText(int row) const;
 
   // Counts every change, so a display can tell when it is behind.
-  std::uint64_t Version() const { return version_; }
+  std::uint64_t Version() const {
+    Settle();
+    return version_;
+  }
 
  private:
+  void Flush() const;
+  mutable Deferred* deferred_ = nullptr;
   void ScrollUp();
   std::array<Cell, kColumns * kMaxRows> cells_{};
   int rows_ = 25;

@@ -54,7 +54,7 @@ void RunDriver(Program& p) {
     ui::FlushKeyboard(p);
   }
   TakeDateTimeStamp(p);
-  ui::RunScreen screen(p);
+  ui::RunScreen screen(p, p.os.paintLazily);
   pipeline::ProcessRun(p.run, s, screen);
   ui::SetTextMode(p, 25);
   if (!batch) {

@@ -65,7 +65,13 @@ void ShowKeyHelp(Program& p, int kind) {
 }
 
 void StatusLine(Program& p, std::string_view text, int colour) {
-  if (p.run.frame.FrameNumber < 2) ShowKeyHelp(p, 4);
+  PaintStatusLine(p, text, colour, p.run.frame.FrameNumber);
+  if (p.settings.TargetFrame != 0 && p.run.frame.FrameNumber < p.settings.TargetFrame) return;
+  DisplayPause(p);
+}
+
+void PaintStatusLine(Program& p, std::string_view text, int colour, std::int32_t frameNumber) {
+  if (frameNumber < 2) ShowKeyHelp(p, 4);
   platform::Screen& s = p.screen();
   const int row = s.Rows() - 1;
   s.SetWindow(1, row, 80, row);
@@ -73,15 +79,13 @@ void StatusLine(Program& p, std::string_view text, int colour) {
   s.ClearWindow();
   // Written in pieces, without building a string: this runs several times per frame.
   char number[16];
-  const auto end = std::to_chars(number, number + sizeof number, p.run.frame.FrameNumber).ptr;
+  const auto end = std::to_chars(number, number + sizeof number, frameNumber).ptr;
   s.Write(" [");
   s.Write(std::string_view(number, static_cast<std::size_t>(end - number)));
   s.Write("] ");
   // One row: text that would pass the right edge is cut so the row does not scroll away.
   const std::size_t room = 79 - static_cast<std::size_t>(s.CursorColumn() - 1);
   s.Write(text.substr(0, std::min(text.size(), room)));
-  if (p.settings.TargetFrame != 0 && p.run.frame.FrameNumber < p.settings.TargetFrame) return;
-  DisplayPause(p);
 }
 
 void ShowByte(Program& p, int position, std::uint8_t byte) {

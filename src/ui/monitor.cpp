@@ -129,14 +129,14 @@ void ProtocolRows(Program& p) {
 
 // The list window of views 2 and 3 with the cursor on ListRow; a ListRow left from a taller
 // screen goes to the window's last row.
-void StartListLine(Program& p) {
+void StartListLine(Program& p, std::int32_t frameNumber) {
   platform::Screen& s = p.screen();
   s.SetWindow(1, 4, 80, Rows(p) - 3);
   SetColors(p, p.settings.BackgroundColor, 15);
   const int height = s.State().y2 - s.State().y1 + 1;
   p.monitor.ListRow = std::clamp(p.monitor.ListRow, 1, height);
   s.GoTo(2, p.monitor.ListRow);
-  s.Write(RightAligned(IntToText(p.run.frame.FrameNumber), 7));
+  s.Write(RightAligned(IntToText(frameNumber), 7));
 }
 
 void WriteAddressPair(Program& p, std::string_view destination, std::string_view source) {
@@ -302,31 +302,49 @@ void HexDump(Program& p) {
   }
 }
 
-void MacListView(Program& p) {
+bool TakeListLine(const Program& p, int view, ListLine& line) {
   const DecodedFrame& d = p.run.decoded;
-  StartListLine(p);
-  WriteAddressPair(p, d.MAC_DestinText, d.MAC_SourceText);
+  line.frameNumber = p.run.frame.FrameNumber;
+  if (view == 2) {
+    line.destination = d.MAC_DestinText;
+    line.source = d.MAC_SourceText;
+    line.kind = d.DLC_Kind;
+    line.protocol = d.L3_Protocol;
+    return true;
+  }
+  line.arp = IsOn(d.ARP_Flag);
+  if (!line.arp && !IsOn(d.IP_Flag)) return false;
+  line.destination = line.arp ? d.ARP_TargetIpText : d.IP_DestinText;
+  line.source = line.arp ? d.ARP_SenderIpText : d.IP_SourceText;
+  line.ipName = d.IP_ProtoName;
+  return true;
+}
+
+void PaintListLine(Program& p, int view, const ListLine& line) {
+  StartListLine(p, line.frameNumber);
+  WriteAddressPair(p, line.destination, line.source);
   platform::Screen& s = p.screen();
-  WriteAt(s, 52, "?");
-  WriteAt(s, 52, d.DLC_Kind);
-  WriteContinuation(p, d.L3_Protocol);
+  if (view == 2) {
+    WriteAt(s, 52, "?");
+    WriteAt(s, 52, line.kind);
+    WriteContinuation(p, line.protocol);
+  } else if (line.arp) {
+    WriteAt(s, 52, "ARP");
+  } else {
+    WriteAt(s, 52, "IP");
+    WriteContinuation(p, line.ipName);
+  }
   EndListLine(p);
 }
 
+void MacListView(Program& p) {
+  ListLine line;
+  if (TakeListLine(p, 2, line)) PaintListLine(p, 2, line);
+}
+
 void IpListView(Program& p) {
-  const DecodedFrame& d = p.run.decoded;
-  const bool arp = IsOn(d.ARP_Flag);
-  if (!arp && !IsOn(d.IP_Flag)) return;
-  StartListLine(p);
-  if (arp) {
-    WriteAddressPair(p, d.ARP_TargetIpText, d.ARP_SenderIpText);
-    WriteAt(p.screen(), 52, "ARP");
-  } else {
-    WriteAddressPair(p, d.IP_DestinText, d.IP_SourceText);
-    WriteAt(p.screen(), 52, "IP");
-    WriteContinuation(p, d.IP_ProtoName);
-  }
-  EndListLine(p);
+  ListLine line;
+  if (TakeListLine(p, 3, line)) PaintListLine(p, 3, line);
 }
 
 }  // namespace kv::ui

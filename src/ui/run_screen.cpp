@@ -1,6 +1,7 @@
 // The run on the screen: what each stage of the frame loop shows, and the waits between frames.
 #include "ui/run_screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/text.h"
@@ -30,9 +31,73 @@ void DelayOrTargetHalt(Program& p) {
 
 }  // namespace
 
-void RunScreen::Stage(std::string_view status, int colour) { StatusLine(p_, status, colour); }
+RunScreen::~RunScreen() {
+  // The end of a run shows what was put off.
+  if (before_.set || after_.set || viewPending_ || keyHelp_) p_.screen().Settle();
+}
+
+bool RunScreen::Lazy() const {
+  const SessionSettings& s = p_.settings;
+  return lazy_ && !IsOn(s.ShowDebug) && s.FrameDelay == 0 && s.TargetFrame == 0;
+}
+
+void RunScreen::Stage(std::string_view status, int colour) {
+  if (!Lazy()) {
+    StatusLine(p_, status, colour);
+    return;
+  }
+  Status& st = Latest();
+  st.set = true;
+  st.size = std::min(status.size(), st.text.size());
+  std::copy_n(status.data(), st.size, st.text.data());
+  st.colour = colour;
+  st.frameNumber = p_.run.frame.FrameNumber;
+  st.marks = false;
+  if (st.frameNumber < 2) keyHelp_ = true;
+  p_.screen().Defer(this);
+}
+
 void RunScreen::Byte(int position, std::uint8_t byte) { ShowByte(p_, position, byte); }
 void RunScreen::Step() { PollEscape(p_); }
+bool RunScreen::EveryByte() const { return IsOn(p_.settings.ShowDebug); }
+
+void RunScreen::FoldStatuses() {
+  if (after_.set) before_ = after_;
+  after_.set = false;
+}
+
+void RunScreen::PaintStatus(const Status& st) {
+  if (!st.set) return;
+  PaintStatusLine(p_, {st.text.data(), st.size}, st.colour, st.frameNumber);
+  if (st.marks) {
+    platform::Screen& s = p_.screen();
+    s.GoTo(75, s.CursorRow());
+    SetForeground(p_, 142);
+    s.Write("!!");
+  }
+}
+
+void RunScreen::Paint() {
+  if (keyHelp_) ShowKeyHelp(p_, 4);
+  PaintStatus(before_);
+  if (viewPending_ && view_ == 1) {
+    // The frame now being read stands aside while the one that was done is shown.
+    std::swap(shownFrame_, p_.run.frame);
+    std::swap(shownDecoded_, p_.run.decoded);
+    std::swap(shownLan_, p_.run.LanKind);
+    DecodeView(p_);
+    std::swap(shownFrame_, p_.run.frame);
+    std::swap(shownDecoded_, p_.run.decoded);
+    std::swap(shownLan_, p_.run.LanKind);
+  } else if (viewPending_) {
+    const int kept = std::min(lineCount_, kKeptLines);
+    for (int i = lineCount_ - kept; i < lineCount_; ++i) PaintListLine(p_, view_, lines_[static_cast<std::size_t>(i % kKeptLines)]);
+  }
+  PaintStatus(after_);
+  keyHelp_ = viewPending_ = false;
+  before_.set = after_.set = false;
+  lineCount_ = 0;
+}
 
 void RunScreen::HeaderStart() {
   platform::Screen& s = p_.screen();
@@ -56,6 +121,10 @@ void RunScreen::Problem(std::string_view text) { ShowMessageBox(p_, text); }
 
 // The blinking mark at column 75 of the status line, which StatusLine left as the window.
 void RunScreen::Marks() {
+  if (Lazy() && Latest().set) {
+    Latest().marks = true;
+    return;
+  }
   platform::Screen& s = p_.screen();
   s.GoTo(75, s.CursorRow());
   SetForeground(p_, 142);
@@ -82,7 +151,35 @@ void RunScreen::ArpTableChanged() {
 
 void RunScreen::TraceStart() { SetTextMode(p_, p_.settings.DisplayLines); }
 void RunScreen::TraceTitle() { DrawTitleBar(p_, TitleForm::Run); }
-void RunScreen::FrameDone() { ShowFrameView(p_); }
+void RunScreen::FrameDone() {
+  const int view = p_.monitor.CurrentView;
+  if (!Lazy() || (view != 1 && view != 2 && view != 3)) {
+    // The top talkers rank the tables as they are now: drawn at once, as every other view when
+    // someone watches step by step.
+    ShowFrameView(p_);
+    return;
+  }
+  if (viewPending_ && view_ != view) p_.screen().Settle();
+  if (view == 1) {
+    if (viewPending_) FoldStatuses();
+    const FrameRecord& f = p_.run.frame;
+    // What view 1 reads of the frame: its numbers and the bytes of the hex dump.
+    shownFrame_.FrameNumber = f.FrameNumber;
+    shownFrame_.SliceLength = f.SliceLength;
+    shownFrame_.FrameLength = f.FrameLength;
+    std::copy_n(f.FrameBytes.begin(), std::min(f.Stored(), 96), shownFrame_.FrameBytes.begin());
+    shownDecoded_ = p_.run.decoded;
+    shownLan_ = p_.run.LanKind;
+  } else {
+    ListLine& line = lines_[static_cast<std::size_t>(lineCount_ % kKeptLines)];
+    if (!TakeListLine(p_, view, line)) return;
+    if (viewPending_) FoldStatuses();
+    ++lineCount_;
+  }
+  viewPending_ = true;
+  view_ = view;
+  p_.screen().Defer(this);
+}
 
 pipeline::Verdict RunScreen::BetweenFrames() {
   DelayOrTargetHalt(p_);

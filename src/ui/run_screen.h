@@ -1,21 +1,32 @@
 // The run on the screen: the status line, the frame monitor, alarms, halts, debug pauses and ESC,
 // as the frame loop tells them.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "pipeline/run_observer.h"
+#include "platform/screen.h"
+#include "ui/monitor.h"
 #include "ui/program.h"
 
 namespace kv::ui {
 
-class RunScreen final : public pipeline::RunObserver {
+// Painted lazily (when the run asks for it and no one watches step by step: no debug mode, no
+// delay, no target frame), the status line and the frame views are put off until the screen is
+// looked at (a refresh, a wait, a read of the cells, the end of the run), and then painted as
+// painting every frame would have left them.
+class RunScreen final : public pipeline::RunObserver, private platform::Screen::Deferred {
  public:
-  explicit RunScreen(Program& p) : p_(p) {}
+  explicit RunScreen(Program& p, bool lazy = false) : p_(p), lazy_(lazy) {}
+  ~RunScreen();
+  RunScreen(const RunScreen&) = delete;
+  RunScreen& operator=(const RunScreen&) = delete;
 
   void Stage(std::string_view status, int colour) override;
   void Byte(int position, std::uint8_t byte) override;
   void Step() override;
+  bool EveryByte() const override;
 
   void HeaderStart() override;
   void HeaderByte(std::uint8_t byte) override;
@@ -35,7 +46,38 @@ class RunScreen final : public pipeline::RunObserver {
   void TraceDone() override;
 
  private:
+  // A status line put off: its text, colour and frame number, and the duplicate marks after it.
+  struct Status {
+    bool set = false;
+    std::array<char, 256> text;
+    std::size_t size = 0;
+    int colour = 11;
+    std::int32_t frameNumber = 0;
+    bool marks = false;
+  };
+  bool Lazy() const;
+  void Paint() override;
+  void PaintStatus(const Status& st);
+  Status& Latest() { return viewPending_ ? after_ : before_; }
+  // A newer view paints over the put-off one: the statuses before it fold into one.
+  void FoldStatuses();
+
   Program& p_;
+  bool lazy_;
+  // What is put off, in painting order: the key help (once a status of frame 0 or 1 was put
+  // off), the status line before the view, the view, the status line after it.
+  bool keyHelp_ = false;
+  Status before_, after_;
+  bool viewPending_ = false;
+  int view_ = 0;
+  // View 1: the frame as it was when it was done.
+  FrameRecord shownFrame_;
+  DecodedFrame shownDecoded_;
+  LanKind shownLan_ = LanKind::Unknown;
+  // Views 2 and 3: the newest lines; older ones have scrolled out of any list window.
+  static constexpr int kKeptLines = platform::kMaxRows;
+  std::array<ListLine, kKeptLines> lines_;
+  int lineCount_ = 0;
 };
 
 // n seconds counted down after the cursor, " (  n)" in yellow, until a key; nothing for 0 or
