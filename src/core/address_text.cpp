@@ -2,6 +2,7 @@
 #include "core/address_text.h"
 
 #include <algorithm>
+#include <array>
 
 
 namespace kv {
@@ -65,6 +66,56 @@ void AssignIpText(std::string& out, const Ip4& octets) {
 void AssignNetText(std::string& out, const Ip4& octets) {
   out.clear();
   for (std::size_t i = 0; i < octets.size(); ++i) AppendOctet(out, AddressForm::Net, i, octets[i]);
+}
+
+namespace {
+
+// "0" to "255" for every octet value, and its length.
+struct DecimalOctets {
+  std::array<std::array<char, 3>, 256> digits{};
+  std::array<std::uint8_t, 256> length{};
+  constexpr DecimalOctets() {
+    for (int v = 0; v < 256; ++v) {
+      int n = 0;
+      if (v >= 100) digits[v][n++] = static_cast<char>('0' + v / 100);
+      if (v >= 10) digits[v][n++] = static_cast<char>('0' + v / 10 % 10);
+      digits[v][n++] = static_cast<char>('0' + v % 10);
+      length[v] = static_cast<std::uint8_t>(n);
+    }
+  }
+};
+constexpr DecimalOctets kDecimal;
+
+}  // namespace
+
+void AssignMacText(FixedText<17>& out, const Mac& octets) {
+  char text[17];
+  for (std::size_t i = 0; i < 6; ++i) {
+    text[3 * i] = kHexDigits[octets[i] >> 4];
+    text[3 * i + 1] = kHexDigits[octets[i] & 0x0F];
+    if (i < 5) text[3 * i + 2] = '-';
+  }
+  out.assign({text, sizeof text});
+}
+
+void AssignIpText(FixedText<15>& out, const Ip4& octets) {
+  char text[15];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (i != 0) text[n++] = '.';
+    const std::uint8_t v = octets[i];
+    for (std::size_t k = 0; k < kDecimal.length[v]; ++k) text[n++] = kDecimal.digits[v][k];
+  }
+  out.assign({text, n});
+}
+
+void AssignNetText(FixedText<8>& out, const Ip4& octets) {
+  char text[8];
+  for (std::size_t i = 0; i < 4; ++i) {
+    text[2 * i] = kHexDigits[octets[i] >> 4];
+    text[2 * i + 1] = kHexDigits[octets[i] & 0x0F];
+  }
+  out.assign({text, sizeof text});
 }
 
 std::string MacText(const Mac& octets) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/address.h"
+#include "core/fixed_text.h"
 
 namespace kv {
 
@@ -23,6 +24,10 @@ std::string NetText(const Ip4& octets);
 void AssignMacText(std::string& out, const Mac& octets);
 void AssignIpText(std::string& out, const Ip4& octets);
 void AssignNetText(std::string& out, const Ip4& octets);
+// The same forms into inline texts, from digit tables (every frame formats a dozen addresses).
+void AssignMacText(FixedText<17>& out, const Mac& octets);
+void AssignIpText(FixedText<15>& out, const Ip4& octets);
+void AssignNetText(FixedText<8>& out, const Ip4& octets);
 // One octet of a form appended to a text that holds the octets before it (index counts from 0),
 // for texts built octet by octet.
 enum class AddressForm { Mac, Ip, Net };

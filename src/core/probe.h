@@ -16,10 +16,18 @@ class Probe {
   // Whether Byte and Step are wanted for every byte (debug mode); asked once per walk, so a walk
   // nobody watches byte by byte calls neither.
   virtual bool EveryByte() const { return true; }
+  // Whether a stage text that only marks the way through a frame can be seen before the next one
+  // replaces it. Texts that announce an event, a wait or the frame's end are sent regardless.
+  virtual bool Watching() const { return true; }
 
  protected:
   ~Probe() = default;
 };
+
+// A stage text that only marks the way through a frame: not even sent when nobody can see it.
+inline void Passing(Probe& probe, std::string_view status) {
+  if (probe.Watching()) probe.Stage(status);
+}
 
 // A probe that ignores everything, for callers that watch nothing.
 class SilentProbe final : public Probe {

@@ -49,31 +49,31 @@ void ResetProtocolFlags(DecodedFrame& d) {
 
 void FormatAddresses(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
   // Each text is built octet by octet; in debug mode ESC is checked after every octet.
+  AssignMacText(d.MAC_DestinText, d.MAC_Destin);
+  AssignMacText(d.MAC_SourceText, d.MAC_Source);
+  // The texts of a layer-3 protocol are read only for frames of that protocol; a walk watched
+  // byte by byte has every text built, with ESC checked after every octet of the twelve
+  // addresses (6 * 6 + 6 * 4).
   const bool each = probe.EveryByte();
-  const auto build = [&probe, each](std::string& text, AddressForm form, const auto& octets) {
-    text.clear();
-    for (std::size_t i = 0; i < octets.size(); ++i) {
-      AppendOctet(text, form, i, octets[i]);
-      if (each) probe.Step();
-    }
-  };
-  const auto mac = [&](std::string& text, const Mac& octets) { build(text, AddressForm::Mac, octets); };
-  const auto ip = [&](std::string& text, const Ip4& octets) { build(text, AddressForm::Ip, octets); };
-  const auto net = [&](std::string& text, const Ip4& octets) { build(text, AddressForm::Net, octets); };
-  mac(d.MAC_DestinText, d.MAC_Destin);
-  mac(d.MAC_SourceText, d.MAC_Source);
-  mac(d.IPX_DestinNodeText, d.IPX_DestinNode);
-  mac(d.IPX_SourceNodeText, d.IPX_SourceNode);
-  mac(d.ARP_TargetHwText, d.ARP_TargetHw);
-  mac(d.ARP_SenderHwText, d.ARP_SenderHw);
-  ip(d.IP_SourceText, d.IP_Source);
-  ip(d.IP_DestinText, d.IP_Destin);
-  ip(d.ARP_SenderIpText, d.ARP_SenderIp);
-  ip(d.ARP_TargetIpText, d.ARP_TargetIp);
-  net(d.IPX_SourceNetText, d.IPX_SourceNet);
-  net(d.IPX_DestinNetText, d.IPX_DestinNet);
+  if (each || IsOn(d.IPX_Flag)) {
+    AssignMacText(d.IPX_DestinNodeText, d.IPX_DestinNode);
+    AssignMacText(d.IPX_SourceNodeText, d.IPX_SourceNode);
+    AssignNetText(d.IPX_SourceNetText, d.IPX_SourceNet);
+    AssignNetText(d.IPX_DestinNetText, d.IPX_DestinNet);
+  }
+  if (each || IsOn(d.ARP_Flag)) {
+    AssignMacText(d.ARP_TargetHwText, d.ARP_TargetHw);
+    AssignMacText(d.ARP_SenderHwText, d.ARP_SenderHw);
+    AssignIpText(d.ARP_SenderIpText, d.ARP_SenderIp);
+    AssignIpText(d.ARP_TargetIpText, d.ARP_TargetIp);
+  }
+  if (each || IsOn(d.IP_Flag)) {
+    AssignIpText(d.IP_SourceText, d.IP_Source);
+    AssignIpText(d.IP_DestinText, d.IP_Destin);
+  }
+  if (each)
+    for (int octet = 0; octet < 60; ++octet) probe.Step();
 
-  // The octets of an address the slice does not hold are an earlier frame's; its text stays empty.
   // An unknown LAN kind stores no addresses at all.
   const MacLayout at = LayoutOf(lan);
   const int held = f.Stored();

@@ -11,6 +11,12 @@
 
 namespace kv {
 
+// The text forms of addresses, kept inline: MAC form (17 characters), IP form (up to 15), IPX
+// network form (8).
+using MacText17 = FixedText<17>;
+using IpText15 = FixedText<15>;
+using NetText8 = FixedText<8>;
+
 // Every field decoded from the current frame; see ResetDecodedFrame for what a frame starts with.
 // Protocol and kind names are views into the decoders' name tables, or fixed-size texts.
 struct DecodedFrame {
@@ -21,9 +27,9 @@ struct DecodedFrame {
   Switch IPX_Flag = Switch::Off;
   std::uint16_t MAC_HdrLen = 0;
   Mac MAC_Source{};  // kept between frames
-  std::string MAC_SourceText;
+  MacText17 MAC_SourceText;
   Mac MAC_Destin{};  // kept between frames
-  std::string MAC_DestinText;
+  MacText17 MAC_DestinText;
   Switch SR_Present = Switch::Off;
   std::uint8_t SR_Hops = 0;
   std::string_view SR_Type = "?";  // text 3
@@ -38,31 +44,31 @@ struct DecodedFrame {
   std::uint8_t ARP_OpCode = 0;
   std::string_view ARP_OpText = "?";
   Mac ARP_SenderHw{};
-  std::string ARP_SenderHwText;
+  MacText17 ARP_SenderHwText;
   Ip4 ARP_SenderIp{};
-  std::string ARP_SenderIpText;
+  IpText15 ARP_SenderIpText;
   Mac ARP_TargetHw{};
-  std::string ARP_TargetHwText;
+  MacText17 ARP_TargetHwText;
   Ip4 ARP_TargetIp{};
-  std::string ARP_TargetIpText;
+  IpText15 ARP_TargetIpText;
   std::uint8_t IP_Version = 0;   // kept between frames
   std::uint8_t IP_HdrWords = 0;  // kept between frames
   std::uint8_t IP_ProtoNum = 0;
   std::string_view IP_ProtoName = "?";
   Ip4 IP_Source{};
-  std::string IP_SourceText;
+  IpText15 IP_SourceText;
   Ip4 IP_Destin{};
-  std::string IP_DestinText;
+  IpText15 IP_DestinText;
   std::uint8_t IPX_PacketType = 0;
   std::string_view IPX_TypeName = "?";
   Ip4 IPX_SourceNet{};
-  std::string IPX_SourceNetText;
+  NetText8 IPX_SourceNetText;
   Mac IPX_SourceNode{};
-  std::string IPX_SourceNodeText;
+  MacText17 IPX_SourceNodeText;
   Ip4 IPX_DestinNet{};
-  std::string IPX_DestinNetText;
+  NetText8 IPX_DestinNetText;
   Mac IPX_DestinNode{};
-  std::string IPX_DestinNodeText;
+  MacText17 IPX_DestinNodeText;
   Switch ARP_TableFlag = Switch::Off;
 };
 

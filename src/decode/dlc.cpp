@@ -95,7 +95,7 @@ void AssignHexProtocol(FixedText<9>& out, std::uint8_t high, std::uint8_t low) {
 }  // namespace
 
 void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
-  probe.Stage("DLC / LLC / SNAP / ...");
+  Passing(probe, "DLC / LLC / SNAP / ...");
   d.DLC_HdrLen = 0;
   d.DLC_Kind = {};
 

@@ -1,6 +1,7 @@
 // The layer-3 decoders: IPX header, IPv4 addresses and parameters, ARP / RARP body.
 #include "decode/layer3.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/address_text.h"
@@ -42,15 +43,22 @@ int HeaderStart(const DecodedFrame& d) { return d.MAC_HdrLen + d.DLC_HdrLen; }
 // Visits the frame positions first, first + 1, ... (position = frame offset + 1) while the
 // position is below SliceLength and below `end`; the first position is always visited. `store`
 // gets r = position - h and the byte, only for positions the slice holds, so a header cut by the
-// slice leaves the fields beyond it alone.
+// slice leaves the fields beyond it alone. `store` does something only for r in [from, to): when
+// nobody watches byte by byte, only those positions are visited.
 template <typename Store>
-void Walk(const FrameRecord& f, Probe& probe, int first, int end, int h, bool show, Store store) {
-  const bool each = probe.EveryByte();
+void Walk(const FrameRecord& f, Probe& probe, int first, int end, int h, bool show, int from, int to, Store store) {
+  if (!probe.EveryByte()) {
+    const int lastVisited = std::max(first, std::min(f.SliceLength, end));
+    const int lo = std::max({first, h + from, 1}), hi = std::min({lastVisited, h + to - 1, f.Stored()});
+    for (int position = lo; position <= hi; ++position)
+      store(position - h, f.FrameBytes[static_cast<std::size_t>(position - 1)]);
+    return;
+  }
   for (int position = first;; ++position) {
     const std::uint8_t byte = f.Byte(position - 1);
-    if (show && each) probe.Byte(position, byte);
+    if (show) probe.Byte(position, byte);
     if (position >= 1 && position <= f.Stored()) store(position - h, byte);
-    if (each) probe.Step();
+    probe.Step();
     if (!(position < f.SliceLength && position < end)) break;
   }
 }
@@ -66,7 +74,7 @@ void ShowHeaderStart(const FrameRecord& f, Probe& probe, int h) {
 }
 
 void WalkArpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe, int h, int length) {
-  Walk(f, probe, h + 1, h + length, h, false, [&d](int r, std::uint8_t byte) {
+  Walk(f, probe, h + 1, h + length, h, false, 9, 29, [&d](int r, std::uint8_t byte) {
     Put(d.ARP_SenderHw, r, 9, byte);
     Put(d.ARP_SenderIp, r, 15, byte);
     Put(d.ARP_TargetHw, r, 19, byte);
@@ -79,9 +87,9 @@ void WalkArpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe, int h
 void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (!IsOn(d.IPX_Flag)) return;
   const int h = HeaderStart(d);
-  probe.Stage("IPX Parameters ...");
+  Passing(probe, "IPX Parameters ...");
   ShowHeaderStart(f, probe, h);
-  Walk(f, probe, h + 1, h + kIpxHeaderWalk, h, false, [&d](int r, std::uint8_t byte) {
+  Walk(f, probe, h + 1, h + kIpxHeaderWalk, h, false, 3, 29, [&d](int r, std::uint8_t byte) {
     if (r == 3) d.L3_HdrLen = 30;
     if (r == 6) {
       d.IPX_PacketType = byte;
@@ -93,34 +101,34 @@ void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
     Put(d.IPX_SourceNet, r, 19, byte);
     Put(d.IPX_SourceNode, r, 23, byte);
   });
-  probe.Stage(" ");
+  Passing(probe, " ");
 }
 
 void DecodeIpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
   if (IsOn(d.IP_Flag)) {
-    probe.Stage("IP Addresses ...");
+    Passing(probe, "IP Addresses ...");
     // Shown from the first byte of the frame; only the IP header's addresses are stored.
-    Walk(f, probe, 1, h + kIpHeaderWalk, h, true, [&d](int r, std::uint8_t byte) {
+    Walk(f, probe, 1, h + kIpHeaderWalk, h, true, 13, 21, [&d](int r, std::uint8_t byte) {
       Put(d.IP_Source, r, 13, byte);
       Put(d.IP_Destin, r, 17, byte);
     });
-    probe.Stage(" ");
+    Passing(probe, " ");
   }
   if (IsOn(d.ARP_Flag)) {
-    probe.Stage("IP Addresses ...");
+    Passing(probe, "IP Addresses ...");
     ShowHeaderStart(f, probe, h);
     WalkArpAddresses(f, d, probe, h, kArpBodyWalk);
-    probe.Stage(" ");
+    Passing(probe, " ");
   }
 }
 
 void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (!IsOn(d.IP_Flag)) return;
   const int h = HeaderStart(d);
-  probe.Stage("IP Parameters ...");
+  Passing(probe, "IP Parameters ...");
   ShowHeaderStart(f, probe, h);
-  Walk(f, probe, h + 1, h + kIpHeaderWalk, h, false, [&d](int r, std::uint8_t byte) {
+  Walk(f, probe, h + 1, h + kIpHeaderWalk, h, false, 1, 11, [&d](int r, std::uint8_t byte) {
     if (r == 1) {
       d.IP_Version = static_cast<std::uint8_t>(Nibble('H', byte));
       d.IP_HdrWords = static_cast<std::uint8_t>(Nibble('L', byte));
@@ -134,23 +142,23 @@ void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
       d.L4_Protocol = d.IP_ProtoName.substr(0, 16);
     }
   });
-  probe.Stage(" ");
+  Passing(probe, " ");
 }
 
 void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (!IsOn(d.ARP_Flag)) return;
   const int h = HeaderStart(d);
-  probe.Stage("ARP Parameters ...");
+  Passing(probe, "ARP Parameters ...");
   ShowHeaderStart(f, probe, h);
   // Only the low byte of the 16-bit operation field is read.
-  Walk(f, probe, h + 1, h + kArpParameterWalk, h, false, [&d](int r, std::uint8_t byte) {
+  Walk(f, probe, h + 1, h + kArpParameterWalk, h, false, 8, 9, [&d](int r, std::uint8_t byte) {
     if (r == 8) {
       d.ARP_OpCode = byte;
       const std::string_view name = NameOf(kArpOperations, byte, {});
       if (!name.empty()) d.ARP_OpText = name;
     }
   });
-  probe.Stage(" ");
+  Passing(probe, " ");
   WalkArpAddresses(f, d, probe, h, kArpParameterWalk);
 }
 

@@ -36,12 +36,22 @@ std::uint16_t LargestFrameSize(int code) { return kLargestFrame[static_cast<std:
 }  // namespace
 
 void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
-  probe.Stage("Reading: MAC Addresses");
+  Passing(probe, "Reading: MAC Addresses");
   d.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
   const MacLayout at = LayoutOf(lan);
   // Octets the slice does not hold keep an earlier frame's values.
   const int last = std::min(f.Stored(), kMacWalkEnd);
   const bool each = probe.EveryByte();
+  if (!each) {
+    // Nobody watches the walk: the address octets the slice holds, taken at once.
+    if (at.known) {
+      for (int offset = at.destination; offset < at.destination + 6 && offset < last; ++offset)
+        d.MAC_Destin[static_cast<std::size_t>(offset - at.destination)] = f.FrameBytes[static_cast<std::size_t>(offset)];
+      for (int offset = at.source; offset < at.source + 6 && offset < last; ++offset)
+        d.MAC_Source[static_cast<std::size_t>(offset - at.source)] = f.FrameBytes[static_cast<std::size_t>(offset)];
+    }
+    return;
+  }
   for (int position = 1;; ++position) {
     const int offset = position - 1;
     const std::uint8_t byte = f.Byte(offset);
@@ -56,10 +66,10 @@ void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe)
 }
 
 void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
-  probe.Stage("Reading: Source Routing Information");
+  Passing(probe, "Reading: Source Routing Information");
   d.SR_Present = Switch::Off;
   if (lan != LanKind::TokenRing) {
-    probe.Stage("ETH: No Source Routing.");
+    Passing(probe, "ETH: No Source Routing.");
     return;
   }
   int stored = 0;
@@ -109,13 +119,14 @@ void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_
   }
 
   TextBuffer line;
+  if (!probe.Watching()) return;
   if (IsOn(d.SR_Present)) {
     std::array<char, 24> rings, hops, count;
     probe.Stage(Compose(line, {"Source Routing Information: ", NumberText(rings, stored), " Rings / ",
                                NumberText(hops, std::max(stored - 1, 0)), " Hops (",
                                NumberText(count, d.SR_Hops), ")"}));
   } else {
-    probe.Stage("Source Routing Information: N/A");
+    Passing(probe, "Source Routing Information: N/A");
   }
 }
 

@@ -27,7 +27,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o) {
   const LanKind lan = run.LanKind;
   decode::DecodeMac(f, lan, d, o);
   decode::DecodeSourceRouting(f, lan, d, run.sr, o);
-  o.Stage("Reading: L_2 / L_3 Addresses");
+  Passing(o, "Reading: L_2 / L_3 Addresses");
   decode::ResetProtocolFlags(d);
   decode::ClassifyDlc(f, lan, d, o);
   decode::DecodeIpx(f, d, o);

@@ -1,5 +1,6 @@
 // The chronological records: one MAC line per frame, and IPX, IP and broadcast lines when they apply.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "core/text.h"
@@ -28,9 +29,10 @@ void TakeSeparator(Program& p) { p.reports.Separator = Cut(p.settings.CsvSeparat
 
 void WriteMacRecord(Program& p, int entry) {
   const DecodedFrame& d = p.decoded;
+  std::array<char, 24> number, length;
   WriteCsvLine(Out(p, entry), p.reports.Separator,
-               {IntToText(p.frame.FrameNumber), IntToText(p.frame.FrameLength), d.MAC_DestinText, " << ",
-                d.MAC_SourceText, d.L3_Protocol});
+               {NumberText(number, p.frame.FrameNumber), NumberText(length, p.frame.FrameLength), d.MAC_DestinText,
+                " << ", d.MAC_SourceText, d.L3_Protocol});
 }
 
 void Broadcast(Program& p) {
@@ -45,7 +47,7 @@ void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRec
   Program p{r, s, f, d, probe};
   if (!IsOn(p, rf::kMac1P)) return;
   TextBuffer text;
-  p.probe.Stage(Compose(text, {"Writing: MAC conversation pair <", Name(p, rf::kMac1P), ">"}));
+  if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: MAC conversation pair <", Name(p, rf::kMac1P), ">"}));
   TakeSeparator(p);
   WriteMacRecord(p, rf::kMac1P);
   if (IsBroadcast(d.MAC_Destin)) Broadcast(p);
@@ -62,10 +64,11 @@ void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRec
   Program p{r, s, f, d, probe};
   if (!IsOn(p, rf::kIpx1P) || !IsOn(d.IPX_Flag)) return;
   TextBuffer text;
-  p.probe.Stage(Compose(text, {"Writing: IPX conversation pair <", Name(p, rf::kIpx1P), "> ..."}));
+  if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: IPX conversation pair <", Name(p, rf::kIpx1P), "> ..."}));
   TakeSeparator(p);
+  std::array<char, 24> number, length;
   WriteCsvLine(Out(p, rf::kIpx1P), p.reports.Separator,
-               {IntToText(p.frame.FrameNumber), IntToText(p.frame.FrameLength), d.IPX_DestinNetText, ":",
+               {NumberText(number, p.frame.FrameNumber), NumberText(length, p.frame.FrameLength), d.IPX_DestinNetText, ":",
                 d.IPX_DestinNodeText, " << ", d.IPX_SourceNetText, ":", d.IPX_SourceNodeText, d.L3_Protocol,
                 d.L4_Protocol});
 }
@@ -76,13 +79,15 @@ void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameReco
   const bool arp = IsOn(d.ARP_Flag);
   if (!IsOn(p, rf::kIp1P) || (!IsOn(d.IP_Flag) && !arp)) return;
   TextBuffer text;
-  p.probe.Stage(Compose(text, {"Writing: IP conversation pair <", Name(p, rf::kIp1P), "> ..."}));
+  if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: IP conversation pair <", Name(p, rf::kIp1P), "> ..."}));
   TakeSeparator(p);
-  const std::string destination = Cut(arp ? d.ARP_TargetIpText : d.IP_DestinText, 16);
-  const std::string source = Cut(arp ? d.ARP_SenderIpText : d.IP_SourceText, 16);
+  // IP texts hold at most 15 characters: the column's 16 always keep them whole.
+  const std::string_view destination = arp ? d.ARP_TargetIpText : d.IP_DestinText;
+  const std::string_view source = arp ? d.ARP_SenderIpText : d.IP_SourceText;
+  std::array<char, 24> number, length;
   WriteCsvLine(Out(p, rf::kIp1P), p.reports.Separator,
-               {IntToText(p.frame.FrameNumber), IntToText(p.frame.FrameLength), destination, " << ", source,
-                d.L3_Protocol, arp ? std::string_view("?") : d.L4_Protocol});
+               {NumberText(number, p.frame.FrameNumber), NumberText(length, p.frame.FrameLength), destination, " << ",
+                source, d.L3_Protocol, arp ? std::string_view("?") : d.L4_Protocol});
 }
 
 void WriteDuplicateRecord(ReportFileSet& r, const SessionSettings& s, const stats::DuplicateEvent& e) {

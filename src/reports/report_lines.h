@@ -1,5 +1,7 @@
 // The line writer of every report file and the banner lines that open each header block.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -20,10 +22,26 @@ inline constexpr std::string_view kBanner =
 // One line: every field followed by the separator, the last one too, then CR LF.
 template <typename Fields>
 void WriteFieldLine(platform::TextWriter& out, std::string_view separator, const Fields& fields) {
+  // Put together in place and handed over at once: most lines are written once per frame.
+  std::array<char, 512> line;
+  std::size_t n = 0;
+  const auto put = [&](std::string_view text) {
+    if (text.size() > line.size() - n) {
+      out.Write({line.data(), n});
+      n = 0;
+      if (text.size() > line.size()) {
+        out.Write(text);
+        return;
+      }
+    }
+    std::copy_n(text.data(), text.size(), line.data() + n);
+    n += text.size();
+  };
   for (const auto& field : fields) {
-    out.Write(field);
-    out.Write(separator);
+    put(field);
+    put(separator);
   }
+  out.Write({line.data(), n});
   out.EndLine();
 }
 

@@ -36,8 +36,8 @@ void Duplicate(ArpStep& a, DuplicateKind kind, int i) {
   const DecodedFrame& d = a.d;
   const bool ip = kind == DuplicateKind::Ip;
   const std::string stored = AddressText(a.t, "ARP", ip ? 6 : 4, i);
-  const std::string_view address = ip ? d.ARP_SenderIpText : d.ARP_SenderHwText;
-  const std::string_view other = ip ? d.ARP_SenderHwText : d.ARP_SenderIpText;
+  const std::string_view address = ip ? d.ARP_SenderIpText.view() : d.ARP_SenderHwText.view();
+  const std::string_view other = ip ? d.ARP_SenderHwText.view() : d.ARP_SenderIpText.view();
   StatusMessage(a.o, {ip ? "Duplicate IP Address: " : "Duplicate MAC (=HW) Address: ", address}, 14);
   a.o.Marks();
   a.o.Alarm();

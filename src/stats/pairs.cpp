@@ -99,7 +99,7 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, PairTable whi
   auto& index = set.index;
   const PairTexts& m = set.m;
   const bool ipx = which == PairTable::Ipx;
-  auto message = [&](std::string_view text) { StatusMessage(o, {text, dText, "> <", sText, ">"}); };
+  auto message = [&](std::string_view text) { PassingMessage(o, {text, dText, "> <", sText, ">"}); };
   auto sideA = [&](const PairEntry& e) { return Side{e.KeyA, ipx ? std::string_view(e.NodeA) : std::string_view()}; };
   auto sideB = [&](const PairEntry& e) { return Side{e.KeyB, ipx ? std::string_view(e.NodeB) : std::string_view()}; };
   auto is = [](const Side& have, const Side& want) { return SameText(have.net, have.node, want.net, want.node); };

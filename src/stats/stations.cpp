@@ -75,7 +75,7 @@ void StationLookUp(Tables& t, const FrameRecord& f, TableObserver& o, StationTab
   auto& table = set.table;
   auto& index = set.index;
   const StationTexts& m = set.m;
-  auto message = [&](std::string_view text) { StatusMessage(o, {text, keyText.a, keyText.b, keyText.c, ">"}); };
+  auto message = [&](std::string_view text) { PassingMessage(o, {text, keyText.a, keyText.b, keyText.c, ">"}); };
 
   const std::uint64_t hash = KeyHash(key);
   const int* found = nullptr;

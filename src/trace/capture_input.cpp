@@ -115,7 +115,7 @@ void ReadCaptureHeader(TraceInput& in, LanKind& lan, TraceObserver& o) {
 }
 
 bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserver& o) {
-  o.Stage("Reading: Frame Header");
+  Passing(o, "Reading: Frame Header");
   if (CaptureAtEnd(in)) return false;
   const std::uint32_t captured = in.aheadHeader->caplen;
   const std::uint32_t onWire = in.aheadHeader->len;
@@ -128,9 +128,9 @@ bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserv
   f.SliceLength = ToInt32(captured);
   TextBuffer text;
   // In place of a stored length the digits show the captured length's two low bytes, low first.
-  o.Stage(FrameLengthText(text, f.FrameLength, static_cast<std::uint8_t>(captured & 0xFF),
+  if (o.Watching()) o.Stage(FrameLengthText(text, f.FrameLength, static_cast<std::uint8_t>(captured & 0xFF),
                           static_cast<std::uint8_t>(captured >> 8 & 0xFF)));
-  o.Stage("Reading: Frame Contents");
+  Passing(o, "Reading: Frame Contents");
   // Bytes past the 2040 the buffer holds are dropped; SliceLength keeps the captured length.
   std::copy_n(bytes, std::min<std::size_t>(captured, kFrameBytesSize), f.FrameBytes.data());
   if (IsOn(debug)) {

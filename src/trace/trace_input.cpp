@@ -96,7 +96,7 @@ void ReadTraceHeader(TraceInput& in, LanKind& lan, Switch debug, TraceObserver& 
 bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o) {
   if (in.capture) return ReadCaptureRecord(in, f, debug, o);
   const bool slow = IsOn(debug);
-  o.Stage("Reading: Frame Header");
+  Passing(o, "Reading: Frame Header");
   if (!LayoutOf(lan).known) {
     // No record layout is known: the rest of the file is read and no frame is counted.
     std::size_t got = ReadBytes(in.reader, slow, o, f.RecordHeader.data(), f.RecordHeader.size());
@@ -111,8 +111,8 @@ bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, 
   f.FrameLength = Signed16(f.RecordHeader[headerLength - 2], f.RecordHeader[headerLength - 1]);
   f.SliceLength = Signed16(f.RecordHeader[2], f.RecordHeader[3]) - (tok ? 22 : 24);
   TextBuffer text;
-  o.Stage(FrameLengthText(text, f.FrameLength, f.RecordHeader[2], f.RecordHeader[3]));
-  o.Stage("Reading: Frame Contents");
+  if (o.Watching()) o.Stage(FrameLengthText(text, f.FrameLength, f.RecordHeader[2], f.RecordHeader[3]));
+  Passing(o, "Reading: Frame Contents");
   // At least one byte is read; bytes past the 2040 the buffer holds are read and dropped.
   const std::size_t want = f.SliceLength > 0 ? static_cast<std::size_t>(f.SliceLength) : 1;
   const std::size_t keep = std::min<std::size_t>(want, kFrameBytesSize);

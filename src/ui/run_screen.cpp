@@ -36,9 +36,11 @@ RunScreen::~RunScreen() {
   if (before_.set || after_.set || viewPending_ || keyHelp_) p_.screen().Settle();
 }
 
-bool RunScreen::Lazy() const {
+RunScreen::RunScreen(Program& p, bool lazy) : p_(p), lazy_(lazy) { TakeSwitches(); }
+
+void RunScreen::TakeSwitches() {
   const SessionSettings& s = p_.settings;
-  return lazy_ && !IsOn(s.ShowDebug) && s.FrameDelay == 0 && s.TargetFrame == 0;
+  lazyNow_ = lazy_ && !IsOn(s.ShowDebug) && s.FrameDelay == 0 && s.TargetFrame == 0;
 }
 
 void RunScreen::Stage(std::string_view status, int colour) {
@@ -60,6 +62,9 @@ void RunScreen::Stage(std::string_view status, int colour) {
 void RunScreen::Byte(int position, std::uint8_t byte) { ShowByte(p_, position, byte); }
 void RunScreen::Step() { PollEscape(p_); }
 bool RunScreen::EveryByte() const { return IsOn(p_.settings.ShowDebug); }
+// Painted lazily, a passing text is seen only when a wait follows it: with -E:ON a refused entry's
+// message box stands over the step's message. Every other wait follows a text sent regardless.
+bool RunScreen::Watching() const { return !Lazy() || IsOn(p_.settings.HaltOnSystemErrors); }
 
 void RunScreen::FoldStatuses() {
   if (after_.set) before_ = after_;
@@ -131,7 +136,10 @@ void RunScreen::Marks() {
   s.Write("!!");
 }
 
-void RunScreen::Alarm() { AlarmWait(p_); }
+void RunScreen::Alarm() {
+  AlarmWait(p_);  // its key may open the parameters window
+  TakeSwitches();
+}
 
 void RunScreen::Refused(std::string_view storage) {
   if (!IsOn(p_.settings.HaltOnSystemErrors)) return;
@@ -149,7 +157,10 @@ void RunScreen::ArpTableChanged() {
   if (IsOn(p_.settings.ShowArpOps)) ShowArpTable(p_);
 }
 
-void RunScreen::TraceStart() { SetTextMode(p_, p_.settings.DisplayLines); }
+void RunScreen::TraceStart() {
+  TakeSwitches();
+  SetTextMode(p_, p_.settings.DisplayLines);
+}
 void RunScreen::TraceTitle() { DrawTitleBar(p_, TitleForm::Run); }
 void RunScreen::FrameDone() {
   const int view = p_.monitor.CurrentView;
@@ -185,6 +196,7 @@ pipeline::Verdict RunScreen::BetweenFrames() {
   DelayOrTargetHalt(p_);
   RunKeys(p_);
   PollEscape(p_);
+  TakeSwitches();
   return IsOn(p_.run.StopRequest) ? pipeline::Verdict::Stop : pipeline::Verdict::GoOn;
 }
 

@@ -18,7 +18,7 @@ namespace kv::ui {
 // painting every frame would have left them.
 class RunScreen final : public pipeline::RunObserver, private platform::Screen::Deferred {
  public:
-  explicit RunScreen(Program& p, bool lazy = false) : p_(p), lazy_(lazy) {}
+  RunScreen(Program& p, bool lazy = false);
   ~RunScreen();
   RunScreen(const RunScreen&) = delete;
   RunScreen& operator=(const RunScreen&) = delete;
@@ -27,6 +27,7 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
   void Byte(int position, std::uint8_t byte) override;
   void Step() override;
   bool EveryByte() const override;
+  bool Watching() const override;
 
   void HeaderStart() override;
   void HeaderByte(std::uint8_t byte) override;
@@ -55,7 +56,9 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
     std::int32_t frameNumber = 0;
     bool marks = false;
   };
-  bool Lazy() const;
+  bool Lazy() const { return lazyNow_; }
+  // The switches change only in windows the run-time keys open: looked at again after them.
+  void TakeSwitches();
   void Paint() override;
   void PaintStatus(const Status& st);
   Status& Latest() { return viewPending_ ? after_ : before_; }
@@ -64,6 +67,7 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
 
   Program& p_;
   bool lazy_;
+  bool lazyNow_ = false;
   // What is put off, in painting order: the key help (once a status of frame 0 or 1 was put
   // off), the status line before the view, the view, the status line after it.
   bool keyHelp_ = false;

@@ -125,9 +125,9 @@ TEST(FormatAddresses, FrameWithoutLayerThreeShowsZeroForms) {
   const DecodedFrame& d = f.d();
   EXPECT_EQ(d.MAC_DestinText, "FF-FF-FF-FF-FF-FF");
   EXPECT_EQ(d.MAC_SourceText, "00-00-0C-01-02-03");
-  for (const std::string* ip : {&d.IP_SourceText, &d.IP_DestinText, &d.ARP_SenderIpText, &d.ARP_TargetIpText})
+  for (const IpText15* ip : {&d.IP_SourceText, &d.IP_DestinText, &d.ARP_SenderIpText, &d.ARP_TargetIpText})
     EXPECT_EQ(*ip, "0.0.0.0");
-  for (const std::string* hw : {&d.ARP_SenderHwText, &d.ARP_TargetHwText, &d.IPX_SourceNodeText, &d.IPX_DestinNodeText})
+  for (const MacText17* hw : {&d.ARP_SenderHwText, &d.ARP_TargetHwText, &d.IPX_SourceNodeText, &d.IPX_DestinNodeText})
     EXPECT_EQ(*hw, "00-00-00-00-00-00");
   EXPECT_EQ(d.IPX_SourceNetText, "00000000");
   EXPECT_EQ(d.IPX_DestinNetText, "00000000");
