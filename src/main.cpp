@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   if (int code = 0; kv::session::HandleLongOption(args, std::cout, code)) return code;
   kv::platform::RealClock clock;
   int code = 1;
+  std::string summary;
   bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   if (terminal && !kv::platform::TerminalTypeKnown()) {
     // An unknown terminal type: run without a screen rather than not at all.
@@ -31,16 +32,19 @@ int main(int argc, char** argv) {
   if (terminal) {
     kv::platform::Terminal terminal;
     kv::platform::Platform platform(terminal, clock, terminal, &terminal);
-    code = kv::session::RunProgram(platform, args);
+    code = kv::session::RunProgram(platform, args, summary);
     // After a normal end the end screen stays readable in the terminal.
     std::vector<std::string> keep;
-    if (code == 1) keep = kv::platform::KeptLines(platform.screen);
+    if (code == 1 || code == kv::session::kNoTraceExitCode) keep = kv::platform::KeptLines(platform.screen);
     terminal.Restore(keep);
   } else {
     kv::platform::StreamKeyboard keyboard(STDIN_FILENO);
     kv::platform::SilentTone tone;
     kv::platform::Platform platform(keyboard, clock, tone, nullptr);
-    code = kv::session::RunProgram(platform, args);
+    // No screen is drawn: a run shows its progress on standard error when that is a terminal.
+    if (isatty(STDERR_FILENO)) platform.progressStream = stderr;
+    code = kv::session::RunProgram(platform, args, summary);
   }
+  std::cout << summary << std::flush;
   return code;
 }

@@ -1,8 +1,8 @@
 // Session settings: every switch, the trace file list, the current trace and the event log name.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/values.h"
 
@@ -10,13 +10,13 @@ namespace kv {
 
 // A file entry: trace files, the trace input and the report files share this form.
 struct TraceFile {
-  std::string Name = "?";  // up to 78 characters
+  std::string Name = "?";  // as written; screens show up to 78 characters
   FileState Mark = FileState::Off;  // selection mark, or the open state for the trace input and report files
   std::uint32_t FileTime = 0;
   std::uint32_t FileSize = 0;
 };
 
-inline constexpr int kTraceListSize = 100;
+inline constexpr int kTraceListSize = 100;  // entries the trace file selection fills
 inline constexpr std::size_t kNameLength = 78;
 
 struct SessionSettings {
@@ -33,9 +33,11 @@ struct SessionSettings {
   Switch ShowHexDump = Switch::On;          // -X
   std::string EventFileName = "K_EVENTS.LOG";
   TraceFile CurrentTrace{"<none>", FileState::Off, 0, 0};  // Mark is the open state
-  std::array<TraceFile, kTraceListSize + 1> TraceList{};  // entries 1..100; entry 0 unused
-  std::uint16_t TraceCount = 0;
-  std::uint16_t MarkedCount = 0;
+  // Entries 1..TraceCount; entry 0 unused. The selection fills at most 100, the command line
+  // lengthens the list for as many trace files as it names.
+  std::vector<TraceFile> TraceList = std::vector<TraceFile>(kTraceListSize + 1);
+  int TraceCount = 0;
+  int MarkedCount = 0;
   std::string CurrentDirectory;
   std::string DateTimeStamp;
 };

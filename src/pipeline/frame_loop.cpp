@@ -3,6 +3,7 @@
 
 #include "core/text.h"
 #include "decode/decode.h"
+#include "platform/files.h"
 #include "reports/reports.h"
 #include "stats/stats.h"
 #include "trace/trace_input.h"
@@ -10,15 +11,20 @@
 namespace kv::pipeline {
 namespace {
 
-// The duplicate address events go to their report files.
+// The duplicate address events go to their report files and are counted for the run's results.
 class DuplicateRecords final : public stats::DuplicateSink {
  public:
-  DuplicateRecords(ReportFileSet& r, const SessionSettings& s) : reports_(r), settings_(s) {}
-  void Record(const stats::DuplicateEvent& e) override { reports::WriteDuplicateRecord(reports_, settings_, e); }
+  DuplicateRecords(ReportFileSet& r, const SessionSettings& s, RunSummary& summary)
+      : reports_(r), settings_(s), summary_(summary) {}
+  void Record(const stats::DuplicateEvent& e) override {
+    reports::WriteDuplicateRecord(reports_, settings_, e);
+    ++(e.kind == stats::DuplicateKind::Ip ? summary_.duplicateIp : summary_.duplicateMac);
+  }
 
  private:
   ReportFileSet& reports_;
   const SessionSettings& settings_;
+  RunSummary& summary_;
 };
 
 void RunStages(RunState& run, const SessionSettings& s, RunObserver& o) {
@@ -43,7 +49,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o) {
   stats::LookUpIpx2P(t, f, d, o);
   stats::LookUpIpAddr(t, f, d, o);
   stats::LookUpIp2P(t, f, d, o);
-  DuplicateRecords duplicates(run.reports, s);
+  DuplicateRecords duplicates(run.reports, s, run.summary);
   stats::LookUpArpTabl(t, f, d, o, duplicates);
 
   reports::WriteMacPairLine(run.reports, s, f, d, o);
@@ -89,11 +95,15 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   trace::CloseTraceInput(run.input, s.CurrentTrace);
   run.reports.files[rf::kTrace].Mark = s.CurrentTrace.Mark;
   reports::CloseReportFiles(run.reports);
+  RecordTraceFile(run.summary, run.input, IsOn(run.StopRequest), run.frame.FrameNumber);
   o.TraceDone();
 }
 
 void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   run.reports.TokenRingInRun = false;
+  run.summary = RunSummary{};
+  run.summary.ran = true;
+  run.summary.folder = platform::WorkingDirectory();
   for (int i = 1; i <= s.TraceCount; ++i) {
     const TraceFile& entry = s.TraceList[static_cast<std::size_t>(i)];
     if (entry.Mark != FileState::On) continue;
@@ -103,6 +113,7 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
     ResetFrameState(run);
     if (stopped) break;
   }
+  RecordTables(run.summary, run.tables);
   reports::WriteAllSummaryReports(run.reports, s, run.tables, run.sr, run.LanKind, o);
   stats::ReleaseAllTables(run.tables);
 }

@@ -4,6 +4,7 @@
 #include "core/frame_record.h"
 #include "core/values.h"
 #include "decode/decoded_frame.h"
+#include "pipeline/run_summary.h"
 #include "reports/report_files.h"
 #include "stats/tables.h"
 #include "trace/trace_source.h"
@@ -20,6 +21,7 @@ struct RunState {
   ReportFileSet reports;
   // On once the user has confirmed the exit question during a run.
   Switch StopRequest = Switch::Off;
+  RunSummary summary;  // the results of the last run
 };
 
 }  // namespace kv::pipeline

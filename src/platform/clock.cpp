@@ -18,6 +18,11 @@ DateTime RealClock::Now() {
                   static_cast<int>(ms / 10)};
 }
 
+std::int64_t RealClock::Milliseconds() const {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 void RealClock::Idle() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
 
 FakeClock::FakeClock(DateTime start, int stepMilliseconds) : start_(start), step_(stepMilliseconds) {}

@@ -15,12 +15,15 @@ class Clock {
   virtual DateTime Now() = 0;
   // One idle step of a wait loop: the real clock sleeps a few milliseconds.
   virtual void Idle() = 0;
+  // Milliseconds on a clock that only moves forward, from an arbitrary start.
+  virtual std::int64_t Milliseconds() const = 0;
 };
 
 class RealClock : public Clock {
  public:
   DateTime Now() override;
   void Idle() override;
+  std::int64_t Milliseconds() const override;
 };
 
 // Starts at a pinned time and advances by a fixed step on every idle step.
@@ -31,7 +34,7 @@ class FakeClock : public Clock {
   void Idle() override { millis_ += step_; ++idles_; }
   void Advance(int milliseconds) { millis_ += milliseconds; }
   std::int64_t Idles() const { return idles_; }
-  std::int64_t Milliseconds() const { return millis_; }
+  std::int64_t Milliseconds() const override { return millis_; }
 
  private:
   DateTime start_;

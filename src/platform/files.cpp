@@ -7,11 +7,15 @@
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv::platform {
 namespace {
 
 std::FILE* g_errorStream = stderr;
+// The progress line shown now: its stream and width.
+std::FILE* g_progressStream = nullptr;
+std::size_t g_progressWidth = 0;
 std::set<TextWriter*>& OpenWriters() {
   static std::set<TextWriter*> writers;
   return writers;
@@ -40,7 +44,33 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 void SetErrorStream(std::FILE* stream) { g_errorStream = stream ? stream : stderr; }
 
+void ShowProgressLine(std::FILE* stream, std::string_view text) {
+  if (g_progressStream && g_progressStream != stream) EraseProgressLine();
+  std::string line(text);
+  if (line.size() < g_progressWidth) line.append(g_progressWidth - line.size(), ' ');
+  std::fprintf(stream, "\r%s", line.c_str());
+  std::fflush(stream);
+  g_progressStream = stream;
+  g_progressWidth = text.size();
+}
+
+void EraseProgressLine() {
+  if (!g_progressStream) return;
+  std::fprintf(g_progressStream, "\r%s\r", std::string(g_progressWidth, ' ').c_str());
+  std::fflush(g_progressStream);
+  g_progressStream = nullptr;
+  g_progressWidth = 0;
+}
+
+void ErrorLine(std::string_view fileName, std::string_view text) {
+  EraseProgressLine();
+  std::fprintf(g_errorStream, "k_vantel: %.*s: %.*s\n", static_cast<int>(fileName.size()), fileName.data(),
+               static_cast<int>(text.size()), text.data());
+  std::fflush(g_errorStream);
+}
+
 void RuntimeError(int code, std::string_view fileName, std::string_view reason) {
+  EraseProgressLine();
   std::fprintf(g_errorStream, "Runtime error %d: %.*s: %.*s\n", code, static_cast<int>(fileName.size()),
                fileName.data(), static_cast<int>(reason.size()), reason.data());
   std::fflush(g_errorStream);
@@ -123,7 +153,25 @@ std::vector<DirEntry> FindFiles(std::string_view pattern) {
   return out;
 }
 
-bool FileExists(std::string_view pattern) { return !FindFiles(pattern).empty(); }
+bool FileExists(std::string_view pattern) {
+  // An exact name that is there needs no directory scan (a command line may name thousands).
+  std::string dir, base;
+  SplitPath(pattern, dir, base);
+  struct stat st{};
+  if (!base.empty() && base[0] != '.' && !HasWildcards(base) && stat(std::string(pattern).c_str(), &st) == 0 &&
+      S_ISREG(st.st_mode))
+    return true;
+  return !FindFiles(pattern).empty();
+}
+
+std::string WorkingDirectory() {
+  std::vector<char> buf(4096);
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
 
 std::string ResolveName(std::string_view name) {
   if (HasWildcards(name)) {
@@ -153,18 +201,23 @@ void ByteReader::Open(const std::string& name) {
   if (!file_) RuntimeError(DosErrorForOpen(errno), name, std::strerror(errno));
   buf_.resize(1 << 16);
   pos_ = len_ = 0;
+  filled_ = 0;
+  struct stat st {};
+  size_ = fstat(fileno(file_), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 void ByteReader::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   pos_ = len_ = 0;
+  filled_ = size_ = 0;
 }
 
 bool ByteReader::Fill() {
   if (!file_) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
   len_ = std::fread(buf_.data(), 1, buf_.size(), file_);
   pos_ = 0;
+  filled_ += len_;
   if (len_ == 0 && std::ferror(file_)) RuntimeError(ioerr::kDiskRead, name_, std::strerror(errno));
   return len_ > 0;
 }

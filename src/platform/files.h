@@ -23,6 +23,13 @@ inline constexpr int kDiskRead = 100, kDiskWrite = 101, kFileNotOpen = 103;
 
 // Where the run-time error message goes (standard error unless a test redirects it).
 void SetErrorStream(std::FILE* stream);
+// "k_vantel: file: text", one line on the error stream (held back while the terminal shows the
+// screen).
+void ErrorLine(std::string_view fileName, std::string_view text);
+// A line that rewrites itself on a terminal (CR, no line end); an error line or the run-time
+// error first erases it, so the two never run into each other.
+void ShowProgressLine(std::FILE* stream, std::string_view text);
+void EraseProgressLine();
 // "Runtime error N" with the file name and reason, then ProgramExit{N}.
 [[noreturn]] void RuntimeError(int code, std::string_view fileName, std::string_view reason);
 // The DOS number for an errno of an open (reading or creating).
@@ -41,6 +48,8 @@ struct DirEntry {
 // A pattern may have a directory part ("dir/name").
 std::vector<DirEntry> FindFiles(std::string_view pattern);
 bool FileExists(std::string_view pattern);
+// The current directory, whole.
+std::string WorkingDirectory();
 // The name to open for a file name written by the user: the name itself when such a file exists,
 // else the one file that differs only in letter case, else the name unchanged.
 std::string ResolveName(std::string_view name);
@@ -62,6 +71,9 @@ class ByteReader {
   // Reads up to n bytes into dst; returns how many were read.
   std::size_t Read(std::uint8_t* dst, std::size_t n);
   const std::string& Name() const { return name_; }
+  // Bytes delivered so far, and the file's size when it was opened.
+  std::uint64_t Position() const { return filled_ - (len_ - pos_); }
+  std::uint64_t Size() const { return size_; }
 
  private:
   bool Fill();
@@ -69,6 +81,7 @@ class ByteReader {
   std::string name_;
   std::vector<std::uint8_t> buf_;
   std::size_t pos_ = 0, len_ = 0;
+  std::uint64_t filled_ = 0, size_ = 0;
 };
 
 // Appends text to a file; bytes are written as given (code page 437). Buffered; every failure of

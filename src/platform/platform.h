@@ -1,6 +1,7 @@
 // The platform bundle that the program runs on: cell screen, keyboard, clock, tone and display.
 #pragma once
 #include <chrono>
+#include <cstdio>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -29,6 +30,8 @@ class Platform {
   // Whether a run may put its painting off until the screen is looked at; off, it paints every
   // step (tests compare the two).
   bool paintLazily = true;
+  // Where a run shows its progress line when no screen is drawn; none when absent.
+  std::FILE* progressStream = nullptr;
 
   // A key is waiting. Keeps the display up to date at a bounded rate.
   bool KeyWaiting() {

@@ -75,7 +75,7 @@ void InitReportFileSet(ReportFileSet& r, const SessionSettings& s) {
       "K_HW_DUP.CSV", "K_IP_DUP.CSV", "K_SRHOPS.CSV", "K_BCASTS.CSV"};
   for (std::size_t i = 0; i < r.files.size(); ++i) r.files[i] = TraceFile{kNames[i], FileState::Off, 0, 0};
   r.files[rf::kTrace].Name = s.CurrentTrace.Name;
-  r.files[rf::kEvents].Name = Cut(s.EventFileName, kNameLength);
+  r.files[rf::kEvents].Name = s.EventFileName;
   r.Separator = Cut(s.CsvSeparator, 3);
 }
 

@@ -6,13 +6,28 @@
 #include "core/text.h"
 #include "platform/files.h"
 #include "reports/reports.h"
+#include "trace/capture_input.h"
 #include "ui/alarm.h"
 #include "ui/screen_ops.h"
+#include "ui/selection.h"
 
 namespace kv::session {
 namespace {
 
-bool IsSwitch(const std::string& arg) { return !arg.empty() && (arg[0] == '-' || arg[0] == '/'); }
+// A dash always starts a switch; a slash only as in "/A:ON", otherwise it starts a path.
+bool IsSwitch(const std::string& arg) {
+  if (arg.empty()) return false;
+  return arg[0] == '-' || (arg[0] == '/' && arg.size() >= 3 && arg[2] == ':');
+}
+
+// An existing file that is a trace by its extension or a capture by its magic number.
+bool IsTraceFile(const std::string& name) {
+  if (ui::IsTraceFileName(name)) return true;
+  std::FILE* capture = trace::OpenIfCapture(name);
+  if (!capture) return false;
+  std::fclose(capture);
+  return true;
+}
 
 std::string CurrentDirectoryName() {
   char buf[4096];
@@ -21,6 +36,25 @@ std::string CurrentDirectoryName() {
 }
 
 }  // namespace
+
+PositionalArguments ReadPositionalArguments(const std::vector<std::string>& args) {
+  PositionalArguments named;
+  bool eventNamed = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.empty() || IsSwitch(a)) continue;
+    const bool exists = platform::FileExists(a);
+    // The first argument is a trace file whatever it holds; a later one when it is a trace file,
+    // or names one by its extension but does not exist.
+    if (i == 0 || (exists ? IsTraceFile(a) : ui::IsTraceFileName(a))) {
+      (exists ? named.traces : named.missing).push_back(a);
+    } else if (!eventNamed) {
+      named.eventFile = a;
+      eventNamed = true;
+    }
+  }
+  return named;
+}
 
 void TakeDateTimeStamp(Program& p) {
   const platform::DateTime t = p.os.Now();
@@ -49,17 +83,20 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   s.TraceCount = 0;
   s.MarkedCount = 0;
   s.CurrentTrace.Name = "<none>";
-  // 4. A first argument that names an existing file is the trace file.
-  if (!args.empty() && !args[0].empty() && platform::FileExists(args[0])) {
-    s.CurrentTrace.Name = Cut(args[0], kNameLength);
-    s.TraceCount = 1;
-    s.MarkedCount = 1;
-    s.TraceList[1].Name = Cut(args[0], kNameLength);
-    s.TraceList[1].Mark = FileState::On;
+  // 4. The trace files named, all marked, in the order given; names are kept whole.
+  const PositionalArguments named = ReadPositionalArguments(args);
+  const int count = static_cast<int>(named.traces.size());
+  if (s.TraceList.size() < named.traces.size() + 1) s.TraceList.resize(named.traces.size() + 1);
+  for (int i = 1; i <= count; ++i) {
+    s.TraceList[static_cast<std::size_t>(i)].Name = named.traces[static_cast<std::size_t>(i - 1)];
+    s.TraceList[static_cast<std::size_t>(i)].Mark = FileState::On;
   }
-  // 5. A second argument that is not a switch names the event log.
-  s.EventFileName = "K_EVENTS.LOG";
-  if (args.size() >= 2 && !args[1].empty() && !IsSwitch(args[1])) s.EventFileName = Cut(args[1], kNameLength);
+  s.TraceCount = count;
+  s.MarkedCount = count;
+  if (count == 1) s.CurrentTrace.Name = named.traces[0];
+  if (count > 1) s.CurrentTrace.Name = "<multiple>";
+  // 5. The first other name is the event log.
+  s.EventFileName = named.eventFile.empty() ? "K_EVENTS.LOG" : named.eventFile;
   // 6. Trace input closed, report file set named, tables empty.
   s.CurrentTrace.Mark = FileState::Off;
   reports::InitReportFileSet(p.run.reports, s);
@@ -109,9 +146,14 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
 }
 
 void ReportMissingTraceFile(Program& p, const std::vector<std::string>& args) {
-  if (args.empty() || args[0].empty() || IsSwitch(args[0])) return;
-  if (platform::FileExists(args[0])) return;
-  ui::ShowMessageBox(p, "File not found: " + UpperCase(args[0]));
+  const std::vector<std::string> missing = ReadPositionalArguments(args).missing;
+  if (!IsOn(p.settings.BatchMode)) {
+    for (const std::string& name : missing) ui::ShowMessageBox(p, "File not found: " + UpperCase(name));
+    return;
+  }
+  // A batch run does not start without all its trace files: nothing is written.
+  for (const std::string& name : missing) platform::ErrorLine(name, "File not found");
+  if (!missing.empty()) throw platform::ProgramExit{platform::ioerr::kFileNotFound};
 }
 
 }  // namespace kv::session

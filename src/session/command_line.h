@@ -7,7 +7,19 @@
 
 namespace kv::session {
 
+// What the names on the command line are: the first is a trace file; every later one that is a
+// trace or capture file (or names one by its extension) too, in the order given; the first other
+// name is the event log. Switches are not names.
+struct PositionalArguments {
+  std::vector<std::string> traces;   // existing trace files
+  std::vector<std::string> missing;  // trace files that do not exist
+  std::string eventFile;             // empty: none named
+};
+PositionalArguments ReadPositionalArguments(const std::vector<std::string>& args);
+
 void ParseCommandLine(Program& p, const std::vector<std::string>& args);
+// "File not found" for every trace file named that does not exist: a message box each, or in
+// batch mode a line each on standard error and the end of the program with exit code 2.
 void ReportMissingTraceFile(Program& p, const std::vector<std::string>& args);
 void TakeDateTimeStamp(Program& p);
 

@@ -1,6 +1,8 @@
 // Program start and end screen.
 #include "session/program_frame.h"
 
+#include "pipeline/run_summary.h"
+#include "platform/files.h"
 #include "reports/report_lines.h"
 #include "reports/reports.h"
 #include "session/command_line.h"
@@ -50,10 +52,16 @@ void ShowEndScreen(Program& p) {
   s.Write(" End of Korvantel.");
   s.LineEnd();
   s.LineEnd();
-  throw platform::ProgramExit{1};
+  const bool batch = IsOn(p.settings.BatchMode);
+  throw platform::ProgramExit{batch && pipeline::AnyTraceUnreadable(p.run.summary) ? kNoTraceExitCode : 1};
 }
 
 int RunProgram(platform::Platform& platform, const std::vector<std::string>& args) {
+  std::string summary;
+  return RunProgram(platform, args, summary);
+}
+
+int RunProgram(platform::Platform& platform, const std::vector<std::string>& args, std::string& summary) {
   auto p = std::make_unique<Program>(platform);
   try {
     ui::FlushKeyboard(*p);
@@ -66,7 +74,12 @@ int RunProgram(platform::Platform& platform, const std::vector<std::string>& arg
     p->screen().ClearWindow();
     ShowEndScreen(*p);
   } catch (const platform::ProgramExit& e) {
+    // A batch run that reached the end screen hands back its summary.
+    const bool ended = e.code == 1 || e.code == kNoTraceExitCode;
+    const pipeline::RunSummary& run = p->run.summary;
+    summary = ended && IsOn(p->settings.BatchMode) && run.ran ? pipeline::SummaryText(run) : std::string();
     // Files still open (ESC in debug mode, a run-time error) keep what was written to them.
+    platform::EraseProgressLine();
     p.reset();
     return e.code;
   }

@@ -7,27 +7,37 @@ namespace {
 constexpr std::string_view kUsageHead =
     " - LAN trace statistics, station and conversation reports\n"
     "\n"
-    "Usage:  k_vantel  [trace_file]  [event_file]  [-switches]\n"
+    "Usage:  k_vantel  [trace_file ...]  [event_file]  [-switches]\n"
     "        k_vantel  --help | --version\n"
     "\n"
     "Without arguments Korvantel opens its menu. trace_file is a LANdecoder trace\n"
     "(.ENF Ethernet, .TRF Token Ring) or a pcap / pcapng capture of an Ethernet or\n"
-    "Token Ring link; event_file receives the LAN events (default K_EVENTS.LOG).\n"
+    "Token Ring link. Every further trace file named (.ENF .TRF .PCAP .PCAPNG .CAP,\n"
+    "or a capture by its content) joins the same run, in the order given. The first\n"
+    "other name is event_file, which receives the LAN events (default K_EVENTS.LOG).\n"
     "Switches are written -X:value or /X:value, the letter in either case:\n"
     "\n";
 
 constexpr std::string_view kUsageTail =
     "\n"
-    "Example:  k_vantel  tcp_ip.enf  tcp_ip.log  -H:OFF  -B:ON\n"
+    "Examples:  k_vantel  tcp_ip.enf  tcp_ip.log  -H:OFF  -B:ON\n"
+    "           k_vantel  *.ENF  *.pcap  -B:ON  -H:OFF  </dev/null\n"
     "\n"
     "Reports are appended to files in the current directory: the event file,\n"
     "K_MAC_1P.CSV K_IPX_1P.CSV K_IP__1P.CSV K_BCASTS.CSV K_HW_DUP.CSV K_IP_DUP.CSV\n"
     "(per frame) and K_ARP_1T.CSV K_MAC_1S.CSV K_MAC_2P.CSV K_IPX_1S.CSV\n"
     "K_IPX_2P.CSV K_IP__1S.CSV K_IP__2P.CSV K_SRHOPS.CSV (at the end of a run).\n"
     "\n"
+    "At its end a batch run prints a summary on standard output: per trace file its\n"
+    "frames and warnings, per table its entries, the duplicate IP and MAC events,\n"
+    "whether ESC stopped it, and the folder of the reports. Errors go to standard\n"
+    "error, one line each, and never wait for a key.\n"
+    "\n"
     "Exit codes:  0 after --help or --version;  1 normal end;  27 ESC with -G:ON;\n"
-    "2, 3, 4, 5, 100, 101, 103 run-time I/O error (\"Runtime error N: file: reason\"\n"
-    "on standard error).  The manual is K_VANTEL.TXT.\n";
+    "10 batch run with a file that is no trace;  2 batch run with a trace file not\n"
+    "found (nothing is written);  2, 3, 4, 5, 100, 101, 103 run-time I/O error\n"
+    "(\"Runtime error N: file: reason\" on standard error).\n"
+    "The manual is K_VANTEL.TXT.\n";
 
 std::string Padded(std::string_view text, std::size_t width) {
   std::string out(text);

@@ -17,6 +17,7 @@ void Obtain(Tables& t, TableType& table, Index& index, std::string_view name, Ta
   using Entry = typename std::decay_t<decltype(table.entries)>::value_type;
   t.AllocOk = false;
   if (table.TableCount() + 1 > TableType::TableCapacity) {
+    ++table.Refused;
     o.Refused(name);
     return;
   }
@@ -26,6 +27,7 @@ void Obtain(Tables& t, TableType& table, Index& index, std::string_view name, Ta
     index.Reserve(TableType::TableCapacity);
     table.entries.push_back(Entry{});
   } catch (const std::bad_alloc&) {
+    ++table.Refused;
     o.Refused(name);
     return;
   }
@@ -34,6 +36,7 @@ void Obtain(Tables& t, TableType& table, Index& index, std::string_view name, Ta
 
 template <typename TableType, typename Index>
 void Release(TableType& table, Index& index) {
+  table.Refused = 0;
   if (table.TableCount() == 0) return;
   table.entries.clear();
   index.Clear();

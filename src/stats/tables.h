@@ -42,6 +42,7 @@ template <typename Entry, int Capacity>
 struct Table {
   static constexpr int TableCapacity = Capacity;
   std::vector<Entry> entries;
+  std::int64_t Refused = 0;  // new entries refused in this run (the table was full)
   int TableCount() const { return static_cast<int>(entries.size()); }
   Entry& operator[](int number) { return entries[static_cast<std::size_t>(number - 1)]; }
   const Entry& operator[](int number) const { return entries[static_cast<std::size_t>(number - 1)]; }

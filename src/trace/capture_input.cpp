@@ -2,6 +2,7 @@
 #include "trace/capture_input.h"
 
 #include <pcap/pcap.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -31,7 +32,9 @@ std::int32_t ToInt32(std::uint32_t n) {
   return static_cast<std::int32_t>(std::min<std::uint32_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
 
-void ShowProblem(const TraceInput& in, TraceObserver& o, std::string_view reason) {
+// A capture that cannot be read: kept for the run's results and told to the observer.
+void ShowProblem(TraceInput& in, TraceObserver& o, std::string_view reason) {
+  in.problem = reason;
   o.Problem(in.name + ": " + std::string(reason));
 }
 
@@ -59,6 +62,9 @@ void OpenCapture(TraceInput& in, FrameRecord& f, std::FILE* file, TraceObserver&
   in.aheadBytes = nullptr;
   in.captureEnded = false;
   in.linkType = -1;
+  in.captureFile = nullptr;
+  struct stat st {};
+  in.captureSize = fstat(fileno(file), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   // A packet has no LANdecoder record header; no earlier file's header bytes are left in it.
   f.RecordHeader.fill(0);
   char error[PCAP_ERRBUF_SIZE] = "";
@@ -70,6 +76,7 @@ void OpenCapture(TraceInput& in, FrameRecord& f, std::FILE* file, TraceObserver&
     return;
   }
   in.linkType = pcap_datalink(in.pcap.get());
+  in.captureFile = file;
 }
 
 void CloseCapture(TraceInput& in) {
@@ -79,6 +86,7 @@ void CloseCapture(TraceInput& in) {
   in.aheadBytes = nullptr;
   in.captureEnded = false;
   in.linkType = -1;
+  in.captureFile = nullptr;
 }
 
 bool CaptureAtEnd(TraceInput& in) {
@@ -88,11 +96,13 @@ bool CaptureAtEnd(TraceInput& in) {
   const u_char* bytes = nullptr;
   // Reading a file, anything but a packet ends it: -2 at its end, -1 for a capture cut short or
   // damaged. libpcap is not asked again after that.
-  if (pcap_next_ex(in.pcap.get(), &header, &bytes) == 1) {
+  const int got = pcap_next_ex(in.pcap.get(), &header, &bytes);
+  if (got == 1) {
     in.aheadHeader = header;
     in.aheadBytes = bytes;
     return false;
   }
+  if (got == -1) in.cutShort = true;
   in.captureEnded = true;
   return true;
 }

@@ -42,16 +42,45 @@ std::int32_t Signed16(std::uint8_t lo, std::uint8_t hi) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
 }
 
-void ReadFileHeader(platform::ByteReader& r, LanKind& lan, bool debug, TraceObserver& o) {
-  for (int count = 1; count <= kFileHeaderLength && !r.AtEnd(); ++count) {
+void ReadFileHeader(TraceInput& in, LanKind& lan, bool debug, TraceObserver& o) {
+  platform::ByteReader& r = in.reader;
+  bool typed = false;
+  int count = 0;
+  while (count < kFileHeaderLength && !r.AtEnd()) {
     const std::uint8_t b = r.Next();
+    ++count;
     if (debug && count <= 31) o.HeaderByte(b);
     if (count == 12) {
+      typed = b == 'e' || b == 't';
       if (b == 'e') lan = LanKind::Ethernet;
       else if (b == 't') lan = LanKind::TokenRing;
     }
     o.Step();
   }
+  // The file is read on as the LAN type of an earlier file says, but it is named as no trace.
+  if (!typed) in.problem = "not a trace file (no LAN type letter \"e\" or \"t\" in its header)";
+  else if (count < kFileHeaderLength) in.cutShort = true;
+}
+
+// One LANdecoder record. The caller has seen a byte left, so every end of trace here is a
+// record cut short.
+bool ReadRecord(TraceInput& in, FrameRecord& f, LanKind lan, bool slow, TraceObserver& o) {
+  const bool tok = lan == LanKind::TokenRing;
+  const std::size_t headerLength = tok ? 28 : 30;
+  if (ReadBytes(in.reader, slow, o, f.RecordHeader.data(), headerLength) < headerLength) return false;
+  if (TraceInputAtEnd(in)) return false;
+  ++f.FrameNumber;
+  f.FrameLength = Signed16(f.RecordHeader[headerLength - 2], f.RecordHeader[headerLength - 1]);
+  f.SliceLength = Signed16(f.RecordHeader[2], f.RecordHeader[3]) - (tok ? 22 : 24);
+  TextBuffer text;
+  if (o.Watching()) o.Stage(FrameLengthText(text, f.FrameLength, f.RecordHeader[2], f.RecordHeader[3]));
+  Passing(o, "Reading: Frame Contents");
+  // At least one byte is read; bytes past the 2040 the buffer holds are read and dropped.
+  const std::size_t want = f.SliceLength > 0 ? static_cast<std::size_t>(f.SliceLength) : 1;
+  const std::size_t keep = std::min<std::size_t>(want, kFrameBytesSize);
+  std::size_t got = ReadBytes(in.reader, slow, o, f.FrameBytes.data(), keep);
+  if (got == keep && want > keep) got += ReadBytes(in.reader, slow, o, nullptr, want - keep);
+  return got == want;
 }
 
 }  // namespace
@@ -65,6 +94,9 @@ std::string_view FrameLengthText(TextBuffer& buf, std::int32_t frameLength, std:
 void OpenTraceInput(TraceInput& in, TraceFile& current, FrameRecord& f, TraceObserver& o) {
   if (current.Mark != FileState::Off) return;
   in.name = current.Name;
+  in.frames = 0;
+  in.cutShort = false;
+  in.problem.clear();
   // A pcap or pcapng magic number makes a capture file, whatever the file's name.
   if (std::FILE* capture = OpenIfCapture(current.Name))
     OpenCapture(in, f, capture, o);
@@ -89,36 +121,43 @@ void ReadTraceHeader(TraceInput& in, LanKind& lan, Switch debug, TraceObserver& 
   if (in.capture)
     ReadCaptureHeader(in, lan, o);
   else
-    ReadFileHeader(in.reader, lan, IsOn(debug), o);
+    ReadFileHeader(in, lan, IsOn(debug), o);
   if (IsOn(debug)) o.HeaderEnd(lan);
 }
 
 bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o) {
-  if (in.capture) return ReadCaptureRecord(in, f, debug, o);
-  const bool slow = IsOn(debug);
-  Passing(o, "Reading: Frame Header");
-  if (!LayoutOf(lan).known) {
-    // No record layout is known: the rest of the file is read and no frame is counted.
-    std::size_t got = ReadBytes(in.reader, slow, o, f.RecordHeader.data(), f.RecordHeader.size());
-    while (got > 0) got = ReadBytes(in.reader, slow, o, nullptr, 4096);
-    return false;
+  bool read = false;
+  if (in.capture) {
+    read = ReadCaptureRecord(in, f, debug, o);
+  } else {
+    const bool slow = IsOn(debug);
+    Passing(o, "Reading: Frame Header");
+    if (!LayoutOf(lan).known) {
+      // No record layout is known: the rest of the file is read and no frame is counted.
+      std::size_t got = ReadBytes(in.reader, slow, o, f.RecordHeader.data(), f.RecordHeader.size());
+      while (got > 0) got = ReadBytes(in.reader, slow, o, nullptr, 4096);
+      return false;
+    }
+    read = ReadRecord(in, f, lan, slow, o);
+    if (!read) in.cutShort = true;
   }
-  const bool tok = lan == LanKind::TokenRing;
-  const std::size_t headerLength = tok ? 28 : 30;
-  if (ReadBytes(in.reader, slow, o, f.RecordHeader.data(), headerLength) < headerLength) return false;
-  if (TraceInputAtEnd(in)) return false;
-  ++f.FrameNumber;
-  f.FrameLength = Signed16(f.RecordHeader[headerLength - 2], f.RecordHeader[headerLength - 1]);
-  f.SliceLength = Signed16(f.RecordHeader[2], f.RecordHeader[3]) - (tok ? 22 : 24);
-  TextBuffer text;
-  if (o.Watching()) o.Stage(FrameLengthText(text, f.FrameLength, f.RecordHeader[2], f.RecordHeader[3]));
-  Passing(o, "Reading: Frame Contents");
-  // At least one byte is read; bytes past the 2040 the buffer holds are read and dropped.
-  const std::size_t want = f.SliceLength > 0 ? static_cast<std::size_t>(f.SliceLength) : 1;
-  const std::size_t keep = std::min<std::size_t>(want, kFrameBytesSize);
-  std::size_t got = ReadBytes(in.reader, slow, o, f.FrameBytes.data(), keep);
-  if (got == keep && want > keep) got += ReadBytes(in.reader, slow, o, nullptr, want - keep);
-  return got == want;
+  if (read) ++in.frames;
+  return read;
+}
+
+double TraceInputShare(const TraceInput& in) {
+  std::uint64_t position = 0, size = 0;
+  if (in.capture) {
+    if (in.captureFile) {
+      const long at = std::ftell(in.captureFile);
+      position = at > 0 ? static_cast<std::uint64_t>(at) : 0;
+    }
+    size = in.captureSize;
+  } else {
+    position = in.reader.Position();
+    size = in.reader.Size();
+  }
+  return size == 0 ? 1.0 : std::min(1.0, static_cast<double>(position) / static_cast<double>(size));
 }
 
 }  // namespace kv::trace

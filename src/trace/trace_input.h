@@ -26,5 +26,7 @@ bool TraceInputAtEnd(TraceInput& in);
 void ReadTraceHeader(TraceInput& in, LanKind& lan, Switch debug, TraceObserver& o);
 // True when FrameRecord holds a frame to decode; false at the end of the trace.
 bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o);
+// The share of the open trace input read so far, 0 to 1.
+double TraceInputShare(const TraceInput& in);
 
 }  // namespace kv::trace

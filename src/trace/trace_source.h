@@ -1,7 +1,7 @@
 // The open trace input: the file being read and the format it is read in.
 #pragma once
 #include <cstdint>
-
+#include <cstdio>
 #include <string>
 
 #include "platform/files.h"
@@ -41,6 +41,13 @@ struct TraceInput {
   const std::uint8_t* aheadBytes = nullptr;
   // No further packet: end of file, a capture cut short, or a link type without a record layout.
   bool captureEnded = false;
+  std::FILE* captureFile = nullptr;  // the file libpcap reads, for its position
+  std::uint64_t captureSize = 0;
+
+  // What the reader found in the file being read (kept after it is closed, until the next opens):
+  std::int64_t frames = 0;  // whole frame records read
+  bool cutShort = false;    // the file ended inside a record (or inside its file header)
+  std::string problem;      // why the file cannot be read as a trace; empty when it can
 };
 
 }  // namespace kv

@@ -33,7 +33,7 @@ constexpr ParameterLine kLines[] = {
     {" display mode: background color ..... -C:", Step::NextColour, "0", 0, 5},
     {" display mode: 25/50 lines .......... -M:", Step::Lines, "50", 0, 5},
     {" delay between frames (0-60 sec) .... -D:", Step::Entry, "0", 60, 5},
-    {" halt at target frame number n ...... -F:", Step::Entry, "0", 32767, 5},
+    {" halt at target frame number n ...... -F:", Step::Entry, "0", 65535, 5},
     {" halt on all alarms & messages ...... -H:", Step::Toggle, "ON", 0, 6},
     {" halt on system error messages ...... -E:", Step::Toggle, "OFF", 0, 6},
     {" CSV separator ...................... -S:", Step::Separator, ";", 0, 6},

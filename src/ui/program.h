@@ -5,6 +5,7 @@
 #include "pipeline/run_state.h"
 #include "platform/platform.h"
 #include "ui/monitor_state.h"
+#include "ui/progress.h"
 #include "ui/window_stack.h"
 
 namespace kv {
@@ -25,6 +26,7 @@ struct Program {
   AlarmState alarm;
   WindowStack windows;
   MonitorState monitor;
+  ui::ProgressLine progress;  // the progress line without a screen
 };
 
 }  // namespace kv

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "core/text.h"
+#include "platform/files.h"
 #include "stats/stats.h"
 #include "ui/alarm.h"
 #include "ui/bars.h"
 #include "ui/monitor.h"
+#include "ui/progress.h"
 #include "ui/screen_ops.h"
 
 namespace kv::ui {
@@ -122,7 +124,10 @@ void RunScreen::HeaderEnd(LanKind lan) {
   WaitSecondsOrKey(p_, 3 * p_.settings.FrameDelay);
 }
 
-void RunScreen::Problem(std::string_view text) { ShowMessageBox(p_, text); }
+// In batch mode nothing waits for a key: the run's results name the file at its end.
+void RunScreen::Problem(std::string_view text) {
+  if (!IsOn(p_.settings.BatchMode)) ShowMessageBox(p_, text);
+}
 
 // The blinking mark at column 75 of the status line, which StatusLine left as the window.
 void RunScreen::Marks() {
@@ -197,10 +202,18 @@ pipeline::Verdict RunScreen::BetweenFrames() {
   RunKeys(p_);
   PollEscape(p_);
   TakeSwitches();
+  ShowProgress(p_);
   return IsOn(p_.run.StopRequest) ? pipeline::Verdict::Stop : pipeline::Verdict::GoOn;
 }
 
 void RunScreen::TraceDone() {
+  EraseProgress(p_);
+  // A batch run names on standard error what the file's reading found.
+  if (IsOn(p_.settings.BatchMode) && !p_.run.summary.traces.empty()) {
+    const pipeline::TraceResult& t = p_.run.summary.traces.back();
+    if (!t.problem.empty()) platform::ErrorLine(t.name, t.problem);
+    if (t.cutShort) platform::ErrorLine(t.name, "warning: " + pipeline::CutShortText(t));
+  }
   if (!IsOn(p_.run.StopRequest) && IsOn(p_.settings.HaltOnAlarms)) Countdown(p_, 10);
   FlushKeyboard(p_);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/address_text.h"
 #include "platform/files.h"
@@ -23,14 +24,6 @@ constexpr std::string_view kTraceExtensions[] = {".ENF", ".TRF", ".PCAP", ".PCAP
 constexpr int kListRows = 17;
 constexpr int kPageStep = 16;
 
-bool IsTraceFileName(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string extension = UpperCase(name.substr(dot));
-  return std::find(std::begin(kTraceExtensions), std::end(kTraceExtensions), extension) !=
-         std::end(kTraceExtensions);
-}
-
 void UpdateMarkSummary(SessionSettings& s) {
   int marked = 0, last = 0;
   for (int i = 1; i <= s.TraceCount; ++i)
@@ -38,7 +31,7 @@ void UpdateMarkSummary(SessionSettings& s) {
       ++marked;
       last = i;
     }
-  s.MarkedCount = static_cast<std::uint16_t>(marked);
+  s.MarkedCount = marked;
   if (marked == 0)
     s.CurrentTrace.Name = "<none>";
   else if (marked == 1)
@@ -50,8 +43,10 @@ void UpdateMarkSummary(SessionSettings& s) {
 void ScanTraceFiles(Program& p) {
   SessionSettings& s = p.settings;
   auto& order = p.monitor.TraceOrder;
-  // Before the first scan, entry 1 holds the first command-line argument when it named a file.
-  const std::string argument = s.TraceCount > 0 ? UpperCase(s.TraceList[1].Name) : std::string();
+  // Before the first scan the list holds the trace files named on the command line; those the
+  // directory has stay marked.
+  std::vector<std::string> named;
+  for (int i = 1; i <= s.TraceCount; ++i) named.push_back(UpperCase(s.TraceList[i].Name));
   s.TraceCount = 0;
   for (const platform::DirEntry& found : platform::FindFiles("*")) {
     if (s.TraceCount >= kTraceListSize) break;
@@ -64,7 +59,7 @@ void ScanTraceFiles(Program& p) {
     e.Mark = FileState::Off;
     e.FileTime = found.packedTime;
     e.FileSize = found.size;
-    if (!argument.empty() && UpperCase(e.Name) == argument) e.Mark = FileState::On;
+    if (std::find(named.begin(), named.end(), UpperCase(e.Name)) != named.end()) e.Mark = FileState::On;
     int k = 1;
     while (k < n && !TextBefore(e.Name, s.TraceList[order[k]].Name)) {
       PollEscape(p);
@@ -202,6 +197,14 @@ void DrawLayout(Program& p) {
 }
 
 }  // namespace
+
+bool IsTraceFileName(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string extension = UpperCase(name.substr(dot));
+  return std::find(std::begin(kTraceExtensions), std::end(kTraceExtensions), extension) !=
+         std::end(kTraceExtensions);
+}
 
 void TraceFileSelection(Program& p) {
   SessionSettings& st = p.settings;

@@ -120,6 +120,64 @@ TEST(Samples, OneRunOverAllThreeTracesFromTheMenu) {
     EXPECT_EQ(Blocks(Masked(d.Read(f))), Blocks(ReadPath(golden / f))) << f;
 }
 
+// The report files' records: the lines that begin with a number.
+int Records(const std::string& text) {
+  std::istringstream in(text);
+  int n = 0;
+  for (std::string line; std::getline(in, line);) n += !line.empty() && line[0] >= '0' && line[0] <= '9';
+  return n;
+}
+
+// The three traces named on the command line in the golden files' order: the batch run writes what
+// the menu run over the marked files writes, and its summary gives the reports' figures.
+TEST(Samples, OneBatchRunOverAllThreeTracesAndItsSummary) {
+  if (std::getenv("KV_UPDATE_GOLDEN")) GTEST_SKIP() << "the menu run writes the golden files";
+  TempDir d;
+  std::istringstream order(ReadPath(fs::path(kGolden) / "ALL" / "ORDER"));
+  std::vector<std::string> traces;
+  std::string args;
+  for (std::string name; std::getline(order, name);) {
+    traces.push_back(name);
+    args += name + " ";
+    fs::copy_file(kTraces + "/" + name, d.path() + "/" + name);
+  }
+  ASSERT_EQ(traces.size(), 3u);
+  const std::string cmd = "cd '" + d.path() + "' && " + KV_BINARY + " " + args +
+                          "-B:ON -H:OFF </dev/null >../" + fs::path(d.path()).filename().string() + ".out 2>&1";
+  ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 1);
+  const fs::path outPath = fs::path(d.path()).parent_path() / (fs::path(d.path()).filename().string() + ".out");
+  const std::string summary = ReadPath(outPath);
+  fs::remove(outPath);
+  CompareWithGolden("ALL", d);
+  // The figures the summary should give, from the report files.
+  std::string want = "Korvantel v1.13 summary\n";
+  const std::string pairs = d.Read("K_MAC_1P.CSV");
+  for (std::size_t i = 0; i < traces.size(); ++i) {
+    const std::size_t from = pairs.find("Trace File: " + traces[i]);
+    const std::size_t to = i + 1 < traces.size() ? pairs.find("Trace File: " + traces[i + 1]) : std::string::npos;
+    ASSERT_NE(from, std::string::npos);
+    want += "Trace File: " + traces[i] + "\nFrames: " + std::to_string(Records(pairs.substr(from, to - from))) + "\n";
+  }
+  const std::pair<const char*, const char*> tables[] = {
+      {"MAC_Addr", "K_MAC_1S.CSV"}, {"MAC_2P", "K_MAC_2P.CSV"}, {"IPX_Addr", "K_IPX_1S.CSV"},
+      {"IPX_2P", "K_IPX_2P.CSV"},   {"IP_Addr", "K_IP__1S.CSV"}, {"IP__2P", "K_IP__2P.CSV"},
+      {"ARP_Tabl", "K_ARP_1T.CSV"}};
+  for (const auto& [table, file] : tables)
+    want += std::string("Table ") + table + ": " + std::to_string(Records(d.Read(file))) + " entries\n";
+  want += "Duplicate IP events: " + std::to_string(Records(d.Read("K_IP_DUP.CSV"))) + "\n";
+  want += "Duplicate MAC events: " + std::to_string(Records(d.Read("K_HW_DUP.CSV"))) + "\n";
+  want += "Stopped: no\nReports: " + fs::canonical(d.path()).string() + "\n";
+  EXPECT_EQ(summary, want);
+  // The README shows this summary, run in /tmp/traces.
+  const std::string readme = ReadPath(fs::path(KV_SOURCE_DIR) / "README.md");
+  std::string shown;
+  std::istringstream in(readme.substr(std::min(readme.size(), readme.find("    Korvantel v1.13 summary\n"))));
+  for (std::string line; std::getline(in, line) && line.rfind("    ", 0) == 0;) shown += line.substr(4) + "\n";
+  std::string expected = summary.substr(0, summary.rfind("Reports: ")) + "Reports: /tmp/traces\n";
+  EXPECT_EQ(shown, expected) << "the README's sample summary";
+  EXPECT_GT(Records(d.Read("K_IP_DUP.CSV")) + Records(d.Read("K_HW_DUP.CSV")), 0) << "the samples have LAN events";
+}
+
 // The README names every report file the program writes, and the first lines of a sample report
 // that it shows are those the main job writes (the one run over the three traces), the date and
 // time stamp aside.

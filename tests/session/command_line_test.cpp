@@ -1,9 +1,11 @@
 // Command line: positional names, every switch with its value rule, normalisation, defaults.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/files.h"
 #include "session/command_line.h"
 #include "support/harness.h"
+#include "support/capture_builder.h"
 #include "support/trace_builder.h"
 
 namespace kv::test {
@@ -77,7 +79,7 @@ TEST(CommandLine, TraceFileArgumentMarksEntryOneOnlyWhenTheFileExists) {
       {"other letter case finds the file", {"TCP_IP.ENF"}, 1, "TCP_IP.ENF"},
       {"wildcard matching a file", {"*.trf"}, 1, "*.trf"},
       {"missing file", {"missing.enf"}, 0, "<none>"},
-      {"switch first", {"-B:ON", "ring.trf"}, 0, "<none>"},
+      {"switch first, then a trace", {"-B:ON", "ring.trf"}, 1, "ring.trf"},
   };
   for (const Case& c : cases) {
     ProgramFixture f(c.args);
@@ -92,15 +94,68 @@ TEST(CommandLine, TraceFileArgumentMarksEntryOneOnlyWhenTheFileExists) {
     }
     EXPECT_EQ(s.TraceList[2].Name, "?");
   }
-  // Names longer than 78 characters: the file is found by its whole name, then the name is cut.
+  // Names longer than 78 characters are kept whole.
   const std::string longName = std::string(86, 'a') + ".enf";
   d.Write(longName, "x");
   ProgramFixture f({longName});
   EXPECT_EQ(f.p().settings.TraceCount, 1);
-  EXPECT_EQ(f.p().settings.TraceList[1].Name, longName.substr(0, 78));
-  EXPECT_EQ(f.p().settings.CurrentTrace.Name, longName.substr(0, 78));
+  EXPECT_EQ(f.p().settings.TraceList[1].Name, longName);
+  EXPECT_EQ(f.p().settings.CurrentTrace.Name, longName);
   ProgramFixture g({"x", std::string(90, 'e')});
-  EXPECT_EQ(g.p().settings.EventFileName, std::string(78, 'e'));
+  EXPECT_EQ(g.p().settings.EventFileName, std::string(90, 'e'));
+}
+
+// Which names are trace files and which the event log: a trace is never taken as the event log.
+TEST(CommandLine, EveryTraceFileNamedAndTheFirstOtherNameAsTheEventLog) {
+  TempDir d;
+  for (const char* name : {"A.ENF", "B.enf", "C.TRF", "D.pcap", "E.PcapNg", "F.cap", "LOG.TXT"}) d.Write(name, "x");
+  CaptureBuilder(kLinkEthernet).WriteTo("NONAME");  // a capture by its magic number
+  mkdir((d.path() + "/sub").c_str(), 0755);
+  d.Write("sub/G.ENF", "x");
+  const std::string abs = d.path() + "/sub/G.ENF";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> traces, missing;
+    std::string event;
+  } cases[] = {
+      {"two traces", {"A.ENF", "B.enf", "-B:ON", "-H:OFF"}, {"A.ENF", "B.enf"}, {}, "K_EVENTS.LOG"},
+      {"event log between traces", {"A.ENF", "LOG.TXT", "D.pcap"}, {"A.ENF", "D.pcap"}, {}, "LOG.TXT"},
+      {"every extension, any case", {"A.ENF", "C.TRF", "D.pcap", "E.PcapNg", "F.cap"},
+       {"A.ENF", "C.TRF", "D.pcap", "E.PcapNg", "F.cap"}, {}, "K_EVENTS.LOG"},
+      {"a capture by its content", {"A.ENF", "NONAME"}, {"A.ENF", "NONAME"}, {}, "K_EVENTS.LOG"},
+      {"first other name only", {"A.ENF", "ONE.LOG", "TWO.LOG"}, {"A.ENF"}, {}, "ONE.LOG"},
+      {"a missing trace by its extension", {"A.ENF", "GONE.ENF", "LOG.TXT"}, {"A.ENF"}, {"GONE.ENF"}, "LOG.TXT"},
+      {"a missing first argument", {"GONE.TXT", "A.ENF"}, {"A.ENF"}, {"GONE.TXT"}, "K_EVENTS.LOG"},
+      {"absolute paths", {abs, d.path() + "/EV.LOG"}, {abs}, {}, d.path() + "/EV.LOG"},
+      {"a slash switch needs its colon third", {"/B:ON", "/b:on", "A.ENF"}, {"A.ENF"}, {}, "K_EVENTS.LOG"},
+      {"a name after switches", {"-B:ON", "events.log"}, {}, {}, "events.log"},
+  };
+  for (const Case& c : cases) {
+    const session::PositionalArguments named = session::ReadPositionalArguments(c.args);
+    EXPECT_EQ(named.traces, c.traces) << c.name;
+    EXPECT_EQ(named.missing, c.missing) << c.name;
+    ProgramFixture f(c.args);
+    const SessionSettings& s = f.p().settings;
+    EXPECT_EQ(s.EventFileName, c.event) << c.name;
+    ASSERT_EQ(s.TraceCount, static_cast<int>(c.traces.size())) << c.name;
+    EXPECT_EQ(s.MarkedCount, s.TraceCount) << c.name;
+    for (std::size_t i = 0; i < c.traces.size(); ++i) {
+      EXPECT_EQ(s.TraceList[i + 1].Name, c.traces[i]) << c.name;
+      EXPECT_EQ(s.TraceList[i + 1].Mark, FileState::On) << c.name;
+    }
+    EXPECT_EQ(s.CurrentTrace.Name, c.traces.empty() ? "<none>" : c.traces.size() == 1 ? c.traces[0] : "<multiple>")
+        << c.name;
+  }
+  // The list grows past the 100 entries the selection fills.
+  std::vector<std::string> many;
+  for (int i = 0; i < 150; ++i) {
+    many.push_back("T" + std::to_string(i) + ".ENF");
+    d.Write(many.back(), "x");
+  }
+  ProgramFixture f(many);
+  EXPECT_EQ(f.p().settings.TraceCount, 150);
+  EXPECT_EQ(f.p().settings.TraceList[150].Name, "T149.ENF");
 }
 
 // ESC is looked for after every argument: once -G:ON has been read, the rest of the line is not.
@@ -136,15 +191,28 @@ TEST(CommandLine, DateTimeStampFromTheClock) {
   EXPECT_EQ(f.p().settings.DateTimeStamp, "1997-03-05 14:07:09");
 }
 
-TEST(CommandLine, MissingTraceFileShowsTheBoxAndWaitsForAKeyInBatchModeToo) {
+TEST(CommandLine, MissingTraceFileShowsTheBoxInTheMenu) {
   Harness h;
   std::string box;
   h.keys.AddProbe([&] { box = h.Trimmed(11); });
   h.keys.Add('x');
-  EXPECT_EQ(h.Run({"missing.enf", "-B:ON", "-H:OFF"}), 1);
+  EXPECT_EQ(h.Run({"missing.enf"}), 1);
   EXPECT_NE(box.find("File not found: MISSING.ENF"), std::string::npos) << box;
   EXPECT_EQ(h.keys.Remaining(), 0u);
-  EXPECT_FALSE(h.dir.Exists("K_EVENTS.LOG"));  // no file was marked, so no run
+  EXPECT_FALSE(h.dir.Exists("K_EVENTS.LOG"));
+}
+
+// In batch mode: a line on standard error for each missing trace, no key waited for, nothing
+// written, exit code 2; also when the other trace files exist.
+TEST(CommandLine, MissingTraceFileInBatchModeEndsWithCodeTwoAndWritesNothing) {
+  Harness h;
+  TraceBuilder('e').Frame(Repeat(1, 60)).WriteTo("A.ENF");
+  h.keys.Add('x');
+  EXPECT_EQ(h.Run({"missing.enf", "A.ENF", "B.PCAP", "-B:ON", "-H:OFF"}), 2);
+  EXPECT_EQ(h.ErrorOutput(), "k_vantel: missing.enf: File not found\nk_vantel: B.PCAP: File not found\n");
+  EXPECT_EQ(h.keys.Remaining(), 1u) << "no key was read";
+  EXPECT_EQ(h.dir.Files(), std::vector<std::string>{"A.ENF"});
+  EXPECT_EQ(h.Summary(), "");
 }
 
 TEST(CommandLine, EscWithDebugEndsTheProgramWithCode27WhileAFrameIsRead) {

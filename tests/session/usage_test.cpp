@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "pipeline/run_summary.h"
 #include "session/usage.h"
 #include "support/harness.h"
 
@@ -67,7 +68,7 @@ TEST(Usage, HelpAndVersionPrintAndExitWithZeroBeforeAnythingElse) {
   const Result help = Shell(Binary() + " missing.enf -B:ON --help </dev/null 2>/dev/null");
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out, session::UsageText());
-  EXPECT_NE(help.out.find("k_vantel  [trace_file]  [event_file]  [-switches]"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("k_vantel  [trace_file ...]  [event_file]  [-switches]"), std::string::npos) << help.out;
   for (const session::SwitchUsage& s : session::kSwitchUsage)
     EXPECT_NE(help.out.find(std::string("  -") + s.letter + ":"), std::string::npos) << s.letter;
   EXPECT_NE(help.out.find("current directory"), std::string::npos);
@@ -124,6 +125,29 @@ TEST(Usage, ManualAndManPageCoverEverySwitchAndReportFile) {
     EXPECT_NE(manual.find(name), std::string::npos) << name;
     EXPECT_NE(page.find(name), std::string::npos) << name;
     EXPECT_NE(usage.find(name), std::string::npos) << name;
+  }
+}
+
+// Exit code 10 and the batch summary are documented wherever the exit codes are.
+TEST(Usage, DocumentsTheBatchExitCodesAndTheSummary) {
+  const std::string manual = ReadSource("K_VANTEL.TXT");
+  const std::string page = ReadSource("k_vantel.1");
+  const std::string readme = ReadSource("README.md");
+  const std::string usage = session::UsageText();
+  EXPECT_NE(manual.find("\n    10    batch run"), std::string::npos);
+  EXPECT_NE(page.find(".B 10\nBatch mode"), std::string::npos);
+  EXPECT_NE(readme.find("10 batch run"), std::string::npos);
+  EXPECT_NE(usage.find("10 batch run"), std::string::npos);
+  for (const std::string* doc : {&manual, &page, &readme}) EXPECT_NE(doc->find("File not found"), std::string::npos);
+  // Every line form of a summary has its example in the manual.
+  pipeline::RunSummary run;
+  run.traces.push_back({"A.ENF", 3, true, "not a trace file"});
+  run.tables[0] = {"MAC_Addr", 1024, 5};
+  run.stopped = true;
+  std::istringstream text(pipeline::SummaryText(run));
+  for (std::string line; std::getline(text, line);) {
+    const std::string label = line.substr(0, line.find(':') + 1);
+    EXPECT_NE(manual.find("\n    " + label), std::string::npos) << label;
   }
 }
 

@@ -84,7 +84,7 @@ Harness::~Harness() = default;
 int Harness::Run(const std::vector<std::string>& args) {
   std::FILE* err = std::tmpfile();
   platform::SetErrorStream(err);
-  const int code = session::RunProgram(platform, args);
+  const int code = session::RunProgram(platform, args, summary_);
   platform::SetErrorStream(nullptr);
   errors_.clear();
   if (err) {
@@ -101,6 +101,7 @@ void ListTraceFiles(Program& p, const std::vector<std::pair<std::string, bool>>&
   SessionSettings& s = p.settings;
   std::size_t entry = 0;
   s.MarkedCount = 0;
+  if (s.TraceList.size() < files.size() + 1) s.TraceList.resize(files.size() + 1);
   for (const auto& [name, marked] : files) {
     TraceFile& f = s.TraceList[++entry];
     f.Name = name;

@@ -76,12 +76,15 @@ class Harness : public TestPlatform {
   ~Harness();
   // Runs the program with these arguments; returns the exit code.
   int Run(const std::vector<std::string>& args);
-  // What the run-time error wrote to standard error.
+  // What the program wrote to standard error (run-time errors, batch errors).
   const std::string& ErrorOutput() const { return errors_; }
+  // What a batch run gave for standard output after its end (the summary).
+  const std::string& Summary() const { return summary_; }
   TempDir dir;
 
  private:
   std::string errors_;
+  std::string summary_;
 };
 
 // Fills the trace list as the trace file selection leaves it: these files in this order, each

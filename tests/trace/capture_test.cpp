@@ -23,6 +23,8 @@ struct Read {
   int lastFrameNumber = 0;
   bool atEnd = false;  // the frame loop would show the end of the trace
   std::string box;     // the message box's text row, empty when no box was shown
+  bool cutShort = false;
+  std::string problem;
 };
 
 // Reads a file as the frame loop does, in a program of its own.
@@ -46,6 +48,8 @@ Read ReadAll(const std::string& name, const std::string& lanBefore = "?") {
   r.lastFrameNumber = p.run.frame.FrameNumber;
   r.lan = std::string(LanKindText(p.run.LanKind));
   trace::CloseTraceInput(p);
+  r.cutShort = p.run.input.cutShort;
+  r.problem = p.run.input.problem;
   return r;
 }
 
@@ -217,23 +221,24 @@ TEST(CaptureInput, BrokenCapturesEndTheirTraceAfterTheFramesBeforeTheBreak) {
     std::string lanBefore;
     int frames;
     std::string lan;
-    std::string box;  // the part of the box's text after the file name
+    std::string box;  // the part of the box's text after the file name; also the problem named
+    bool cutShort;    // a warning, not a problem: the frames before the cut are read
   } cases[] = {
-      {"pcap cut in the packet bytes", twoPackets(CaptureFormat::Pcap).Cut(1), "?", 1, "ETH", ""},
-      {"pcap cut in the packet header", twoPackets(CaptureFormat::Pcap).Cut(70), "?", 1, "ETH", ""},
-      {"pcapng cut in a packet block", twoPackets(CaptureFormat::Pcapng).Cut(4), "?", 1, "ETH", ""},
+      {"pcap cut in the packet bytes", twoPackets(CaptureFormat::Pcap).Cut(1), "?", 1, "ETH", "", true},
+      {"pcap cut in the packet header", twoPackets(CaptureFormat::Pcap).Cut(70), "?", 1, "ETH", "", true},
+      {"pcapng cut in a packet block", twoPackets(CaptureFormat::Pcapng).Cut(4), "?", 1, "ETH", "", true},
       // libpcap reads up to the interface block when it opens the file.
       {"pcapng cut in the interface block", twoPackets(CaptureFormat::Pcapng).Cut(184 + 10), "?", 0, "?",
-       "truncated pcapng dump file"},
-      {"pcap file header only", CaptureBuilder(kLinkTokenRing), "?", 0, "TOK", ""},
+       "truncated pcapng dump file", false},
+      {"pcap file header only", CaptureBuilder(kLinkTokenRing), "?", 0, "TOK", "", false},
       {"pcap file header cut short", twoPackets(CaptureFormat::Pcap).Cut(160), "ETH", 0, "ETH",
-       "truncated dump file"},
+       "truncated dump file", false},
       {"pcapng section header cut short", twoPackets(CaptureFormat::Pcapng).Cut(222), "?", 0, "?",
-       "unknown file format"},
+       "unknown file format", false},
       {"another link type, pcap", CaptureBuilder(kLinkLinuxCooked).Packet(frame), "TOK", 0, "TOK",
-       "link type LINUX_SLL not supported"},
+       "link type LINUX_SLL not supported", false},
       {"another link type, pcapng", CaptureBuilder(kLinkLinuxCooked, CaptureFormat::Pcapng).Packet(frame), "?", 0,
-       "?", "link type LINUX_SLL not supported"},
+       "?", "link type LINUX_SLL not supported", false},
   };
   for (const Case& c : cases) {
     c.capture.WriteTo("BROKEN.PCAP");
@@ -242,10 +247,14 @@ TEST(CaptureInput, BrokenCapturesEndTheirTraceAfterTheFramesBeforeTheBreak) {
     EXPECT_EQ(r.lastFrameNumber, c.frames) << c.name;
     EXPECT_EQ(r.lan, c.lan) << c.name;
     EXPECT_TRUE(r.atEnd) << c.name;
-    if (c.box.empty())
+    EXPECT_EQ(r.cutShort, c.cutShort) << c.name;
+    if (c.box.empty()) {
       EXPECT_EQ(r.box, "") << c.name;
-    else
+      EXPECT_EQ(r.problem, "") << c.name;
+    } else {
       EXPECT_NE(r.box.find("BROKEN.PCAP: " + c.box), std::string::npos) << c.name << ": " << r.box;
+      EXPECT_NE(r.problem.find(c.box), std::string::npos) << c.name << ": " << r.problem;
+    }
   }
 }
 
@@ -343,13 +352,13 @@ TEST(CaptureInput, OneRunOverTracesAndCaptures) {
     const char* name;
     std::vector<std::string> files;
     std::map<std::string, int> frames;  // the last frame number seen in each file
-    std::string box;
+    std::string problem;                // named for the first file; in batch mode no box
   } cases[] = {
       {"trace, then capture", {"A.ENF", "B.PCAP"}, {{"A.ENF", 3}, {"B.PCAP", 5}}, ""},
       {"capture, then trace", {"B.PCAP", "A.ENF"}, {{"A.ENF", 3}, {"B.PCAP", 5}}, ""},
       {"another link type, then trace", {"SLL.PCAP", "A.ENF"}, {{"SLL.PCAP", 0}, {"A.ENF", 3}},
-       "SLL.PCAP: link type LINUX_SLL not supported"},
-      {"unreadable capture, then trace", {"BAD.PCAP", "A.ENF"}, {{"BAD.PCAP", 0}, {"A.ENF", 3}}, "BAD.PCAP: "},
+       "link type LINUX_SLL not supported"},
+      {"unreadable capture, then trace", {"BAD.PCAP", "A.ENF"}, {{"BAD.PCAP", 0}, {"A.ENF", 3}}, "format"},
   };
   for (const Case& c : cases) {
     TempDir d;
@@ -362,21 +371,31 @@ TEST(CaptureInput, OneRunOverTracesAndCaptures) {
     ProgramFixture f({"-B:ON", "-H:OFF", "-M:25"});
     Program& p = f.p();
     ListMarkedTraceFiles(p, c.files);
-    std::string box;
     std::map<std::string, int> frames;
-    if (!c.box.empty()) {
-      f.keys.AddProbe([&] { box = f.Trimmed(11); });
-      f.keys.Add('x');
-    }
     f.keys.Add(-1, [&] {
       frames[p.settings.CurrentTrace.Name] = p.run.frame.FrameNumber;
       return false;
     });
+    std::FILE* errors = std::tmpfile();
+    platform::SetErrorStream(errors);
     session::RunDriver(p);
+    platform::SetErrorStream(nullptr);
+    std::rewind(errors);
+    char line[200] = "";
+    if (!std::fgets(line, sizeof line, errors)) line[0] = 0;
+    std::fclose(errors);
     EXPECT_EQ(frames, c.frames) << c.name;
-    if (!c.box.empty()) {
-      EXPECT_NE(box.find(c.box), std::string::npos) << c.name << ": " << box;
+    const std::vector<pipeline::TraceResult>& traces = p.run.summary.traces;
+    ASSERT_EQ(traces.size(), c.files.size()) << c.name;
+    EXPECT_EQ(traces[0].name, c.files[0]) << c.name;
+    if (c.problem.empty()) {
+      EXPECT_EQ(traces[0].problem, "") << c.name;
+      EXPECT_STREQ(line, "") << c.name;
+    } else {
+      EXPECT_NE(traces[0].problem.find(c.problem), std::string::npos) << c.name << ": " << traces[0].problem;
+      EXPECT_EQ(std::string(line), "k_vantel: " + c.files[0] + ": " + traces[0].problem + "\n") << c.name;
     }
+    EXPECT_EQ(traces[1].problem, "") << c.name;
     // Every file of the run has its block in the chronological MAC file.
     const std::string macPairs = d.Read("K_MAC_1P.CSV");
     for (const std::string& name : c.files)

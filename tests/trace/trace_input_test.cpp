@@ -17,6 +17,9 @@ struct Read {
   std::vector<std::uint8_t> first;  // FrameBytes[0] of each
   int lastFrameNumber = 0;
   std::string lan;
+  std::int64_t frames = 0;  // what the reader counted as whole records
+  bool cutShort = false;
+  bool noTrace = false;
 };
 
 Read ReadAll(ProgramFixture& f, const TraceBuilder& t, const std::string& lanBefore = "?") {
@@ -36,6 +39,9 @@ Read ReadAll(ProgramFixture& f, const TraceBuilder& t, const std::string& lanBef
   r.lastFrameNumber = p.run.frame.FrameNumber;
   r.lan = std::string(LanKindText(p.run.LanKind));
   trace::CloseTraceInput(p);
+  r.frames = p.run.input.frames;
+  r.cutShort = p.run.input.cutShort;
+  r.noTrace = !p.run.input.problem.empty();
   return r;
 }
 
@@ -66,6 +72,7 @@ TEST(TraceReader, RecordLayoutsOfBothLans) {
 
 TEST(TraceReader, BrokenAndShortFiles) {
   TempDir d;
+  constexpr bool cut = true, whole = false, noTrace = true, trace = false;
   struct Case {
     const char* name;
     TraceBuilder trace;
@@ -73,27 +80,30 @@ TEST(TraceReader, BrokenAndShortFiles) {
     std::vector<int> slices;
     int lastFrameNumber;
     std::string lan;
+    bool cutShort;  // a file that ends inside a record (or its file header)
+    bool noTrace;   // no LAN type letter: named as no trace, read on as the last type says
   } cases[] = {
-      {"upper-case letter sets no type", TraceBuilder('E').Frame(Repeat(1, 60)), "?", {}, 0, "?"},
-      {"type carried over from the last file", TraceBuilder('E').Frame(Repeat(1, 60)), "ETH", {60}, 1, "ETH"},
-      {"empty file", TraceBuilder('e').Cut(98), "?", {}, 0, "?"},
-      {"header only", TraceBuilder('e'), "?", {}, 0, "ETH"},
-      {"98 bytes or less", TraceBuilder('e').Cut(10), "?", {}, 0, "ETH"},
+      {"upper-case letter sets no type", TraceBuilder('E').Frame(Repeat(1, 60)), "?", {}, 0, "?", whole, noTrace},
+      {"type carried over from the last file", TraceBuilder('E').Frame(Repeat(1, 60)), "ETH", {60}, 1, "ETH", whole,
+       noTrace},
+      {"empty file", TraceBuilder('e').Cut(98), "?", {}, 0, "?", whole, noTrace},
+      {"header only", TraceBuilder('e'), "?", {}, 0, "ETH", whole, trace},
+      {"98 bytes or less", TraceBuilder('e').Cut(10), "?", {}, 0, "ETH", cut, trace},
       {"record header cut short", TraceBuilder('e').Frame(Repeat(1, 60)).Frame(Repeat(2, 60)).Cut(70), "?", {60}, 1,
-       "ETH"},
+       "ETH", cut, trace},
       {"header with no byte after it", TraceBuilder('e').Frame(Repeat(1, 60)).Record(84, 60, {}), "?", {60}, 1,
-       "ETH"},
+       "ETH", cut, trace},
       {"frame bytes cut short: counted, not decoded", TraceBuilder('e').Frame(Repeat(1, 60)).Frame(Repeat(2, 60)).Cut(1),
-       "?", {60}, 2, "ETH"},
+       "?", {60}, 2, "ETH", cut, trace},
       {"final complete record is decoded", TraceBuilder('e').Frame(Repeat(1, 60)).Frame(Repeat(2, 61)), "?", {60, 61}, 2,
-       "ETH"},
-      {"slice shorter than the frame", TraceBuilder('e').Frame(Repeat(1, 64), 1514), "?", {64}, 1, "ETH"},
+       "ETH", whole, trace},
+      {"slice shorter than the frame", TraceBuilder('e').Frame(Repeat(1, 64), 1514), "?", {64}, 1, "ETH", whole, trace},
       {"zero slice consumes one byte", TraceBuilder('e').Record(24, 60, {9}).Frame(Repeat(3, 60)), "?", {0, 60}, 2,
-       "ETH"},
+       "ETH", whole, trace},
       {"negative slice consumes one byte", TraceBuilder('e').Record(10, 60, {9}).Frame(Repeat(3, 60)), "?", {-14, 60},
-       2, "ETH"},
+       2, "ETH", whole, trace},
       {"over-long slice keeps the file in step", TraceBuilder('e').Frame(Repeat(5, 3000)).Frame(Repeat(6, 60)), "?",
-       {3000, 60}, 2, "ETH"},
+       {3000, 60}, 2, "ETH", whole, trace},
   };
   for (Case& c : cases) {
     ProgramFixture f;
@@ -101,6 +111,9 @@ TEST(TraceReader, BrokenAndShortFiles) {
     EXPECT_EQ(r.slices, c.slices) << c.name;
     EXPECT_EQ(r.lastFrameNumber, c.lastFrameNumber) << c.name;
     EXPECT_EQ(r.lan, c.lan) << c.name;
+    EXPECT_EQ(r.frames, static_cast<std::int64_t>(c.slices.size())) << c.name;
+    EXPECT_EQ(r.cutShort, c.cutShort) << c.name;
+    EXPECT_EQ(r.noTrace, c.noTrace) << c.name;
   }
 }
 

@@ -132,6 +132,7 @@ TEST(Parameters, SpaceAndBackspaceRulesOfEveryLine) {
       {"-C 9", {"-C:9"}, 4, "", "0", "0", C},
       {"-D", {"-D:5"}, 6, "12", "12", "0", D},
       {"-F", {"-F:9"}, 7, "2867", "2867", "0", F},
+      {"-F takes the command line's range", {"-F:9"}, 7, "65535", "65535", "0", F},
       {"-H on", {}, 8, "", "OFF", "ON", H},
       {"-E off", {}, 9, "", "ON", "OFF", E},
       {"-S ;", {}, 10, "", ",", ";", S},

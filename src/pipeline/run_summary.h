@@ -1,0 +1,51 @@
+// The results of a run in one small record: per trace file, per table, the duplicate address
+// events, a stop; the batch summary (and anything else that reports a run) reads them here.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stats/tables.h"
+#include "trace/trace_source.h"
+
+namespace kv::pipeline {
+
+struct TraceResult {
+  std::string name;          // as given, whole
+  std::int64_t frames = 0;   // whole frame records read
+  bool cutShort = false;     // the file ended inside a record; `frames` is the last whole frame
+  std::string problem;       // why the file cannot be read as a trace; empty when it can
+};
+
+struct TableResult {
+  std::string_view name;     // MAC_Addr, MAC_2P, IPX_Addr, IPX_2P, IP_Addr, IP__2P, ARP_Tabl
+  std::int64_t entries = 0;
+  std::int64_t refused = 0;  // frames whose new entry the full table refused
+};
+
+struct RunSummary {
+  bool ran = false;
+  std::vector<TraceResult> traces;  // in the order processed
+  std::array<TableResult, 7> tables{{{"MAC_Addr"}, {"MAC_2P"}, {"IPX_Addr"}, {"IPX_2P"}, {"IP_Addr"}, {"IP__2P"},
+                                     {"ARP_Tabl"}}};
+  std::int64_t duplicateIp = 0, duplicateMac = 0;
+  bool stopped = false;             // ESC ended the run in the last file of `traces`
+  std::int64_t stoppedAtFrame = 0;
+  std::string folder;               // where the reports are
+};
+
+// At the end of a trace file: what the reader found in it, and whether the run stopped there.
+void RecordTraceFile(RunSummary& run, const TraceInput& in, bool stopped, std::int32_t frameNumber);
+// Before the tables are released: their entries and refusals.
+void RecordTables(RunSummary& run, const Tables& t);
+// "cut short inside a record; the last whole frame is n"
+std::string CutShortText(const TraceResult& t);
+// The warnings of one trace file, as the summary gives them.
+std::vector<std::string> TraceWarnings(const TraceResult& t);
+bool AnyTraceUnreadable(const RunSummary& run);
+// The summary of a batch run, printed on standard output after the end text.
+std::string SummaryText(const RunSummary& run);
+
+}  // namespace kv::pipeline
