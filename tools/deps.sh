@@ -3,7 +3,7 @@
 # As root it installs them; otherwise it prints the apt-get line to run.
 set -e
 need=""
-for pkg in cmake g++ make pkg-config libncurses-dev libgtest-dev libpcap-dev tmux; do
+for pkg in cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libpcap-dev tmux; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 [ -z "$need" ] && exit 0

@@ -1,0 +1,117 @@
+#!/bin/sh
+# Korvantel side by side with tshark's statistics on the same frames.
+#
+#   sh bench/side_by_side.sh [--frames N] [--rounds R] [--terminal] [--flat] [--small]
+#
+# Builds Korvantel and the benchmark tools (build-bench/), writes a synthetic Ethernet capture of
+# N frames (default 300000) as a LANdecoder trace and as pcap, and runs, alternated, R rounds
+# (default 3) of: a batch Korvantel run over each, and, when tshark is installed,
+#   tshark -n -q -z conv,eth -z conv,ip -z endpoints,ip
+# over the pcap. Prints the medians as frames per second, the ratios and the peak memory.
+#   --terminal  also runs the batch run in an 80 x 50 tmux terminal with the frame monitor up,
+#               against the same run without a terminal
+#   --flat      the cost per frame of the batch run at 10,000, 300,000 and 3,000,000 frames
+#   --small     20,000 frames, one round (for CI: the benchmark keeps working)
+set -e
+root=$(cd "$(dirname "$0")/.." && pwd)
+frames=300000
+rounds=3
+terminal=0
+flat=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --frames) frames=$2; shift ;;
+    --rounds) rounds=$2; shift ;;
+    --terminal) terminal=1 ;;
+    --flat) flat=1 ;;
+    --small) frames=20000; rounds=1 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+sh "$root/tools/deps.sh"
+cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON -DKV_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/build-bench" -j"$(nproc)" --target k_vantel bench_synth_capture bench_measure >/dev/null
+kv="$root/build-bench/k_vantel"
+measure="$root/build-bench/bench/bench_measure"
+synth="$root/build-bench/bench/bench_synth_capture"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# One measured run: prints "SECONDS KIB". The reports of the run before are removed first, so
+# every run writes the same.
+run() {
+  rm -f K_*
+  "$measure" "$@" </dev/null 2>&1 >/dev/null | tail -n 1
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", n / s }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+
+"$synth" "$frames" "$work"
+have_tshark=0
+command -v tshark >/dev/null 2>&1 && have_tshark=1
+
+: >enf.t; : >pcap.t; : >tshark.t; : >mem.t
+i=0
+while [ $i -lt "$rounds" ]; do
+  set -- $(run "$kv" SYNTH.ENF -B:ON -H:OFF); echo "$1" >>enf.t; echo "$2" >>mem.t
+  set -- $(run "$kv" SYNTH.pcap -B:ON -H:OFF); echo "$1" >>pcap.t; echo "$2" >>mem.t
+  if [ $have_tshark = 1 ]; then
+    set -- $(run tshark -n -q -r SYNTH.pcap -z conv,eth -z conv,ip -z endpoints,ip); echo "$1" >>tshark.t
+  fi
+  i=$((i + 1))
+done
+enf=$(median <enf.t)
+pcap=$(median <pcap.t)
+peak=$(sort -n mem.t | tail -n 1)
+echo "Frames: $frames (median of $rounds)"
+echo "Korvantel, LANdecoder trace: $enf s, $(rate "$frames" "$enf") frames/s"
+echo "Korvantel, pcap capture:     $pcap s, $(rate "$frames" "$pcap") frames/s"
+echo "Korvantel peak memory: $((peak / 1024)) MiB"
+if [ $have_tshark = 1 ]; then
+  ts=$(median <tshark.t)
+  echo "tshark statistics:           $ts s, $(rate "$frames" "$ts") frames/s"
+  echo "Ratio to tshark: LANdecoder trace $(ratio "$ts" "$enf") x, pcap capture $(ratio "$ts" "$pcap") x"
+else
+  echo "tshark is not installed: no ratio"
+fi
+
+if [ $terminal = 1 ]; then
+  if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed: no terminal run"
+  else
+    : >term.t
+    i=0
+    while [ $i -lt "$rounds" ]; do
+      rm -f K_* term.out
+      session="kvbench$$"
+      tmux new-session -d -s "$session" -x 80 -y 50 -c "$work" \
+        "TERM=xterm-256color '$measure' '$kv' SYNTH.ENF -B:ON -H:OFF 2>term.out >/dev/null"
+      while tmux has-session -t "$session" 2>/dev/null; do sleep 0.1; done
+      tail -n 1 term.out | cut -d' ' -f1 >>term.t
+      i=$((i + 1))
+    done
+    term=$(median <term.t)
+    echo "Korvantel in an 80 x 50 terminal: $term s, $(ratio "$term" "$enf") x the run without a terminal"
+  fi
+fi
+
+if [ $flat = 1 ]; then
+  # The cost of a run without frames (start, report headers, summaries) is taken off first.
+  rm -f SYNTH.ENF SYNTH.pcap
+  "$synth" 0 "$work"
+  : >zero.t
+  for i in 1 2 3; do run "$kv" SYNTH.ENF -B:ON -H:OFF | cut -d' ' -f1 >>zero.t; done
+  zero=$(median <zero.t)
+  echo "A run without frames: $zero s"
+  for n in 10000 300000 3000000; do
+    rm -f SYNTH.ENF SYNTH.pcap
+    "$synth" "$n" "$work"
+    set -- $(run "$kv" SYNTH.ENF -B:ON -H:OFF)
+    echo "Cost per frame at $n frames: $(awk -v s="$1" -v z="$zero" -v n="$n" 'BEGIN { printf "%.3f", (s - z) * 1e6 / n }') us, peak memory $(($2 / 1024)) MiB"
+  done
+fi
