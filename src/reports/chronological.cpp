@@ -25,7 +25,10 @@ platform::TextWriter& Out(Program& p, int entry) { return p.reports.out[static_c
 
 const std::string& Name(const Program& p, int entry) { return p.reports.files[static_cast<std::size_t>(entry)].Name; }
 
-void TakeSeparator(Program& p) { p.reports.Separator = Cut(p.settings.CsvSeparator, 3); }
+void TakeSeparator(Program& p) {
+  const std::string_view separator = std::string_view(p.settings.CsvSeparator).substr(0, 3);
+  if (p.reports.Separator != separator) p.reports.Separator.assign(separator);
+}
 
 void WriteMacRecord(Program& p, int entry) {
   const DecodedFrame& d = p.decoded;

@@ -1,6 +1,7 @@
 // An open-addressing hash index with a fixed slot count, kept beside a table to find its entries.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -59,12 +60,21 @@ constexpr std::uint64_t Mix(std::uint64_t x) {
 
 // FNV-1a over a text, continuing from a hash, so that texts read one after the other hash
 // as their concatenation.
-constexpr std::uint64_t HashText(std::uint64_t hash, std::string_view text) {
-  for (const char c : text) {
-    hash ^= static_cast<std::uint8_t>(c);
+inline std::uint64_t HashText(std::uint64_t hash, std::string_view text) {
+  // Eight characters at a time, then the rest one by one; the length ends the text, so that
+  // texts joined differently hash differently.
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    hash ^= hash >> 29;
+  }
+  for (; i < text.size(); ++i) {
+    hash ^= static_cast<std::uint8_t>(text[i]);
     hash *= 0x100000001B3ULL;
   }
-  return hash;
+  return (hash ^ text.size()) * 0x100000001B3ULL;
 }
 inline constexpr std::uint64_t kHashStart = 0xCBF29CE484222325ULL;
 

@@ -1,5 +1,6 @@
 // The conversation pair tables MAC_2P, IPX_2P and IP__2P: frames and bytes in both directions.
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -67,10 +68,16 @@ bool SameText(std::string_view a1, std::string_view a2, std::string_view b1, std
   return b1.substr(0, a1.size()) == a1 && a2.substr(0, k) == b1.substr(a1.size()) && a2.substr(k) == b2;
 }
 
-std::uint64_t PairHash(const Side& a, const Side& b) {
-  const std::uint64_t h = Mix(HashText(HashText(kHashStart, a.net), a.node));
-  return Mix(HashText(HashText(h, b.net), b.node));
+// A side is found by its joined text (see SameText), so it is hashed joined.
+std::uint64_t SideHash(std::uint64_t start, const Side& side) {
+  std::array<char, 128> joined;
+  if (side.net.size() + side.node.size() > joined.size()) return HashText(HashText(start, side.net), side.node);
+  std::copy(side.net.begin(), side.net.end(), joined.begin());
+  std::copy(side.node.begin(), side.node.end(), joined.begin() + static_cast<std::ptrdiff_t>(side.net.size()));
+  return HashText(start, {joined.data(), side.net.size() + side.node.size()});
 }
+
+std::uint64_t PairHash(const Side& a, const Side& b) { return Mix(SideHash(Mix(SideHash(kHashStart, a)), b)); }
 
 std::string_view Prefix(std::string_view text, std::size_t n) { return text.substr(0, std::min(text.size(), n)); }
 

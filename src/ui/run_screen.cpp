@@ -43,6 +43,7 @@ RunScreen::RunScreen(Program& p, bool lazy) : p_(p), lazy_(lazy) { TakeSwitches(
 void RunScreen::TakeSwitches() {
   const SessionSettings& s = p_.settings;
   lazyNow_ = lazy_ && !IsOn(s.ShowDebug) && s.FrameDelay == 0 && s.TargetFrame == 0;
+  watching_ = !lazyNow_ || IsOn(s.HaltOnSystemErrors);
 }
 
 void RunScreen::Stage(std::string_view status, int colour) {
@@ -66,7 +67,7 @@ void RunScreen::Step() { PollEscape(p_); }
 bool RunScreen::EveryByte() const { return IsOn(p_.settings.ShowDebug); }
 // Painted lazily, a passing text is seen only when a wait follows it: with -E:ON a refused entry's
 // message box stands over the step's message. Every other wait follows a text sent regardless.
-bool RunScreen::Watching() const { return !Lazy() || IsOn(p_.settings.HaltOnSystemErrors); }
+bool RunScreen::Watching() const { return watching_; }
 
 void RunScreen::FoldStatuses() {
   if (after_.set) before_ = after_;

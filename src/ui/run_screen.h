@@ -68,6 +68,7 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
   Program& p_;
   bool lazy_;
   bool lazyNow_ = false;
+  bool watching_ = true;
   // What is put off, in painting order: the key help (once a status of frame 0 or 1 was put
   // off), the status line before the view, the view, the status line after it.
   bool keyHelp_ = false;
