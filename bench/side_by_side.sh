@@ -89,9 +89,9 @@ if [ $terminal = 1 ]; then
     while [ $i -lt "$rounds" ]; do
       rm -f K_* term.out
       session="kvbench$$"
-      tmux new-session -d -s "$session" -x 80 -y 50 -c "$work" \
+      tmux -L "$session" new-session -d -s "$session" -x 80 -y 50 -c "$work" \
         "TERM=xterm-256color '$measure' '$kv' SYNTH.ENF -B:ON -H:OFF 2>term.out >/dev/null"
-      while tmux has-session -t "$session" 2>/dev/null; do sleep 0.1; done
+      while tmux -L "$session" has-session -t "$session" 2>/dev/null; do sleep 0.1; done
       tail -n 1 term.out | cut -d' ' -f1 >>term.t
       i=$((i + 1))
     done

@@ -39,20 +39,20 @@ void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
 
 TmuxSession::TmuxSession(int columns, int rows, const std::string& dir, const std::string& command) {
   name_ = "kvtest" + std::to_string(getpid()) + "_" + std::to_string(++g_counter);
-  const std::string cmd = "tmux new-session -d -s " + name_ + " -x " + std::to_string(columns) + " -y " +
+  const std::string cmd = "tmux -L " + name_ + " new-session -d -s " + name_ + " -x " + std::to_string(columns) + " -y " +
                           std::to_string(rows) + " -c " + Quote(dir) + " " + Quote(command);
   std::system(cmd.c_str());
-  std::system(("tmux set-option -t " + name_ + " remain-on-exit on >/dev/null 2>&1").c_str());
+  std::system(("tmux -L " + name_ + " set-option -t " + name_ + " remain-on-exit on >/dev/null 2>&1").c_str());
 }
 
-TmuxSession::~TmuxSession() { std::system(("tmux kill-session -t " + name_ + " >/dev/null 2>&1").c_str()); }
+TmuxSession::~TmuxSession() { std::system(("tmux -L " + name_ + " kill-server >/dev/null 2>&1").c_str()); }
 
 void TmuxSession::Send(const std::string& keys, bool literal) {
-  std::system(("tmux send-keys -t " + name_ + (literal ? " -l " : " ") + Quote(keys)).c_str());
+  std::system(("tmux -L " + name_ + " send-keys -t " + name_ + (literal ? " -l " : " ") + Quote(keys)).c_str());
 }
 
 std::vector<std::string> TmuxSession::Capture() const {
-  std::istringstream in(Output("tmux capture-pane -p -t " + name_));
+  std::istringstream in(Output("tmux -L " + name_ + " capture-pane -p -t " + name_));
   std::vector<std::string> rows;
   for (std::string line; std::getline(in, line);) rows.push_back(line);
   return rows;
