@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "platform/tone.h"
 #include "session/program_frame.h"
@@ -19,6 +20,7 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (int code = 0; kv::session::HandleLongOption(args, std::cout, code)) return code;
+  kv::platform::InstallSignalHandlers();
   kv::platform::RealClock clock;
   int code = 1;
   std::string summary;

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "decode/decode.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "reports/reports.h"
 #include "stats/stats.h"
 #include "trace/trace_input.h"
@@ -88,7 +89,8 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
     ResetFrameState(run);
     if (!trace::ReadFrameRecord(run.input, run.frame, run.LanKind, s.ShowDebug, o)) break;
     RunStages(run, s, o);
-    if (o.BetweenFrames() == Verdict::Stop) run.StopRequest = Switch::On;
+    // A signal stops the run here as a confirmed ESC does.
+    if (o.BetweenFrames() == Verdict::Stop || platform::StopSignal() != 0) run.StopRequest = Switch::On;
     if (IsOn(run.StopRequest)) break;
   }
   if (trace::TraceInputAtEnd(run.input)) o.Stage("* * * End of Trace. * * *");
@@ -109,7 +111,7 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
     if (entry.Mark != FileState::On) continue;
     s.CurrentTrace.Name = entry.Name;
     ProcessTraceFile(run, s, o);
-    const bool stopped = IsOn(run.StopRequest);
+    const bool stopped = IsOn(run.StopRequest) || platform::StopSignal() != 0;
     ResetFrameState(run);
     if (stopped) break;
   }

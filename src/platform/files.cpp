@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +16,6 @@ std::FILE* g_errorStream = stderr;
 // The progress line shown now: its stream and width.
 std::FILE* g_progressStream = nullptr;
 std::size_t g_progressWidth = 0;
-std::set<TextWriter*>& OpenWriters() {
-  static std::set<TextWriter*> writers;
-  return writers;
-}
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -241,62 +237,90 @@ std::size_t ByteReader::Read(std::uint8_t* dst, std::size_t n) {
   return done;
 }
 
+namespace {
+// Up to this much is buffered before the complete lines are written.
+constexpr std::size_t kWriterBuffer = 1 << 16;
+constexpr std::size_t kPage = 4096;
+}  // namespace
+
 TextWriter::~TextWriter() {
-  if (!file_) return;
-  // A writer destroyed while open (a program end by ESC or error) keeps what it holds.
-  if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), file_);
-  std::fclose(file_);
-  OpenWriters().erase(this);
+  if (fd_ < 0) return;
+  // Destroyed while open (a program end by ESC or an error): the complete lines are kept; an
+  // error can no longer be reported.
+  const std::size_t end = buf_.rfind('\n');
+  if (end != std::string::npos) HandOver(end + 1);
+  ::close(fd_);
 }
 
-void TextWriter::Open(const std::string& name) {
-  if (file_) Close();
+void TextWriter::Open(const std::string& name, Mode mode) {
+  if (fd_ >= 0) Close();
   name_ = name;
   const std::string real = ResolveName(name);
-  file_ = std::fopen(real.c_str(), "ab");
-  if (!file_) {
+  fd_ = ::open(real.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
     const int err = errno;
     RuntimeError(err == ENOENT ? ioerr::kPathNotFound : DosErrorForOpen(err), name, std::strerror(err));
   }
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  offset_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+  mode_ = mode;
   buf_.clear();
-  buf_.reserve(1 << 16);
-  OpenWriters().insert(this);
+  buf_.reserve(kWriterBuffer);
 }
 
 void TextWriter::Write(std::string_view text) {
-  if (!file_) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
+  if (fd_ < 0) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
   buf_.append(text);
-  if (buf_.size() >= (1 << 16)) Flush();
+  const bool lineDone = mode_ == Mode::WriteThrough && text.find('\n') != std::string_view::npos;
+  if (lineDone || buf_.size() >= kWriterBuffer) Flush();
 }
 
 void TextWriter::Flush() {
-  if (!file_) return;
-  if (!buf_.empty()) {
-    const std::size_t n = std::fwrite(buf_.data(), 1, buf_.size(), file_);
-    const bool ok = n == buf_.size();
-    buf_.clear();
-    if (!ok) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(errno));
+  if (fd_ < 0) return;
+  const std::size_t end = buf_.rfind('\n');
+  if (end == std::string::npos) return;
+  if (const int err = HandOver(end + 1)) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
+}
+
+// The kernel copies a write page by page and may stop between two pages when the process is
+// killed, so each write keeps inside one page of the file wherever a line end allows it: then a
+// write is either done whole or not at all.
+int TextWriter::HandOver(std::size_t n) {
+  std::size_t done = 0;
+  int err = 0;
+  while (done < n) {
+    std::size_t length = n - done;
+    const std::size_t room = kPage - offset_ % kPage;
+    if (length > room) {
+      const std::size_t end = buf_.rfind('\n', done + room - 1);
+      if (end != std::string::npos && end >= done) {
+        length = end + 1 - done;
+      } else {
+        // A line across the page boundary goes alone.
+        const std::size_t next = buf_.find('\n', done + room);
+        if (next != std::string::npos && next < n) length = next + 1 - done;
+      }
+    }
+    const ssize_t w = ::write(fd_, buf_.data() + done, length);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      err = w < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(w);
+    offset_ += static_cast<std::uint64_t>(w);
   }
-  if (std::fflush(file_) != 0) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(errno));
+  buf_.erase(0, n);
+  return err;
 }
 
 void TextWriter::Close() {
-  if (!file_) return;
-  Flush();
-  std::FILE* f = file_;
-  file_ = nullptr;
-  OpenWriters().erase(this);
-  if (std::fclose(f) != 0) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(errno));
-}
-
-void TextWriter::CloseAllQuietly() {
-  for (TextWriter* w : std::set<TextWriter*>(OpenWriters())) {
-    if (!w->buf_.empty()) std::fwrite(w->buf_.data(), 1, w->buf_.size(), w->file_);
-    w->buf_.clear();
-    std::fclose(w->file_);
-    w->file_ = nullptr;
-    OpenWriters().erase(w);
-  }
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  int err = HandOver(buf_.size());
+  fd_ = -1;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
 }
 
 }  // namespace kv::platform

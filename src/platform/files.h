@@ -84,27 +84,33 @@ class ByteReader {
   std::uint64_t filled_ = 0, size_ = 0;
 };
 
-// Appends text to a file; bytes are written as given (code page 437). Buffered; every failure of
-// open, write, flush or close is the run-time error, never a silent loss.
+// Appends text to a file; bytes are written as given (code page 437). Lines are buffered and
+// handed to the system whole, so a file never ends inside a line, whenever the program ends;
+// write-through hands each line over as soon as it is complete. Every failure of open, write or
+// close is the run-time error, never a silent loss.
 class TextWriter {
  public:
+  enum class Mode : std::uint8_t { Buffered, WriteThrough };
   TextWriter() = default;
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
   ~TextWriter();
-  void Open(const std::string& name);  // appends; creates a missing file
-  void Close();
-  bool IsOpen() const { return file_ != nullptr; }
+  void Open(const std::string& name, Mode mode = Mode::Buffered);  // appends; creates a missing file
+  void Close();  // writes what is left, a last line without its end included
+  bool IsOpen() const { return fd_ >= 0; }
   void Write(std::string_view text);
   void EndLine() { Write("\r\n"); }
   void WriteLine(std::string_view text) { Write(text); EndLine(); }
+  // Hands every complete line to the system; a line still being written stays in the buffer.
   void Flush();
   const std::string& Name() const { return name_; }
-  // Flushes and closes every open writer without raising errors (used on the way out).
-  static void CloseAllQuietly();
 
  private:
-  std::FILE* file_ = nullptr;
+  // Writes the first n bytes of the buffer and drops them; the errno of a failure, else 0.
+  int HandOver(std::size_t n);
+  int fd_ = -1;
+  std::uint64_t offset_ = 0;  // where the next byte lands (the file is appended to)
+  Mode mode_ = Mode::Buffered;
   std::string name_;
   std::string buf_;
 };

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 #include "platform/tone.h"
 
 namespace kv::platform {
@@ -41,12 +42,13 @@ class Platform {
   // Waits for one key code. A closed keyboard gives ENTER at once.
   int ReadKey() {
     while (!KeyWaiting()) {
-      if (keyboard_.Closed()) return 13;
+      if (KeyboardClosed()) return 13;
       Idle();
     }
     return keyboard_.TakeKey();
   }
-  bool KeyboardClosed() const { return keyboard_.Closed(); }
+  // A signal that stops the run closes the keyboard too, so that no wait holds the stop up.
+  bool KeyboardClosed() const { return keyboard_.Closed() || StopSignal() != 0; }
   // One step of a wait loop: shows the screen, lets the keyboard take input, sleeps briefly.
   void Idle() {
     Refresh(true);

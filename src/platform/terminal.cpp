@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <langinfo.h>
@@ -12,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 
 namespace kv::platform {
 namespace {
@@ -22,11 +22,10 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_
 
 bool g_cursesActive = false;
 
-void OnFatalSignal(int sig) {
+// A signal that ends the program at once gives the terminal back on the way.
+void RestoreOnSignal() {
   if (g_cursesActive) endwin();
   g_cursesActive = false;
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
 }
 
 double Seconds() {
@@ -197,7 +196,7 @@ Terminal::Terminal() {
   heldErrors_ = std::tmpfile();
   if (heldErrors_) SetErrorStream(heldErrors_);
   g_cursesActive = active_ = true;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, OnFatalSignal);
+  SetSignalRestore(RestoreOnSignal);
 }
 
 Terminal::~Terminal() { Restore(); }

@@ -34,7 +34,7 @@ std::vector<std::string> TooSmallMessage(int columns, int rows);
 
 class Terminal : public Display, public Keyboard, public Tone {
  public:
-  Terminal();  // takes over the terminal; restores it on destruction or a fatal signal
+  Terminal();  // takes over the terminal; restores it on destruction or a signal that ends the program
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

@@ -94,9 +94,11 @@ void OpenReportFiles(ReportFileSet& r, const SessionSettings& s) {
     platform::TextWriter& out = r.out[static_cast<std::size_t>(f.entry)];
     out.Open(file.Name);
     WriteHeader(p, f);
-    // Closed and opened again so that the header is on disk before the first record.
+    // Closed and opened again so that the header is on disk before the first record. LAN events
+    // are written through at once, so that none is lost however the program ends.
     out.Close();
-    out.Open(file.Name);
+    const bool events = f.entry == rf::kEvents || f.entry == rf::kHwDup || f.entry == rf::kIpDup;
+    out.Open(file.Name, events ? platform::TextWriter::Mode::WriteThrough : platform::TextWriter::Mode::Buffered);
     file.Mark = FileState::On;
   }
 }

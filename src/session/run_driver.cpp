@@ -2,6 +2,7 @@
 #include "session/run_driver.h"
 
 #include "pipeline/frame_loop.h"
+#include "platform/signals.h"
 #include "session/command_line.h"
 #include "ui/bars.h"
 #include "ui/menu.h"
@@ -53,9 +54,11 @@ void RunDriver(Program& p) {
     if (ui::ReadKey(p) != 13) return;  // at once: no run, nothing written
     ui::FlushKeyboard(p);
   }
+  const platform::StopSignalScope signalsStopTheRun;
   TakeDateTimeStamp(p);
   ui::RunScreen screen(p, p.os.paintLazily);
   pipeline::ProcessRun(p.run, s, screen);
+  if (const int sig = platform::StopSignal()) throw platform::ProgramExit{128 + sig};
   ui::SetTextMode(p, 25);
   if (!batch) {
     ui::DrawTitleBar(p, ui::TitleForm::Configuration);

@@ -36,7 +36,8 @@ constexpr std::string_view kUsageTail =
     "Exit codes:  0 after --help or --version;  1 normal end;  27 ESC with -G:ON;\n"
     "10 batch run with a file that is no trace;  2 batch run with a trace file not\n"
     "found (nothing is written);  2, 3, 4, 5, 100, 101, 103 run-time I/O error\n"
-    "(\"Runtime error N: file: reason\" on standard error).\n"
+    "(\"Runtime error N: file: reason\" on standard error);  130, 143, 129 a run\n"
+    "stopped by SIGINT, SIGTERM, SIGHUP.\n"
     "The manual is K_VANTEL.TXT.\n";
 
 std::string Padded(std::string_view text, std::size_t width) {

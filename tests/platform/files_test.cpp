@@ -66,6 +66,47 @@ TEST(Files, WriterAppendsCrLfLinesAndNeverTruncates) {
   EXPECT_EQ(d.Read("K.LOG"), "old\r\nnew;\r\n\x82");
 }
 
+TEST(Files, WriterHandsOnlyWholeLinesToTheSystem) {
+  TempDir d;
+  const std::string line(70, 'x');
+  TextWriter w;
+  w.Open("K.CSV");
+  std::size_t lines = 0;
+  // Past the 64 KiB buffer while a line is half written: the complete lines go, the half stays.
+  while (lines * (line.size() + 2) < (1 << 16)) {
+    w.WriteLine(line);
+    ++lines;
+  }
+  w.Write("half;");
+  w.Write(line);
+  const std::string onDisk = d.Read("K.CSV");
+  ASSERT_FALSE(onDisk.empty()) << "nothing handed over at 64 KiB";
+  EXPECT_EQ(onDisk.substr(onDisk.size() - 2), "\r\n");
+  EXPECT_EQ(onDisk.size() % (line.size() + 2), 0u);
+  w.EndLine();
+  w.Close();
+  EXPECT_EQ(d.Read("K.CSV").size(), (lines + 1) * (line.size() + 2) + 5);
+
+  // Write-through: each line is on disk as soon as it is complete, and only then.
+  TextWriter events;
+  events.Open("E.LOG", TextWriter::Mode::WriteThrough);
+  events.Write("dup/IP;");
+  EXPECT_EQ(d.Read("E.LOG"), "");
+  events.EndLine();
+  EXPECT_EQ(d.Read("E.LOG"), "dup/IP;\r\n");
+  events.WriteLine("dup/MAC;");
+  EXPECT_EQ(d.Read("E.LOG"), "dup/IP;\r\ndup/MAC;\r\n");
+
+  // A writer that goes while open (the program ends by ESC or an error) keeps its whole lines.
+  {
+    TextWriter gone;
+    gone.Open("G.CSV");
+    gone.WriteLine("kept;");
+    gone.Write("cut;");
+  }
+  EXPECT_EQ(d.Read("G.CSV"), "kept;\r\n");
+}
+
 TEST(Files, FailuresAreRunTimeErrorsWithDosNumbers) {
   TempDir d;
   SetErrorStream(std::tmpfile());

@@ -2,6 +2,7 @@
 // after the end, and (through tmux) every way out giving the terminal back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -172,24 +173,51 @@ TEST(TerminalWaysOut, RunTimeErrorMessageStaysVisible) {
   EXPECT_GE(s.RowOf("Runtime error 5: K_EVENTS.LOG"), 0) << s.tmux().Dump();
 }
 
+// A script that starts the program with these arguments, then prints its exit code, "MODE" lines
+// for a terminal left without line editing or echo, and "CHECKED". The program gets the pid of the
+// shell that starts it, so the test can signal it.
+std::string SignalledRun(const std::string& arguments) {
+  return "sh -c 'echo $$ > k.pid; exec \"$0\"" + arguments + "' " + Binary() +
+         "\necho EXIT=$?\nstty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo | sed 's/^/MODE/'\n"
+         "echo CHECKED";
+}
+
+bool Signal(const test::TempDir& d, int sig) {
+  int pid = 0;
+  std::ifstream(d.path() + "/k.pid") >> pid;
+  return pid > 1 && kill(pid, sig) == 0;
+}
+
 TEST(TerminalWaysOut, SignalsGiveTheTerminalBack) {
   if (!test::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     test::TempDir d;
-    // The program gets the pid of the shell that starts it, so the test can signal it.
-    Script s(d, "sh -c 'echo $$ > k.pid; exec \"$0\"' " + Binary() +
-                    "\necho EXIT=$?\nstty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo | sed 's/^/MODE/'\n"
-                    "echo CHECKED");
+    Script s(d, SignalledRun(""));
     ASSERT_TRUE(s.tmux().WaitFor("Korvantel v1.13")) << s.tmux().Dump();
-    int pid = 0;
-    std::ifstream(d.path() + "/k.pid") >> pid;
-    ASSERT_GT(pid, 1);
-    ASSERT_EQ(kill(pid, sig), 0);
+    ASSERT_TRUE(Signal(d, sig));
     ASSERT_TRUE(s.tmux().WaitFor("CHECKED")) << sig << "\n" << s.tmux().Dump();
     EXPECT_GE(s.RowOf("EXIT=" + std::to_string(128 + sig)), 0) << sig << "\n" << s.tmux().Dump();
     EXPECT_LT(s.RowOf("MODE"), 0) << "terminal left in raw mode after signal " << sig << "\n" << s.tmux().Dump();
     EXPECT_LT(s.RowOf("Korvantel v1.13"), 0) << sig << "\n" << s.tmux().Dump();
   }
+}
+
+TEST(TerminalWaysOut, SignalDuringARunStopsItWritesTheSummariesAndGivesTheTerminalBack) {
+  if (!test::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir d;
+  const test::Bytes frame = test::EthernetFrame({1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}, 0x0800, {});
+  test::TraceBuilder('e').Frame(frame).Frame(frame).Frame(frame).WriteTo(d.path() + "/T.ENF");
+  // A delay of 30 seconds after every frame: the signal comes while the run waits.
+  Script s(d, SignalledRun(" T.ENF -B:ON -D:30"));
+  ASSERT_TRUE(s.tmux().WaitFor("Frame # 1 .. done")) << s.tmux().Dump();
+  ASSERT_TRUE(Signal(d, SIGTERM));
+  ASSERT_TRUE(s.tmux().WaitFor("CHECKED")) << s.tmux().Dump();
+  EXPECT_GE(s.RowOf("EXIT=143"), 0) << s.tmux().Dump();
+  EXPECT_LT(s.RowOf("MODE"), 0) << "terminal left in raw mode\n" << s.tmux().Dump();
+  EXPECT_TRUE(d.Exists("K_MAC_1S.CSV")) << "no summary written";
+  // The run ended after frame 1: the column line and one record.
+  const std::string pairs = d.Read("K_MAC_1P.CSV");
+  EXPECT_EQ(std::count(pairs.begin(), pairs.end(), '<'), 2 + 2) << pairs;
 }
 
 TEST(TerminalWaysOut, FrameCharactersShowUnderALocaleWithoutUtf8) {
