@@ -1,0 +1,21 @@
+// What the fuzz targets do with one input, shared with the test that replays the fixtures.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kv::fuzz {
+
+// The input as a LANdecoder trace, read record by record to its end. Inputs that start like a
+// capture file are left to the capture reader.
+void ReadLanDecoderTrace(const std::uint8_t* data, std::size_t size);
+// The input as a pcap or pcapng capture, read packet by packet to its end.
+void ReadCapture(const std::uint8_t* data, std::size_t size);
+// The whole program in batch mode with the rest of the input as its trace file; the first byte
+// chooses the switches (debug, halts, ARP table, display lines, hex dump, system errors, target
+// frame, separator). Returns the program's exit code.
+int RunBatch(const std::uint8_t* data, std::size_t size);
+// The private temporary directory the entries run in; it is empty between inputs.
+const std::string& WorkDirectory();
+
+}  // namespace kv::fuzz
