@@ -2,6 +2,7 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -22,7 +23,8 @@ inline constexpr std::string_view kBanner =
 // One line: every field followed by the separator, the last one too, then CR LF.
 template <typename Fields>
 void WriteFieldLine(platform::TextWriter& out, std::string_view separator, const Fields& fields) {
-  // Put together in place and handed over at once: most lines are written once per frame.
+  // Put together in place, CR LF included, and handed over at once: most lines are written once
+  // per frame. A line longer than the buffer goes over in pieces.
   std::array<char, 512> line;
   std::size_t n = 0;
   const auto put = [&](std::string_view text) {
@@ -34,15 +36,19 @@ void WriteFieldLine(platform::TextWriter& out, std::string_view separator, const
         return;
       }
     }
-    std::copy_n(text.data(), text.size(), line.data() + n);
-    n += text.size();
+    if (text.size() > 8) {
+      std::memcpy(line.data() + n, text.data(), text.size());
+      n += text.size();
+    } else {
+      for (const char c : text) line[n++] = c;  // separators and short fields: no call
+    }
   };
   for (const auto& field : fields) {
     put(field);
     put(separator);
   }
+  put("\r\n");
   out.Write({line.data(), n});
-  out.EndLine();
 }
 
 inline void WriteCsvLine(platform::TextWriter& out, std::string_view separator,
