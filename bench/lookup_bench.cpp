@@ -1,10 +1,16 @@
-// The cost of one frame's table steps with 1 to 1024 stations, pairs and bindings in the tables.
+// The cost of one frame's table steps with 1 to 1,048,576 stations, pairs and bindings in the
+// tables, for known keys and for filling the tables with new ones.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <random>
+#include <vector>
 
 #include "core/address_text.h"
 #include "stats/stats.h"
+#include "stats/storage.h"
 
 namespace {
 
@@ -25,16 +31,19 @@ class Unwatched final : public kv::stats::TableObserver, public kv::stats::Dupli
   void Record(const kv::stats::DuplicateEvent&) override {}
 };
 
-// The tables and one frame.
+constexpr int kLargest = 1 << 20;
+
+// The tables, large enough for every benchmark, and one frame.
 struct Bench {
+  Bench() { kv::stats::SetTableCapacity(tables, 2 * kLargest); }
   kv::Tables tables;
   kv::FrameRecord frame;
   kv::DecodedFrame d;
   Unwatched o;
   kv::Tables& t() { return tables; }
 
-  Mac StationMac(int k) { return Mac{0x02, 0x00, 0x00, 0x00, std::uint8_t(k >> 8), std::uint8_t(k)}; }
-  Ip4 StationIp(int k) { return Ip4{10, 1, std::uint8_t(k >> 8), std::uint8_t(k)}; }
+  Mac StationMac(int k) { return Mac{0x02, 0x00, 0x00, std::uint8_t(k >> 16), std::uint8_t(k >> 8), std::uint8_t(k)}; }
+  Ip4 StationIp(int k) { return Ip4{10, std::uint8_t(k >> 16), std::uint8_t(k >> 8), std::uint8_t(k)}; }
 
   // An IP frame from station k to station 0, its texts as FormatAddresses leaves them.
   void IpFrame(int k) {
@@ -50,7 +59,9 @@ struct Bench {
     frame.FrameNumber += 1;
     frame.FrameLength = 590;
   }
+  // As the frame loop runs them: the slots asked for first, then the four steps.
   void IpSteps() {
+    kv::stats::PrefetchSlots(tables, d);
     kv::stats::LookUpMacAddr(tables, frame, d, o);
     kv::stats::LookUpMac2P(tables, frame, d, o);
     kv::stats::LookUpIpAddr(tables, frame, d, o);
@@ -87,7 +98,7 @@ void BM_KnownStationFrame(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(b.t().MAC_Addr[1].FramesTx);
 }
-BENCHMARK(BM_KnownStationFrame)->RangeMultiplier(4)->Range(1, 1024);
+BENCHMARK(BM_KnownStationFrame)->RangeMultiplier(32)->Range(1, kLargest);
 
 // The ARP step for a binding already in a table of n bindings.
 void BM_KnownArpBinding(benchmark::State& state) {
@@ -101,7 +112,46 @@ void BM_KnownArpBinding(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(b.t().ARP_Tabl.TableCount());
 }
-BENCHMARK(BM_KnownArpBinding)->RangeMultiplier(4)->Range(1, 512);
+BENCHMARK(BM_KnownArpBinding)->RangeMultiplier(32)->Range(1, kLargest);
+
+// Stations numbered in a shuffled order, so that new ARP bindings go all over the sorted table.
+std::vector<int> Shuffled(int n) {
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 1);
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  return order;
+}
+
+// Filling the tables with n new keys, in the order given: the cost per new entry.
+template <typename Fill>
+void FillTables(benchmark::State& state, const std::vector<int>& order, Fill fill) {
+  for (auto _ : state) {
+    auto b = std::make_unique<Bench>();
+    for (int k : order) fill(*b, k);
+    benchmark::DoNotOptimize(b->t().MAC_Addr.TableCount());
+    state.PauseTiming();
+    b.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(order.size()));
+}
+
+// New stations through the MAC and IP station and pair steps.
+void BM_NewStationFrames(benchmark::State& state) {
+  std::vector<int> order(static_cast<std::size_t>(state.range(0)));
+  std::iota(order.begin(), order.end(), 1);
+  FillTables(state, order, [](Bench& b, int k) {
+    b.IpFrame(k);
+    b.IpSteps();
+  });
+}
+BENCHMARK(BM_NewStationFrames)->RangeMultiplier(32)->Range(32, kLargest)->Unit(benchmark::kMillisecond);
+
+// New ARP bindings in shuffled order.
+void BM_NewArpBindings(benchmark::State& state) {
+  FillTables(state, Shuffled(static_cast<int>(state.range(0))), [](Bench& b, int k) { b.Arp(k); });
+}
+BENCHMARK(BM_NewArpBindings)->RangeMultiplier(32)->Range(32, kLargest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

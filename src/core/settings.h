@@ -13,7 +13,7 @@ struct TraceFile {
   std::string Name = "?";  // as written; screens show up to 78 characters
   FileState Mark = FileState::Off;  // selection mark, or the open state for the trace input and report files
   std::uint32_t FileTime = 0;
-  std::uint32_t FileSize = 0;
+  std::uint64_t FileSize = 0;
 };
 
 inline constexpr int kTraceListSize = 100;  // entries the trace file selection fills
@@ -31,6 +31,7 @@ struct SessionSettings {
   std::uint8_t DisplayLines = 50;    // -M
   std::string CsvSeparator = ";";    // -S, up to 3 characters
   Switch ShowHexDump = Switch::On;          // -X
+  std::int32_t TableCapacity = 1024;        // -T, entries of each station and pair table; ARP half
   std::string EventFileName = "K_EVENTS.LOG";
   TraceFile CurrentTrace{"<none>", FileState::Off, 0, 0};  // Mark is the open state
   // Entries 1..TraceCount; entry 0 unused. The selection fills at most 100, the command line

@@ -7,6 +7,7 @@
 #include "platform/signals.h"
 #include "reports/reports.h"
 #include "stats/stats.h"
+#include "stats/storage.h"
 #include "trace/trace_input.h"
 
 namespace kv::pipeline {
@@ -44,6 +45,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o) {
   decode::FormatAddresses(f, lan, d, o);
 
   Tables& t = run.tables;
+  stats::PrefetchSlots(t, d);
   stats::LookUpMacAddr(t, f, d, o);
   stats::LookUpMac2P(t, f, d, o);
   stats::LookUpIpxAddr(t, f, d, o);
@@ -106,6 +108,7 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   run.summary = RunSummary{};
   run.summary.ran = true;
   run.summary.folder = platform::WorkingDirectory();
+  stats::SetTableCapacity(run.tables, s.TableCapacity);
   for (int i = 1; i <= s.TraceCount; ++i) {
     const TraceFile& entry = s.TraceList[static_cast<std::size_t>(i)];
     if (entry.Mark != FileState::On) continue;

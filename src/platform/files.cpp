@@ -137,7 +137,7 @@ std::vector<DirEntry> FindFiles(std::string_view pattern) {
     if (!WildcardMatch(base, name)) continue;
     struct stat st{};
     if (stat(Join(dir, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    DirEntry entry{name, static_cast<std::uint32_t>(st.st_size), st.st_mtime, PackDosTime(st.st_mtime)};
+    DirEntry entry{name, static_cast<std::uint64_t>(st.st_size), st.st_mtime, PackDosTime(st.st_mtime)};
     if (!wild && name != base)
       caseMatches.push_back(entry);
     else

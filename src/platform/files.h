@@ -37,7 +37,7 @@ int DosErrorForOpen(int err);
 
 struct DirEntry {
   std::string name;
-  std::uint32_t size = 0;
+  std::uint64_t size = 0;
   std::time_t modified = 0;
   std::uint32_t packedTime = 0;  // DOS packed date and time, local time
 };

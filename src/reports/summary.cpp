@@ -1,8 +1,12 @@
 // The summary reports written at the end of a run: one table row per report around a shared writer.
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/address_text.h"
 #include "core/text.h"
 #include "reports/report_lines.h"
 #include "reports/reports.h"
@@ -31,7 +35,7 @@ struct SummaryReport {
   int entry;
   Source source;
   std::string_view title;
-  int capacity;           // 0: no capacity line
+  bool capacityLine;      // "Supported: up to " the table's capacity
   std::string_view unit;  // after the capacity number
   int rankKind;           // SortByBytes kind; 0: table order and no "Sorted" line
   When when;
@@ -39,27 +43,24 @@ struct SummaryReport {
 };
 
 const std::vector<SummaryReport>& SummaryReports() {
-  constexpr int kArp = decltype(Tables::ARP_Tabl)::TableCapacity;
-  constexpr int kStations = decltype(Tables::MAC_Addr)::TableCapacity;
-  constexpr int kPairs = decltype(Tables::MAC_2P)::TableCapacity;
   static const std::vector<SummaryReport> reports = {
-      {rf::kArp1T, Source::ArpTable, "Report: ARP table", kArp, " ARP table entries", 0, When::NotDoneAndFilled,
+      {rf::kArp1T, Source::ArpTable, "Report: ARP table", true, " ARP table entries", 0, When::NotDoneAndFilled,
        {"Count", "HW Address", "IP Address"}},
-      {rf::kMac1S, Source::MacStations, "Report: MAC source station list", kStations, " MAC stations", 1,
+      {rf::kMac1S, Source::MacStations, "Report: MAC source station list", true, " MAC stations", 1,
        When::NotDoneAndFilled, {"MAC Station #", "MAC Address", "Frames (Tx)", "Bytes (Tx)", "GigaBytes (Tx)"}},
-      {rf::kMac2P, Source::MacPairs, "Report: MAC pairs / summary", kPairs, " MAC pairs", 0, When::NotDoneAndFilled,
+      {rf::kMac2P, Source::MacPairs, "Report: MAC pairs / summary", true, " MAC pairs", 0, When::NotDoneAndFilled,
        {"Pair Count", "MAC (A)", "<>", "MAC (B)", "Frames (A>B)", "Frames (A<B)", "Bytes (A>B)", "Bytes (A<B) "}},
-      {rf::kIpx1S, Source::IpxStations, "Report: IPX source station list", kStations, " IPX stations", 3,
+      {rf::kIpx1S, Source::IpxStations, "Report: IPX source station list", true, " IPX stations", 3,
        When::NotDoneAndFilled,
        {"IPX Station #", "IPX Address", ":", "MAC Address", "Frames (Tx)", "Bytes (Tx)", "GigaBytes (Tx)"}},
-      {rf::kIpx2P, Source::IpxPairs, "Report: IPX pairs / summary", kPairs, " IPX pairs", 0, When::NotDone,
+      {rf::kIpx2P, Source::IpxPairs, "Report: IPX pairs / summary", true, " IPX pairs", 0, When::NotDone,
        {"Pair Count", "IPX (A)", ":", "MAC (A)", "<>", "IPX (B)", ":", "MAC (B)", "Frames (A>B)", "Frames (A<B)",
         "Bytes (A>B)", "Bytes (A<B)"}},
-      {rf::kIp1S, Source::IpStations, "Report: IP source station list", kStations, " IP stations", 2,
+      {rf::kIp1S, Source::IpStations, "Report: IP source station list", true, " IP stations", 2,
        When::NotDoneAndFilled, {"IP Station #", "IP Address", "Frames (Tx)", "Bytes (Tx)", "GigaBytes (Tx)"}},
-      {rf::kIp2P, Source::IpPairs, "Report: IP pairs / summary", kPairs, " IP pairs", 0, When::NotDone,
+      {rf::kIp2P, Source::IpPairs, "Report: IP pairs / summary", true, " IP pairs", 0, When::NotDone,
        {"Pair Count", "IP (A)", "<>", "IP (B)", "Frames (A>B)", "Frames (A<B)", "Bytes (A>B)", "Bytes (A<B)"}},
-      {rf::kSrHops, Source::RoutingHops, "Report: Token-Ring source routing hops", 0, "", 0, When::TokenRing,
+      {rf::kSrHops, Source::RoutingHops, "Report: Token-Ring source routing hops", false, "", 0, When::TokenRing,
        {"NSB", "SRB", "ARB", "0 Hops", "1 Hop", "2 Hops", "3 Hops", "4 Hops", "5 Hops", "6 Hops", "7 Hops"}},
   };
   return reports;
@@ -82,51 +83,173 @@ int RowCount(const Program& p, Source source) {
   return 0;
 }
 
+// The capacity of the report's table and the frames it refused in this run.
+struct Fill {
+  int capacity;
+  std::int64_t refused;
+};
+
+Fill FillOf(const Program& p, Source source) {
+  const Tables& t = p.tables;
+  const auto of = [](const auto& table) { return Fill{table.TableCapacity, table.Refused}; };
+  switch (source) {
+    case Source::ArpTable: return of(t.ARP_Tabl);
+    case Source::MacStations: return of(t.MAC_Addr);
+    case Source::MacPairs: return of(t.MAC_2P);
+    case Source::IpxStations: return of(t.IPX_Addr);
+    case Source::IpxPairs: return of(t.IPX_2P);
+    case Source::IpStations: return of(t.IP_Addr);
+    case Source::IpPairs: return of(t.IP__2P);
+    case Source::RoutingHops: break;
+  }
+  return {0, 0};
+}
+
+// One data line put together field by field, each field followed by the separator, and written
+// whole; the line, its numbers and address texts live in buffers kept from line to line, so that
+// a list of a million entries costs no allocation per line.
+class LineWriter {
+ public:
+  LineWriter(platform::TextWriter& out, std::string_view separator) : out_(out), separator_(separator) {}
+  void Field(std::string_view text) {
+    Put(text);
+    Put(separator_);
+  }
+  void Number(std::int64_t n) {
+    n_ = static_cast<std::size_t>(std::to_chars(line_.data() + n_, line_.data() + n_ + 20, n).ptr - line_.data());
+    Put(separator_);
+  }
+  void MacAddress(const Mac& octets) {
+    AssignMacText(mac_, octets);
+    Field(mac_);
+  }
+  void IpAddress(const Ip4& octets) {
+    AssignIpText(ip_, octets);
+    Field(ip_);
+  }
+  void Network(const Ip4& octets) {
+    AssignNetText(net_, octets);
+    Field(net_);
+  }
+  void PairKey(const PairSide& side) {
+    stats::AssignPairKeyText(mac_, side);
+    Field(mac_);
+  }
+  void PairNode(const PairSide& side) {
+    stats::AssignPairNodeText(mac_, side);
+    Field(mac_);
+  }
+  void End() {
+    Put("\r\n");
+    out_.Write({line_.data(), n_});
+    n_ = 0;
+  }
+
+ private:
+  // A line holds at most 12 fields of at most 20 characters, each with a separator of at most 3.
+  void Put(std::string_view text) {
+    std::memcpy(line_.data() + n_, text.data(), text.size());
+    n_ += text.size();
+  }
+  platform::TextWriter& out_;
+  std::string_view separator_;
+  std::array<char, 512> line_{};
+  std::size_t n_ = 0;
+  MacText17 mac_;
+  IpText15 ip_;
+  NetText8 net_;
+};
+
 // Place k of the ranking: the address columns, then the counts of the entry at that place.
-std::vector<std::string> StationRow(const Program& p, Source source, int k) {
+void StationRow(const Program& p, Source source, int k, LineWriter& w) {
   const int e = p.tables.RankIndex[static_cast<std::size_t>(k)];
-  std::vector<std::string> row{Num(k)};
+  w.Number(k);
   const StationEntry* entry = nullptr;
   if (source == Source::MacStations) {
-    row.push_back(stats::AddressText(p.tables, "MAC", 6, e));
     entry = &p.tables.MAC_Addr[e];
+    w.MacAddress(entry->Address);
   } else if (source == Source::IpxStations) {
-    row.insert(row.end(), {stats::AddressText(p.tables, "IPX", 4, e), ":", stats::AddressText(p.tables, "IPX", 6, e)});
     entry = &p.tables.IPX_Addr[e];
+    w.Network(entry->Network);
+    w.Field(":");
+    w.MacAddress(entry->Address);
   } else {
-    row.push_back(stats::AddressText(p.tables, "IP", 4, e));
     entry = &p.tables.IP_Addr[e];
+    w.IpAddress(entry->Network);
   }
-  row.insert(row.end(), {Num(entry->FramesTx), Num(entry->BytesTx), Num(entry->GigaBytesTx)});
-  return row;
+  w.Number(entry->FramesTx);
+  w.Number(entry->BytesTx);
+  w.Number(entry->GigaBytesTx);
 }
 
-std::vector<std::string> PairRow(const PairEntry& e, int k, bool ipx) {
-  std::vector<std::string> row{Num(k), e.KeyA};
-  if (ipx) row.insert(row.end(), {":", e.NodeA});
-  row.insert(row.end(), {"<>", e.KeyB});
-  if (ipx) row.insert(row.end(), {":", e.NodeB});
-  row.insert(row.end(), {Num(e.FramesAtoB), Num(e.FramesBtoA), Num(e.BytesAtoB), Num(e.BytesBtoA)});
-  return row;
+void PairRow(const PairEntry& e, int k, bool ipx, LineWriter& w) {
+  w.Number(k);
+  w.PairKey(e.A);
+  if (ipx) {
+    w.Field(":");
+    w.PairNode(e.A);
+  }
+  w.Field("<>");
+  w.PairKey(e.B);
+  if (ipx) {
+    w.Field(":");
+    w.PairNode(e.B);
+  }
+  w.Number(e.FramesAtoB);
+  w.Number(e.FramesBtoA);
+  w.Number(e.BytesAtoB);
+  w.Number(e.BytesBtoA);
 }
 
-std::vector<std::string> HopRow(const SR_Statistics& sr) {
-  std::vector<std::string> row{Num(sr.SR_TypeCount[kSrNsb]), Num(sr.SR_TypeCount[kSrSrb]),
-                               Num(sr.SR_TypeCount[kSrArb])};
-  for (std::uint32_t hops : sr.SR_HopCount) row.push_back(Num(hops));
-  return row;
+void HopRow(const SR_Statistics& sr, LineWriter& w) {
+  w.Number(sr.SR_TypeCount[kSrNsb]);
+  w.Number(sr.SR_TypeCount[kSrSrb]);
+  w.Number(sr.SR_TypeCount[kSrArb]);
+  for (std::uint32_t hops : sr.SR_HopCount) w.Number(hops);
 }
 
-std::vector<std::string> Row(const Program& p, Source source, int k) {
+// The data lines of a report, in its order, with the ESC check after each.
+void WriteRows(const Program& p, Source source, LineWriter& w) {
+  const auto line = [&](auto&& fields) {
+    fields();
+    w.End();
+    p.probe.Step();
+  };
   switch (source) {
-    case Source::ArpTable:
-      return {TwoDigits(static_cast<std::uint16_t>(k)), stats::AddressText(p.tables, "ARP", 6, k),
-              stats::AddressText(p.tables, "ARP", 4, k)};
-    case Source::MacPairs: return PairRow(p.tables.MAC_2P[k], k, false);
-    case Source::IpxPairs: return PairRow(p.tables.IPX_2P[k], k, true);
-    case Source::IpPairs: return PairRow(p.tables.IP__2P[k], k, false);
-    case Source::RoutingHops: return HopRow(p.sr);
-    default: return StationRow(p, source, k);
+    case Source::ArpTable: {
+      int k = 0;
+      for (const ArpEntry& e : p.tables.ARP_Tabl.entries)
+        line([&] {
+          w.Field(TwoDigits(static_cast<std::uint16_t>(++k)));
+          w.MacAddress(e.HwAddress);
+          w.IpAddress(e.IpAddress);
+        });
+      return;
+    }
+    case Source::MacPairs:
+    case Source::IpxPairs:
+    case Source::IpPairs: {
+      const auto& table = source == Source::MacPairs ? p.tables.MAC_2P
+                          : source == Source::IpxPairs ? p.tables.IPX_2P
+                                                       : p.tables.IP__2P;
+      for (int k = 1; k <= table.TableCount(); ++k)
+        line([&] { PairRow(table[k], k, source == Source::IpxPairs, w); });
+      return;
+    }
+    case Source::RoutingHops: line([&] { HopRow(p.sr, w); }); return;
+    default: {
+      const auto& table = source == Source::MacStations   ? p.tables.MAC_Addr
+                          : source == Source::IpxStations ? p.tables.IPX_Addr
+                                                          : p.tables.IP_Addr;
+      const int rows = table.TableCount();
+      // The ranking visits the entries out of their order: the entries of the lines ahead are
+      // fetched into the cache while this one is written.
+      constexpr int kAhead = 8;
+      for (int k = 1; k <= rows; ++k) {
+        if (k + kAhead <= rows) __builtin_prefetch(&table[p.tables.RankIndex[static_cast<std::size_t>(k + kAhead)]]);
+        line([&] { StationRow(p, source, k, w); });
+      }
+    }
   }
 }
 
@@ -150,7 +273,11 @@ void SummaryHeader(const Program& p, platform::TextWriter& out, const SummaryRep
   }
   out.WriteLine("Report started: " + s.DateTimeStamp);
   out.WriteLine(r.title);
-  if (r.capacity > 0) out.WriteLine("Supported: up to " + Num(r.capacity) + std::string(r.unit));
+  if (r.capacityLine) {
+    const Fill fill = FillOf(p, r.source);
+    out.WriteLine("Supported: up to " + Num(fill.capacity) + std::string(r.unit));
+    if (fill.refused > 0) out.WriteLine("Table full: " + Num(fill.refused) + " frame(s) not counted");
+  }
   if (r.rankKind > 0) out.WriteLine("Sorted: by bytes (Tx)");
   out.WriteLine(" ");
 }
@@ -164,11 +291,8 @@ void WriteSummaryReport(Program& p, const SummaryReport& r) {
   out.Open(file.Name);
   SummaryHeader(p, out, r);
   WriteFieldLine(out, p.reports.Separator, r.columns);
-  const int rows = RowCount(p, r.source);
-  for (int k = 1; k <= rows; ++k) {
-    WriteCsvLine(out, p.reports.Separator, Row(p, r.source, k));
-    p.probe.Step();
-  }
+  LineWriter w(out, p.reports.Separator);
+  WriteRows(p, r.source, w);
   out.Close();
   if (r.when != When::TokenRing) file.Mark = FileState::Done;
 }

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "platform/files.h"
 #include "reports/reports.h"
+#include "stats/tables.h"
 #include "trace/capture_input.h"
 #include "ui/alarm.h"
 #include "ui/screen_ops.h"
@@ -26,6 +27,19 @@ bool IsTraceFile(const std::string& name) {
   std::FILE* capture = trace::OpenIfCapture(name);
   if (!capture) return false;
   std::fclose(capture);
+  return true;
+}
+
+// A table capacity: digits only, from 64 to 4194304; anything else leaves the capacity as it was.
+bool TableCapacityValue(const std::string& value, std::int32_t& capacity) {
+  if (value.empty() || value.size() > 9) return false;
+  std::int64_t n = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n < kMinTableCapacity || n > kMaxTableCapacity) return false;
+  capacity = static_cast<std::int32_t>(n);
   return true;
 }
 
@@ -113,6 +127,7 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   s.DisplayLines = 50;
   s.CsvSeparator = ";";
   s.ShowHexDump = Switch::On;
+  s.TableCapacity = kDefaultTableCapacity;
   // 8. Switches, the first two arguments included; a later switch overrides an earlier one.
   // A switch value reads as its default unless it is exactly the other text: "ON" turns on a
   // switch that is off by default, "OFF" turns off one that is on (upper-cased, 3 characters).
@@ -135,6 +150,7 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
       else if (key == "M:") s.DisplayLines = static_cast<std::uint8_t>(number & 0xFF);
       else if (key == "F:") s.TargetFrame = static_cast<std::uint16_t>(number);
       else if (key == "S:") s.CsvSeparator = Cut(value, 3);
+      else if (key == "T:") TableCapacityValue(value, s.TableCapacity);
     }
     ui::PollEscape(p);
   }

@@ -1,6 +1,7 @@
 // Program start and end screen.
 #include "session/program_frame.h"
 
+#include "core/text.h"
 #include "pipeline/run_summary.h"
 #include "platform/files.h"
 #include "reports/report_lines.h"
@@ -43,6 +44,19 @@ void ShowEndScreen(Program& p) {
   s.Write(" The user manual is K_VANTEL.TXT.");
   s.LineEnd();
   s.LineEnd();
+  if (IsOn(p.settings.BatchMode)) {
+    // A run whose tables were full is not complete; the end text names each full table.
+    bool full = false;
+    ui::SetForeground(p, 14);
+    for (const pipeline::TableResult& t : p.run.summary.tables) {
+      if (t.refused == 0) continue;
+      s.Write(" Table full: " + IntToText(t.refused) + " frame(s) not counted in " + std::string(t.name) +
+              ", raise -T above " + IntToText(p.settings.TableCapacity));
+      s.LineEnd();
+      full = true;
+    }
+    if (full) s.LineEnd();
+  }
   if (!IsOn(p.settings.BatchMode)) {
     ui::FlushKeyboard(p);
     ui::ReadKey(p);

@@ -18,7 +18,7 @@ struct SwitchUsage {
   std::string_view fallback;  // the default
 };
 
-inline constexpr std::array<SwitchUsage, 11> kSwitchUsage{{
+inline constexpr std::array<SwitchUsage, 12> kSwitchUsage{{
     {'A', "ON/OFF", "show the ARP table after every change", "OFF"},
     {'B', "ON/OFF", "batch mode: run at once, no menu, no prompts", "OFF"},
     {'C', "n", "background colour of the frame display, 0-7", "0"},
@@ -29,6 +29,7 @@ inline constexpr std::array<SwitchUsage, 11> kSwitchUsage{{
     {'H', "ON/OFF", "halt on alarms; countdown after each trace", "ON"},
     {'M', "n", "screen lines during a run, 25 or 50", "50"},
     {'S', "s", "CSV column separator, up to 3 characters", ";"},
+    {'T', "n", "table capacity 64-4194304 (ARP table n/2)", "1024"},
     {'X', "ON/OFF", "hex dump of the first 96 bytes of each frame", "ON"},
 }};
 

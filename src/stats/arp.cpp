@@ -1,5 +1,5 @@
 // ARP_Tabl: the IP to hardware address bindings of ARP senders, sorted, with the duplicate events.
-#include <algorithm>
+#include <array>
 #include <string>
 
 #include "core/text.h"
@@ -8,14 +8,6 @@
 
 namespace kv::stats {
 namespace {
-
-// Hardware addresses compare as bytes, which is the order of their upper-case hex texts.
-bool HwBefore(const ArpEntry& e, const Mac& hw) { return e.HwAddress < hw; }
-bool HwAfter(const Mac& hw, const ArpEntry& e) { return hw < e.HwAddress; }
-// The table order: hardware address, then IP address.
-bool BindingBefore(const ArpEntry& a, const ArpEntry& b) {
-  return a.HwAddress != b.HwAddress ? a.HwAddress < b.HwAddress : a.IpAddress < b.IpAddress;
-}
 
 std::uint64_t IpHash(const Ip4& ip) {
   return Mix(std::uint64_t{ip[0]} << 24 | std::uint64_t{ip[1]} << 16 | std::uint64_t{ip[2]} << 8 | ip[3]);
@@ -47,10 +39,9 @@ void Duplicate(ArpStep& a, DuplicateKind kind, int i) {
   a.o.Alarm();
 }
 
-// Compares entry i with the frame's binding; false when the step ends there.
-bool Compare(ArpStep& a, int i) {
+// Compares entry i, the binding e, with the frame's binding; false when the step ends there.
+bool Compare(ArpStep& a, const ArpEntry& e, int i) {
   const DecodedFrame& d = a.d;
-  const ArpEntry& e = a.t.ARP_Tabl[i];
   const bool sameHw = e.HwAddress == d.ARP_SenderHw, sameIp = e.IpAddress == d.ARP_SenderIp;
   if (sameHw && sameIp) {
     std::array<char, 24> number;
@@ -74,43 +65,42 @@ bool Compare(ArpStep& a, int i) {
 bool Scan(ArpStep& a) {
   const DecodedFrame& d = a.d;
   Tables& t = a.t;
-  const auto& v = t.ARP_Tabl.entries;
-  const auto lo = std::lower_bound(v.begin(), v.end(), d.ARP_SenderHw, HwBefore);
-  const auto hi = std::upper_bound(lo, v.end(), d.ARP_SenderHw, HwAfter);
-  const auto at =
-      std::upper_bound(lo, hi, d.ARP_SenderIp, [](const Ip4& ip, const ArpEntry& e) { return ip < e.IpAddress; });
-  const int first = static_cast<int>(lo - v.begin()) + 1, last = static_cast<int>(hi - v.begin());
+  const ArpTable& table = t.ARP_Tabl;
+  // The entries of the hardware address start where the lowest IP address would go.
+  const ArpEntry lowest{{}, d.ARP_SenderHw};
+  const int first = table.NumberOf(lowest);
 
-  // The one entry that holds the IP address, found by its binding's place in the order.
+  // The one entry that holds the IP address, and its number.
   int ipEntry = 0;
-  const ArpEntry* bound =
-      t.ARP_IpIndex.Find(IpHash(d.ARP_SenderIp), [&](const ArpEntry& e) { return e.IpAddress == d.ARP_SenderIp; });
-  if (bound) {
-    const auto it = std::lower_bound(v.begin(), v.end(), *bound, BindingBefore);
-    if (it != v.end() && it->HwAddress == bound->HwAddress && it->IpAddress == bound->IpAddress)
-      ipEntry = static_cast<int>(it - v.begin()) + 1;
+  const ArpEntry* bound = nullptr;
+  if (const ArpEntry* const* found = t.ARP_IpIndex.Find(
+          IpHash(d.ARP_SenderIp), [&](const ArpEntry* e) { return e->IpAddress == d.ARP_SenderIp; })) {
+    bound = *found;
+    ipEntry = table.NumberOf(*bound);
   }
 
-  if (ipEntry != 0 && ipEntry < first && !Compare(a, ipEntry)) return false;
-  for (int i = first; i <= last; ++i)
-    if (!Compare(a, i)) return false;
-  if (ipEntry > last && !Compare(a, ipEntry)) return false;
-  if (at != v.end()) t.ArpInsertPosition = static_cast<int>(at - v.begin()) + 1;
+  if (bound && ipEntry < first && !Compare(a, *bound, ipEntry)) return false;
+  int i = first;
+  for (auto it = table.entries.lower_bound(lowest); it != table.entries.end() && it->HwAddress == d.ARP_SenderHw;
+       ++it, ++i)
+    if (!Compare(a, *it, i)) return false;
+  const int last = i - 1;
+  if (bound && ipEntry > last && !Compare(a, *bound, ipEntry)) return false;
+  const int at = table.NumberOf(ArpEntry{d.ARP_SenderIp, d.ARP_SenderHw});
+  if (at <= table.TableCount()) t.ArpInsertPosition = at;
   return true;
 }
 
-// Stores the binding at ArpInsertPosition, or after the last entry when it is 0.
+// Stores the binding at its place in the order: ArpInsertPosition, or after the last entry when
+// it is 0.
 bool Store(ArpStep& a, bool withMessage) {
   Tables& t = a.t;
   const DecodedFrame& d = a.d;
   Ptr_ADDR_ARP_(t, '+', a.o);
   if (!t.AllocOk) return false;
   if (withMessage) StatusMessage(a.o, {"LookUp(ARP_Tabl): init new ARP <", d.ARP_SenderHwText, ">"});
-  auto& v = t.ARP_Tabl.entries;
-  const int position = t.ArpInsertPosition != 0 ? t.ArpInsertPosition : t.ARP_Tabl.TableCount();
-  std::move_backward(v.begin() + (position - 1), v.end() - 1, v.end());
-  t.ARP_Tabl[position] = ArpEntry{d.ARP_SenderIp, d.ARP_SenderHw};
-  t.ARP_IpIndex.Insert(IpHash(d.ARP_SenderIp), t.ARP_Tabl[position]);
+  const auto stored = t.ARP_Tabl.entries.insert(ArpEntry{d.ARP_SenderIp, d.ARP_SenderHw});
+  t.ARP_IpIndex.Insert(IpHash(d.ARP_SenderIp), &*stored.first);
   return true;
 }
 

@@ -7,44 +7,80 @@
 
 namespace kv::stats {
 
-// Slots hold a value (an entry number, or a key) with the full hash. The index never removes
-// single values; it is cleared with its table. With at most half the slots used, a search
-// ends after a few probes whatever the table holds.
+// Slots hold a value (an entry number, or a pointer to an entry) with the low 32 bits of its
+// hash; a slot whose value is Value{} is free, so values are never Value{}. The index never
+// removes single values; it is cleared with its table. It doubles its slots before more than
+// half are used, so a search ends after a few probes whatever the table holds, and its memory
+// follows the number of values.
 template <typename Value>
 struct HashIndex {
   struct Slot {
-    std::uint64_t hash = 0;
+    std::uint32_t hash = 0;
     Value value{};
-    bool used = false;
   };
   std::vector<Slot> slots;
+  std::size_t count = 0;
 
-  // Room for `capacity` values at a load of at most one half.
-  void Reserve(int capacity) {
-    std::size_t n = 16;
-    while (n < static_cast<std::size_t>(capacity) * 2) n *= 2;
-    if (slots.size() < n) slots.assign(n, Slot{});
-  }
   void Clear() {
-    for (Slot& s : slots) s = Slot{};
+    slots.clear();
+    slots.shrink_to_fit();
+    count = 0;
   }
   // The first value of this hash for which match(value) holds, or nullptr.
   template <typename Match>
   const Value* Find(std::uint64_t hash, Match match) const {
     if (slots.empty()) return nullptr;
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const auto tag = static_cast<std::uint32_t>(hash);
+    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
       const Slot& s = slots[i];
-      if (!s.used) return nullptr;
-      if (s.hash == hash && match(s.value)) return &s.value;
+      if (s.value == Value{}) return nullptr;
+      if (s.hash == tag && match(s.value)) return &s.value;
     }
   }
-  // Precondition: Reserve was called for at least the number of values inserted.
-  void Insert(std::uint64_t hash, const Value& value) {
+  // Starts reading the slot where a search for this hash begins. g++ 12 drops a
+  // __builtin_prefetch of this address, so on x86-64 the instruction is written out.
+  void Prefetch(std::uint64_t hash) const {
+    if (slots.empty()) return;
+    const Slot* slot = &slots[static_cast<std::uint32_t>(hash) & (slots.size() - 1)];
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*slot));
+#else
+    __builtin_prefetch(slot);
+#endif
+  }
+  // Calls visit(value) for every value of this hash, in the order of the slots.
+  template <typename Visit>
+  void ForEach(std::uint64_t hash, Visit visit) const {
+    if (slots.empty()) return;
     const std::size_t mask = slots.size() - 1;
-    std::size_t i = hash & mask;
-    while (slots[i].used) i = (i + 1) & mask;
-    slots[i] = Slot{hash, value, true};
+    const auto tag = static_cast<std::uint32_t>(hash);
+    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots[i];
+      if (s.value == Value{}) return;
+      if (s.hash == tag) visit(s.value);
+    }
+  }
+  void Insert(std::uint64_t hash, const Value& value) {
+    if ((count + 1) * 2 > slots.size()) Grow();
+    Place(slots, static_cast<std::uint32_t>(hash), value);
+    ++count;
+  }
+
+ private:
+  static void Place(std::vector<Slot>& to, std::uint32_t tag, const Value& value) {
+    const std::size_t mask = to.size() - 1;
+    std::size_t i = tag & mask;
+    while (!(to[i].value == Value{})) i = (i + 1) & mask;
+    to[i] = Slot{tag, value};
+  }
+  // The slot of a value depends on the low bits of its hash only, which the slot keeps, so the
+  // values move to the doubled slots without their keys.
+  void Grow() {
+    std::vector<Slot> bigger(slots.empty() ? 16 : slots.size() * 2);
+    for (const Slot& s : slots)
+      if (!(s.value == Value{})) Place(bigger, s.hash, s.value);
+    slots.swap(bigger);
   }
 };
 

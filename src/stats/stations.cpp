@@ -3,6 +3,7 @@
 
 #include "stats/stats.h"
 #include "stats/storage.h"
+#include "stats/table_keys.h"
 
 namespace kv::stats {
 namespace {
@@ -25,19 +26,6 @@ constexpr StationTexts kIpTexts{"LookUp(IP_Addr): search IP <", "LookUp(IP_Addr)
 
 constexpr long long kGiga = 1000000000LL;
 
-// The key of a station: MAC address or IPX node in `address`, IPX network or IP address in `network`.
-struct StationKey {
-  Mac address{};
-  Ip4 network{};
-};
-
-std::uint64_t KeyHash(const StationKey& k) {
-  std::uint64_t a = 0, n = 0;
-  for (std::uint8_t b : k.address) a = a << 8 | b;
-  for (std::uint8_t b : k.network) n = n << 8 | b;
-  return Mix(a ^ Mix(n + 0x9E3779B97F4A7C15ULL));
-}
-
 void Credit(StationEntry& e, std::int64_t bytes) {
   e.FramesTx += 1;
   e.BytesTx += bytes;
@@ -54,7 +42,7 @@ struct KeyText {
 
 // One station table with its index, its messages and its storage operation.
 struct StationSet {
-  Table<StationEntry, 1024>& table;
+  Table<StationEntry>& table;
   HashIndex<int>& index;
   const StationTexts& m;
   void (*obtain)(Tables&, char, TableObserver&);
@@ -109,21 +97,34 @@ void StationLookUp(Tables& t, const FrameRecord& f, TableObserver& o, StationTab
 }  // namespace
 
 void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  StationLookUp(t, f, o, StationTable::Mac, {d.MAC_Source, {}}, {d.MAC_SourceText});
+  StationLookUp(t, f, o, StationTable::Mac, MacStationKey(d), {d.MAC_SourceText});
 }
 
 void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (!IsOn(d.IPX_Flag)) return;
-  StationLookUp(t, f, o, StationTable::Ipx, {d.IPX_SourceNode, d.IPX_SourceNet},
-                {d.IPX_SourceNetText, ":", d.IPX_SourceNodeText});
+  StationLookUp(t, f, o, StationTable::Ipx, IpxStationKey(d), {d.IPX_SourceNetText, ":", d.IPX_SourceNodeText});
 }
 
 // An ARP frame credits the ARP sender's IP address.
 void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (IsOn(d.IP_Flag))
-    StationLookUp(t, f, o, StationTable::Ip, {{}, d.IP_Source}, {d.IP_SourceText});
+    StationLookUp(t, f, o, StationTable::Ip, IpStationKey(d), {d.IP_SourceText});
   else if (IsOn(d.ARP_Flag))
-    StationLookUp(t, f, o, StationTable::Ip, {{}, d.ARP_SenderIp}, {d.ARP_SenderIpText});
+    StationLookUp(t, f, o, StationTable::Ip, IpStationKey(d), {d.ARP_SenderIpText});
+}
+
+// A large table's index does not fit the cache: the slots of all six look-ups are asked for at
+// once, so that their memory reads overlap instead of following one another.
+void PrefetchSlots(const Tables& t, const DecodedFrame& d) {
+  const auto pair = [](const HashIndex<int>& index, const PairKey& k) { index.Prefetch(PairHash(k.D, k.S)); };
+  t.MAC_AddrIndex.Prefetch(KeyHash(MacStationKey(d)));
+  pair(t.MAC_2PIndex, MacPairKey(d));
+  if (IsOn(d.IPX_Flag)) {
+    t.IPX_AddrIndex.Prefetch(KeyHash(IpxStationKey(d)));
+    pair(t.IPX_2PIndex, IpxPairKey(d));
+  }
+  if (IsOn(d.IP_Flag) || IsOn(d.ARP_Flag)) t.IP_AddrIndex.Prefetch(KeyHash(IpStationKey(d)));
+  if (IsOn(d.IP_Flag)) pair(t.IP__2PIndex, IpPairKey(d));
 }
 
 }  // namespace kv::stats

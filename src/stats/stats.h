@@ -19,6 +19,8 @@ void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, Table
 void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
 void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
 void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+// Before the station and pair steps: starts reading the index slots they will search.
+void PrefetchSlots(const Tables& t, const DecodedFrame& d);
 // Duplicate address events go to the observer (status, marks, alarm) and to the sink (records).
 void LookUpArpTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink);
 // Empties the seven tables (end of a run).
@@ -26,6 +28,15 @@ void ReleaseAllTables(Tables& t);
 // Ranks a station table (1 MAC_Addr, 2 IP_Addr, 3 IPX_Addr) into RankIndex: most bytes sent
 // first, equal totals in ascending entry number.
 void SortByBytes(Tables& t, int kind, Probe& probe);
+// The same for the first `places` places only (RankCount is at most places): the top talkers.
+void RankPlaces(Tables& t, int kind, int places, Probe& probe);
+// The texts a pair side stands for: the key (MAC address, IPX network or IP address; empty for a
+// MAC address the slice did not hold, "?" for a new entry) and the IPX node ("?" for the others).
+std::string PairKeyText(const PairSide& side);
+std::string PairNodeText(const PairSide& side);
+// The same texts written into an inline text (every one of them fits 17 characters).
+void AssignPairKeyText(MacText17& out, const PairSide& side);
+void AssignPairNodeText(MacText17& out, const PairSide& side);
 
 // The text form of an address held in a table entry: kind "MAC" (6), "IP" (4), "IPX" (4: network,
 // 6: node) or "ARP" (4: IP address, 6: hardware address). Any other pair, or an entry number

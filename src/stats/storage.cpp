@@ -1,53 +1,44 @@
 // Table storage: entries obtained one at a time up to each table's capacity, and released per run.
 #include "stats/storage.h"
 
+#include <deque>
 #include <new>
 #include <string>
-#include <type_traits>
 
 #include "stats/stats.h"
 
 namespace kv::stats {
 namespace {
 
-// The slot list and the index get their full size with the first entry, so that no later entry
-// moves the others or rebuilds the index.
-template <typename TableType, typename Index>
-void Obtain(Tables& t, TableType& table, Index& index, std::string_view name, TableObserver& o) {
-  using Entry = typename std::decay_t<decltype(table.entries)>::value_type;
+// A full table refuses the frame and counts it; the entries grow one at a time, so memory
+// follows the number of entries, not the capacity.
+bool Room(Tables& t, int count, int capacity, std::int64_t& refused, std::string_view name, TableObserver& o) {
   t.AllocOk = false;
-  if (table.TableCount() + 1 > TableType::TableCapacity) {
-    ++table.Refused;
+  if (count + 1 > capacity) {
+    ++refused;
     o.Refused(name);
-    return;
+    return false;
   }
-  try {
-    if (table.entries.capacity() < static_cast<std::size_t>(TableType::TableCapacity))
-      table.entries.reserve(TableType::TableCapacity);
-    index.Reserve(TableType::TableCapacity);
-    table.entries.push_back(Entry{});
-  } catch (const std::bad_alloc&) {
-    ++table.Refused;
-    o.Refused(name);
-    return;
-  }
-  t.AllocOk = true;
+  return true;
 }
 
-template <typename TableType, typename Index>
-void Release(TableType& table, Index& index) {
-  table.Refused = 0;
-  if (table.TableCount() == 0) return;
-  table.entries.clear();
-  index.Clear();
-}
-
-template <typename TableType, typename Index>
-void Command(Tables& t, TableType& table, Index& index, std::string_view name, char command, TableObserver& o) {
-  if (command == '+')
-    Obtain(t, table, index, name, o);
-  else if (command == '-')
-    Release(table, index);
+template <typename Entry, typename Index>
+void Command(Tables& t, Table<Entry>& table, Index& index, std::string_view name, char command, TableObserver& o) {
+  if (command == '+') {
+    if (!Room(t, table.TableCount(), table.TableCapacity, table.Refused, name, o)) return;
+    try {
+      table.entries.push_back(Entry{});
+    } catch (const std::bad_alloc&) {
+      ++table.Refused;
+      o.Refused(name);
+      return;
+    }
+    t.AllocOk = true;
+  } else if (command == '-') {
+    std::deque<Entry>().swap(table.entries);
+    index.Clear();
+    table.Refused = 0;
+  }
 }
 
 // Releasing refuses nothing, so nobody needs to hear of it.
@@ -71,7 +62,19 @@ void Ptr_ADDR_IP_(Tables& t, char c, TableObserver& o) { Command(t, t.IP_Addr, t
 void Ptr_MAC_2P_(Tables& t, char c, TableObserver& o) { Command(t, t.MAC_2P, t.MAC_2PIndex, "Ptr_MAC_2P_()", c, o); }
 void Ptr_IP__2PX_(Tables& t, char c, TableObserver& o) { Command(t, t.IPX_2P, t.IPX_2PIndex, "Ptr_IP__2PX_()", c, o); }
 void Ptr_IP__2P_(Tables& t, char c, TableObserver& o) { Command(t, t.IP__2P, t.IP__2PIndex, "Ptr_IP__2P_()", c, o); }
-void Ptr_ADDR_ARP_(Tables& t, char c, TableObserver& o) { Command(t, t.ARP_Tabl, t.ARP_IpIndex, "Ptr_ADDR_ARP_()", c, o); }
+
+// The ARP table's new entry is the binding itself, inserted at its place by the ARP step; "+"
+// only tells whether there is room for it.
+void Ptr_ADDR_ARP_(Tables& t, char c, TableObserver& o) {
+  ArpTable& table = t.ARP_Tabl;
+  if (c == '+') {
+    if (Room(t, table.TableCount(), table.TableCapacity, table.Refused, "Ptr_ADDR_ARP_()", o)) t.AllocOk = true;
+  } else if (c == '-') {
+    table.entries.clear();
+    t.ARP_IpIndex.Clear();
+    table.Refused = 0;
+  }
+}
 
 void ReleaseAllTables(Tables& t) {
   Unwatched o;
@@ -82,6 +85,12 @@ void ReleaseAllTables(Tables& t) {
   Ptr_IP__2PX_(t, '-', o);
   Ptr_ADDR_IP_(t, '-', o);
   Ptr_IP__2P_(t, '-', o);
+}
+
+void SetTableCapacity(Tables& t, int capacity) {
+  for (auto* table : {&t.MAC_Addr, &t.IPX_Addr, &t.IP_Addr}) table->TableCapacity = capacity;
+  for (auto* table : {&t.MAC_2P, &t.IPX_2P, &t.IP__2P}) table->TableCapacity = capacity;
+  t.ARP_Tabl.TableCapacity = capacity / 2;
 }
 
 }  // namespace kv::stats

@@ -17,4 +17,8 @@ void Ptr_IP__2PX_(Tables& t, char command, TableObserver& o);
 void Ptr_IP__2P_(Tables& t, char command, TableObserver& o);
 void Ptr_ADDR_ARP_(Tables& t, char command, TableObserver& o);
 
+// The capacity of the six station and pair tables; ARP_Tabl holds half as many entries.
+// Applied to empty tables, at the start of a run.
+void SetTableCapacity(Tables& t, int capacity);
+
 }  // namespace kv::stats

@@ -1,14 +1,21 @@
 // The seven statistics tables: station, pair and ARP entries in creation (ARP: sorted) order.
 #pragma once
-#include <array>
 #include <cstdint>
-#include <string>
+#include <deque>
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+#include <string_view>
 #include <vector>
 
 #include "core/address.h"
 #include "stats/hash_index.h"
 
 namespace kv {
+
+// Entries of each station and pair table unless -T says otherwise; ARP_Tabl holds half as many.
+inline constexpr int kDefaultTableCapacity = 1024;
+inline constexpr int kMinTableCapacity = 64;
+inline constexpr int kMaxTableCapacity = 4194304;
 
 // A sending station. Key bytes in frame order: MAC address (6), IPX node (6) and network (4),
 // or IP address (4).
@@ -22,12 +29,28 @@ struct StationEntry {
   std::int64_t TotalBytes() const { return GigaBytesTx * 1000000000LL + BytesTx; }
 };
 
-// An unordered conversation pair, keyed by the address texts of the frame that created it.
+// What one side of a pair holds, and so which text it stands for.
+enum class PairForm : std::uint8_t {
+  Unset,  // a new entry's "?"
+  Blank,  // a MAC address the frame's slice did not hold: the empty text
+  Mac,    // Node: six hex pairs joined by "-"
+  Ipx,    // Network: eight hex digits; Node: the node address text
+  Ip,     // Network: dotted decimal
+};
+
+// One side of a conversation pair, as octets; bytes the form does not use are 0, so that two
+// sides are the same address text exactly when they are equal.
+struct PairSide {
+  Mac Node{};
+  Ip4 Network{};
+  PairForm Form = PairForm::Unset;
+  friend bool operator==(const PairSide&, const PairSide&) = default;
+};
+
+// An unordered conversation pair, keyed by the addresses of the frame that created it.
 struct PairEntry {
-  std::string KeyA = "?";  // the destination of the first frame (IPX: network text)
-  std::string KeyB = "?";  // the source of the first frame (IPX: network text)
-  std::string NodeA = "?";  // IPX only: node texts
-  std::string NodeB = "?";
+  PairSide A;  // the destination of the first frame
+  PairSide B;  // the source of the first frame
   std::int64_t FramesAtoB = 0, FramesBtoA = 0;
   std::int64_t BytesAtoB = 0, BytesBtoA = 0;
 };
@@ -37,37 +60,63 @@ struct ArpEntry {
   Mac HwAddress{};
 };
 
-// Table shape shared by the seven: entries 1..TableCount (stored at index 0..count-1).
-template <typename Entry, int Capacity>
+// The table order of ARP_Tabl: hardware address, then IP address. Bytes compare as the
+// upper-case hex texts of the hardware address and as the IP address's numbers do.
+struct BindingBefore {
+  bool operator()(const ArpEntry& a, const ArpEntry& b) const {
+    return a.HwAddress != b.HwAddress ? a.HwAddress < b.HwAddress : a.IpAddress < b.IpAddress;
+  }
+};
+
+// Table shape shared by the six station and pair tables: entries 1..TableCount (stored at
+// index 0..count-1), which never move once made.
+template <typename Entry>
 struct Table {
-  static constexpr int TableCapacity = Capacity;
-  std::vector<Entry> entries;
-  std::int64_t Refused = 0;  // new entries refused in this run (the table was full)
+  int TableCapacity = kDefaultTableCapacity;
+  std::deque<Entry> entries;
+  std::int64_t Refused = 0;  // frames of this run that found the table full
   int TableCount() const { return static_cast<int>(entries.size()); }
   Entry& operator[](int number) { return entries[static_cast<std::size_t>(number - 1)]; }
   const Entry& operator[](int number) const { return entries[static_cast<std::size_t>(number - 1)]; }
 };
 
+// ARP_Tabl: the bindings in table order, in a balanced tree that knows each node's place, so that
+// entry numbers (places in the order) are found and a binding is inserted in logarithmic time.
+struct ArpTable {
+  using Tree = __gnu_pbds::tree<ArpEntry, __gnu_pbds::null_type, BindingBefore, __gnu_pbds::rb_tree_tag,
+                                __gnu_pbds::tree_order_statistics_node_update>;
+  int TableCapacity = kDefaultTableCapacity / 2;
+  Tree entries;
+  std::int64_t Refused = 0;
+  int TableCount() const { return static_cast<int>(entries.size()); }
+  // Entry `number`, 1 .. TableCount.
+  const ArpEntry& operator[](int number) const {
+    return *entries.find_by_order(static_cast<std::size_t>(number - 1));
+  }
+  // The number of the entry that holds this binding, or of the place it would take.
+  int NumberOf(const ArpEntry& binding) const { return static_cast<int>(entries.order_of_key(binding)) + 1; }
+};
+
 // The seven tables, a hash index beside each, and the working values of the table steps.
 struct Tables {
-  Table<StationEntry, 1024> MAC_Addr;
-  Table<StationEntry, 1024> IPX_Addr;
-  Table<StationEntry, 1024> IP_Addr;
-  Table<PairEntry, 1024> MAC_2P;
-  Table<PairEntry, 1024> IPX_2P;
-  Table<PairEntry, 1024> IP__2P;
-  Table<ArpEntry, 512> ARP_Tabl;
-  // Entry numbers by key: station address bytes, or a pair's KeyA and KeyB in that order.
+  Table<StationEntry> MAC_Addr;
+  Table<StationEntry> IPX_Addr;
+  Table<StationEntry> IP_Addr;
+  Table<PairEntry> MAC_2P;
+  Table<PairEntry> IPX_2P;
+  Table<PairEntry> IP__2P;
+  ArpTable ARP_Tabl;
+  // Entry numbers by key: station address bytes, or a pair's sides A and B in that order.
   stats::HashIndex<int> MAC_AddrIndex, IPX_AddrIndex, IP_AddrIndex;
   stats::HashIndex<int> MAC_2PIndex, IPX_2PIndex, IP__2PIndex;
-  // ARP_Tabl moves its entries, so its index holds each stored binding by its IP address
-  // (every IP address is stored once); the entry is then found in the sorted order.
-  stats::HashIndex<ArpEntry> ARP_IpIndex;
+  // Each stored binding by its IP address (every IP address is stored once), pointing at the
+  // binding in ARP_Tabl, whose nodes never move.
+  stats::HashIndex<const ArpEntry*> ARP_IpIndex;
   bool AllocOk = true;
   int ArpInsertPosition = 0;
   int ArpCountBefore = 0;
   // Entry numbers of the table ranked last, place 1 first (index 0 unused).
-  std::array<int, 1025> RankIndex{};
+  std::vector<int> RankIndex;
   int RankCount = 0;
 };
 

@@ -45,6 +45,7 @@ constexpr HelpRow kRows[] = {
     {3, 11, 1, {{kB, "          -A:ON/OFF   display ARP table operations       * default: OFF"}}},
     {3, 12, 1, {{kB, "          -G:ON/OFF   display debugging information      * default: OFF"}}},
     {3, 13, 1, {{kB, "          -B:ON/OFF   batch file operation               * default: OFF"}}},
+    {3, 14, 1, {{kB, "          -T:n        n=table capacity (64-4194304)      * default:1024"}}},
     {3, 15, 1, {{kG, "Samples:  "}, {kB, "k_vantel  netware1.trf  netware1.rpt  -M:25 -H:OFF -B:ON "}}},
     {3, 16, 1, {{kB, "          k_vantel  tcp_ip.enf    tcp_ip.rpt    -D:1  -G:ON  -F:2867  "}}},
     {4, 2, 1, {{kY, "SYNTAX:   "}, {kR, kSyntax}}},

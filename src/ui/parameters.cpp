@@ -39,6 +39,9 @@ constexpr ParameterLine kLines[] = {
     {" CSV separator ...................... -S:", Step::Separator, ";", 0, 6},
 };
 constexpr int kLineCount = static_cast<int>(std::size(kLines));
+// The table capacity is shown below the lines, in the colour of what cannot be changed here: the
+// tables of a run keep the capacity they started with.
+constexpr std::string_view kCapacityLabel = " table capacity (command line only) . -T:";
 constexpr int kDisplayLinesLine = 5;
 constexpr std::size_t kWindowWidth = 73;  // the window (5, 4)-(77, 21) inside the box
 
@@ -124,6 +127,9 @@ void DrawLayout(Program& p) {
     s.Write(kKeyLines[i]);
   }
   SetForeground(p, 7);
+  s.GoTo(1, kLineCount + 2);
+  s.Write(std::string(kCapacityLabel) + IntToText(p.settings.TableCapacity) + " (ARP table " +
+          IntToText(p.settings.TableCapacity / 2) + ")");
   s.GoTo(1, 17);
   const std::string files =
       " Trace File: " + p.settings.CurrentTrace.Name + " * Event File: " + p.settings.EventFileName;

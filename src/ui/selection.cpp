@@ -105,7 +105,7 @@ void WriteListRow(Program& p, int row, int position, bool highlight) {
   // The name has columns 4 to 19; a longer one would run into the size.
   s.Write(Cut(e.Name, 16));
   s.GoTo(20, row);
-  s.Write(RightAligned(IntToText(e.FileSize), 15) + " byte(s)");
+  s.Write(RightAligned(IntToText(static_cast<std::int64_t>(e.FileSize)), 15) + " byte(s)");
   s.GoTo(48, row);
   s.Write(DateTimeText(e.FileTime));
 }

@@ -30,7 +30,7 @@ constexpr TalkerList kMacList{1, 3, 34, 11, " MAC talkers", 24, 29, 21};
 constexpr TalkerList kIpList{2, 35, 79, 9, " IP talkers", 39, 44, 36};
 constexpr TalkerList kIpxList{3, 35, 79, 9, " IPX talkers", 39, 44, 36};
 
-const Table<StationEntry, 1024>& TableOf(const Program& p, int kind) {
+const Table<StationEntry>& TableOf(const Program& p, int kind) {
   return kind == 1 ? p.run.tables.MAC_Addr : kind == 2 ? p.run.tables.IP_Addr : p.run.tables.IPX_Addr;
 }
 
@@ -66,7 +66,7 @@ void DrawList(Program& p, const TalkerList& list, int top) {
 
   SetColors(p, 0, 15);
   RunScreen escape(p);  // the ESC check after every entry ranked
-  stats::SortByBytes(p.run.tables, list.kind, escape);
+  stats::RankPlaces(p.run.tables, list.kind, n, escape);
   const int shown = std::min(n, p.run.tables.RankCount);
   for (int k = 1; k <= shown; ++k) {
     const int entry = p.run.tables.RankIndex[static_cast<std::size_t>(k)];

@@ -25,13 +25,10 @@ StationEntry Station(Mac address, Ip4 network, std::int64_t frames, std::int64_t
   return e;
 }
 
-PairEntry Pair(std::string a, std::string b, std::int64_t fab, std::int64_t fba, std::int64_t bab, std::int64_t bba,
-               std::string nodeA = "?", std::string nodeB = "?") {
+PairEntry Pair(PairSide a, PairSide b, std::int64_t fab, std::int64_t fba, std::int64_t bab, std::int64_t bba) {
   PairEntry e;
-  e.KeyA = std::move(a);
-  e.KeyB = std::move(b);
-  e.NodeA = std::move(nodeA);
-  e.NodeB = std::move(nodeB);
+  e.A = a;
+  e.B = b;
   e.FramesAtoB = fab;
   e.FramesBtoA = fba;
   e.BytesAtoB = bab;
@@ -44,17 +41,18 @@ Mac MacEnding(int last) { return {0x00, 0x00, 0x0C, 0x00, 0x00, static_cast<std:
 // Every table with a few entries, three trace files of which two are marked, a Token Ring run.
 void FillTables(Program& p) {
   Tables& t = p.run.tables;
-  for (int i = 1; i <= 12; ++i)
-    t.ARP_Tabl.entries.push_back({{10, 0, 0, static_cast<std::uint8_t>(i)}, MacEnding(i)});
+  for (int i = 1; i <= 12; ++i) t.ARP_Tabl.entries.insert({{10, 0, 0, static_cast<std::uint8_t>(i)}, MacEnding(i)});
   t.MAC_Addr.entries = {Station(MacEnding(1), {}, 1, 100), Station(MacEnding(2), {}, 3, 300, 1),
                         Station(MacEnding(3), {}, 2, 300), Station(MacEnding(4), {}, 1, 50)};
-  t.MAC_2P.entries = {Pair("FF-FF-FF-FF-FF-FF", "00-00-0C-00-00-01", 0, 2, 0, 128)};
+  t.MAC_2P.entries = {Pair({{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {}, PairForm::Mac},
+                            {MacEnding(1), {}, PairForm::Mac}, 0, 2, 0, 128)};
   t.IPX_Addr.entries = {Station({0, 0, 0x1B, 0, 0, 1}, {0, 0, 0, 1}, 1, 64),
                         Station({0, 0, 0x1B, 0x12, 0x34, 0x56}, {0, 0, 0xAB, 0xCD}, 5, 500)};
-  t.IPX_2P.entries = {Pair("0000ABCD", "00000001", 1, 5, 64, 500, "00-00-1B-12-34-56", "00-00-1B-00-00-01")};
+  t.IPX_2P.entries = {Pair({{0x00, 0x00, 0x1B, 0x12, 0x34, 0x56}, {0, 0, 0xAB, 0xCD}, PairForm::Ipx},
+                            {{0x00, 0x00, 0x1B, 0x00, 0x00, 0x01}, {0, 0, 0, 1}, PairForm::Ipx}, 1, 5, 64, 500)};
   t.IP_Addr.entries = {Station({}, {10, 0, 0, 1}, 1, 60), Station({}, {10, 0, 0, 2}, 1, 60),
                        Station({}, {192, 168, 100, 200}, 1, 61)};
-  t.IP__2P.entries = {Pair("10.0.0.2", "10.0.0.1", 3, 4, 180, 240)};
+  t.IP__2P.entries = {Pair({{}, {10, 0, 0, 2}, PairForm::Ip}, {{}, {10, 0, 0, 1}, PairForm::Ip}, 3, 4, 180, 240)};
   p.run.sr.SR_TypeCount[kSrNsb] = 5;
   p.run.sr.SR_TypeCount[kSrArb] = 2;
   p.run.sr.SR_TypeCount[kSrSrb] = 3;

@@ -13,7 +13,7 @@ namespace {
 
 struct Expect {
   std::string arp = "OFF", batch = "OFF", halt = "ON", hex = "ON", debug = "OFF", errors = "OFF";
-  int colour = 0, delay = 0, target = 0, lines = 50;
+  int colour = 0, delay = 0, target = 0, lines = 50, capacity = 1024;
   std::string separator = ";", event = "K_EVENTS.LOG";
 };
 
@@ -46,6 +46,19 @@ TEST(CommandLine, SwitchesAndTheirValueRules) {
       {"-B:ON then an event file", {"-B:ON", "events.log"}, {.batch = "ON", .event = "events.log"}},
       {"second argument that is a switch", {"x.enf", "-G:ON"}, {.debug = "ON"}},
       {"-E:on", {"-E:on"}, {.errors = "ON"}},
+      {"-T:131072", {"-T:131072"}, {.capacity = 131072}},
+      {"/t:64, the smallest", {"/t:64"}, {.capacity = 64}},
+      {"-T:4194304, the largest", {"-T:4194304"}, {.capacity = 4194304}},
+      {"-T:10 is ignored", {"-T:10"}, {}},
+      {"-T:63 is ignored", {"-T:63"}, {}},
+      {"-T:4194305 is ignored", {"-T:4194305"}, {}},
+      {"-T:abc is ignored", {"-T:abc"}, {}},
+      {"-T: is ignored", {"-T:"}, {}},
+      {"-T:-1024 is ignored", {"-T:-1024"}, {}},
+      {"-T:2048x is ignored", {"-T:2048x"}, {}},
+      {"-T:99999999999 is ignored", {"-T:99999999999"}, {}},
+      {"a bad -T keeps the earlier one", {"-T:2048", "-T:abc", "-T:10"}, {.capacity = 2048}},
+      {"a later -T wins", {"-T:2048", "-T:100"}, {.capacity = 100}},
   };
   for (const Case& c : cases) {
     ProgramFixture f(c.args);
@@ -62,6 +75,7 @@ TEST(CommandLine, SwitchesAndTheirValueRules) {
     EXPECT_EQ(s.DisplayLines, c.e.lines) << c.name;
     EXPECT_EQ(s.CsvSeparator, c.e.separator) << c.name;
     EXPECT_EQ(s.EventFileName, c.e.event) << c.name;
+    EXPECT_EQ(s.TableCapacity, c.e.capacity) << c.name;
   }
 }
 

@@ -99,6 +99,7 @@ TEST(Usage, HelpDefaultsAreTheProgramDefaults) {
       {'H', std::string(SwitchText(s.HaltOnAlarms))},
       {'M', std::to_string(s.DisplayLines)},
       {'S', s.CsvSeparator},
+      {'T', std::to_string(s.TableCapacity)},
       {'X', std::string(SwitchText(s.ShowHexDump))},
   };
   ASSERT_EQ(actual.size(), session::kSwitchUsage.size());

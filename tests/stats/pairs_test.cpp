@@ -15,7 +15,7 @@ struct PairCase {
   // A frame from station `from` to station `to` (1 = X, 2 = Y).
   std::function<void(StatsFixture&, int from, int to)> frame;
   TableStep step;
-  std::function<const Table<PairEntry, 1024>&(const Tables&)> table_;
+  std::function<const Table<PairEntry>&(const Tables&)> table_;
   const char* prefix;       // "LookUp(MAC_2P): "
   const char* foundPrefix;  // the "pair found" and "pair not found" messages have their own in IPX_2P
   bool useBeforeFound;
@@ -28,21 +28,21 @@ const Mac kY = MacOf(0x00, 0x00, 0x0C, 0x22, 0x22, 0x22);
 
 const PairCase kPairCases[] = {
     {"MAC_2P", [](StatsFixture& f, int from, int to) { f.SetMac(to == 1 ? kX : kY, from == 1 ? kX : kY); },
-     stats::LookUpMac2P, [](const Tables& t) -> const Table<PairEntry, 1024>& { return t.MAC_2P; },
+     stats::LookUpMac2P, [](const Tables& t) -> const Table<PairEntry>& { return t.MAC_2P; },
      "LookUp(MAC_2P): ", "LookUp(MAC_2P): ", true, "00-00-0C-11-11-11", "00-00-0C-22-22-22"},
     {"IPX_2P",
      [](StatsFixture& f, int from, int to) {
        const Ip4 netX{0, 0, 0, 0x1A}, netY{0, 0, 0, 0x2B};
        f.SetIpx(to == 1 ? netX : netY, to == 1 ? kX : kY, from == 1 ? netX : netY, from == 1 ? kX : kY);
      },
-     stats::LookUpIpx2P, [](const Tables& t) -> const Table<PairEntry, 1024>& { return t.IPX_2P; },
+     stats::LookUpIpx2P, [](const Tables& t) -> const Table<PairEntry>& { return t.IPX_2P; },
      "LookUp(IPX_2P): ", "LookUp(IPX__2P): ", false, "0000001A", "0000002B"},
     {"IP__2P",
      [](StatsFixture& f, int from, int to) {
        const Ip4 x{10, 0, 0, 1}, y{192, 168, 7, 20};
        f.SetIp(to == 1 ? x : y, from == 1 ? x : y);
      },
-     stats::LookUpIp2P, [](const Tables& t) -> const Table<PairEntry, 1024>& { return t.IP__2P; },
+     stats::LookUpIp2P, [](const Tables& t) -> const Table<PairEntry>& { return t.IP__2P; },
      "LookUp(IP__2P): ", "LookUp(IP__2P): ", false, "10.0.0.1", "192.168.7.20"},
 };
 
@@ -77,8 +77,8 @@ TEST(PairTables, BothDirectionsCountInOneEntryWithTheirMessages) {
     EXPECT_EQ(e.BytesBtoA, 400);
     EXPECT_EQ(e.FramesAtoB, 1);
     EXPECT_EQ(e.BytesAtoB, 200);
-    EXPECT_EQ(e.KeyA, y);
-    EXPECT_EQ(e.KeyB, x);
+    EXPECT_EQ(stats::PairKeyText(e.A), y);
+    EXPECT_EQ(stats::PairKeyText(e.B), x);
   }
 }
 
@@ -95,8 +95,8 @@ TEST(PairTables, FrameToItselfIsAPairOfItsOwnCountedAsReverseLater) {
   send(kX, kX);
   const auto& table = f.t.MAC_2P;
   ASSERT_EQ(table.TableCount(), 2);
-  EXPECT_EQ(table[2].KeyA, "00-00-0C-11-11-11");
-  EXPECT_EQ(table[2].KeyB, "00-00-0C-11-11-11");
+  EXPECT_EQ(stats::PairKeyText(table[2].A), "00-00-0C-11-11-11");
+  EXPECT_EQ(stats::PairKeyText(table[2].B), "00-00-0C-11-11-11");
   EXPECT_EQ(table[2].FramesBtoA, 1);
   EXPECT_EQ(table[2].FramesAtoB, 2);
   EXPECT_EQ(table[1].FramesBtoA, 1);
@@ -118,10 +118,31 @@ TEST(PairTables, IpxPairsOnTheSameNetworksDifferByNode) {
   const auto& table = f.t.IPX_2P;
   ASSERT_EQ(table.TableCount(), 2);
   EXPECT_EQ(table[1].FramesBtoA, 2);
-  EXPECT_EQ(table[1].KeyA, "00000001");
-  EXPECT_EQ(table[1].NodeA, "00-00-0C-11-11-11");
-  EXPECT_EQ(table[1].NodeB, "00-00-0C-22-22-22");
-  EXPECT_EQ(table[2].NodeB, "00-00-0C-33-33-33");
+  EXPECT_EQ(stats::PairKeyText(table[1].A), "00000001");
+  EXPECT_EQ(stats::PairNodeText(table[1].A), "00-00-0C-11-11-11");
+  EXPECT_EQ(stats::PairNodeText(table[1].B), "00-00-0C-22-22-22");
+  EXPECT_EQ(stats::PairNodeText(table[2].B), "00-00-0C-33-33-33");
+}
+
+// An address the slice did not hold has the empty text, whatever octets an earlier frame left:
+// such frames are one pair, and a held address with the same octets is another.
+TEST(PairTables, AnAddressTheSliceDidNotHoldIsTheEmptyText) {
+  StatsFixture f;
+  auto send = [&](const Mac& to, bool held) {
+    f.NewFrame(64);
+    f.SetMac(to, kX);
+    if (!held) f.d.MAC_DestinText.clear();
+    f.Step(stats::LookUpMac2P);
+  };
+  send(kY, false);
+  send(MacOf(0x00, 0x00, 0x0C, 0x33, 0x33, 0x33), false);
+  send(kY, true);
+  const auto& table = f.t.MAC_2P;
+  ASSERT_EQ(table.TableCount(), 2);
+  EXPECT_EQ(stats::PairKeyText(table[1].A), "");
+  EXPECT_EQ(stats::PairKeyText(table[1].B), "00-00-0C-11-11-11");
+  EXPECT_EQ(table[1].FramesBtoA, 2);
+  EXPECT_EQ(stats::PairKeyText(table[2].A), "00-00-0C-22-22-22");
 }
 
 }  // namespace

@@ -19,9 +19,11 @@ TEST(TableText, IpAboveComparesOctetsFirstMostSignificant) {
       {{10, 1, 200, 6}, true},   {{10, 1, 199, 255}, false}, {{11, 0, 0, 0}, true},
       {{9, 255, 255, 255}, false}, {{200, 0, 0, 0}, true},
   };
-  for (const auto& c : kCases) t.ARP_Tabl.entries.push_back({c.entry, {}});
-  for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i)
-    EXPECT_EQ(stats::IpAbove(t, d, i + 1), kCases[i].above) << IpText(kCases[i].entry);
+  for (const auto& c : kCases) {
+    t.ARP_Tabl.entries.clear();
+    t.ARP_Tabl.entries.insert({c.entry, {}});
+    EXPECT_EQ(stats::IpAbove(t, d, 1), c.above) << IpText(c.entry);
+  }
   EXPECT_FALSE(stats::IpAbove(t, d, 0));
   EXPECT_FALSE(stats::IpAbove(t, d, 99));
 }
@@ -38,7 +40,7 @@ TEST(TableText, AddressTextByKindAndLength) {
   ipx.Network = {0x00, 0x00, 0xAB, 0xCD};
   ipx.Address = {0x00, 0x1B, 0x00, 0x00, 0x00, 0x01};
   t.IPX_Addr.entries = {ipx};
-  t.ARP_Tabl.entries = {{{192, 168, 1, 20}, {0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}}};
+  t.ARP_Tabl.entries.insert({{192, 168, 1, 20}, {0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}});
   const struct {
     const char* kind;
     int length;

@@ -1,5 +1,7 @@
 // Capture files of the pcap family as trace input: frames, reports, broken files, mixed runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -427,6 +429,47 @@ TEST(CaptureSelection, TraceFilesWindowListsCapturesBesideLandecoderTraces) {
     EXPECT_NE(shown.find(name), std::string::npos) << name << " in " << shown;
   EXPECT_EQ(shown.find("e.pcapx"), std::string::npos);
   EXPECT_LT(shown.find("A.PCAPNG"), shown.find("b.pcap"));  // sorted by name with the rest
+}
+
+// A capture of more than 4 GiB, sparse but for its packet headers: every packet of 262144 bytes
+// is read, the last one past the 4 GiB mark with its own source address.
+TEST(CaptureInput, ACaptureBeyondFourGibibytesIsReadToItsEnd) {
+  TempDir dir;
+  constexpr std::uint32_t kSnap = 262144;
+  constexpr std::uint64_t kPackets = 16400;  // 16400 * (16 + 262144) bytes: past 2^32
+  const int fd = ::open("BIG.PCAP", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  auto put = [fd](std::uint64_t at, std::initializer_list<std::uint32_t> words) {
+    std::vector<std::uint8_t> b;
+    for (std::uint32_t w : words)
+      for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+    ASSERT_EQ(::pwrite(fd, b.data(), b.size(), static_cast<off_t>(at)), static_cast<ssize_t>(b.size()));
+  };
+  // pcap header (little-endian): magic, version 2.4, zone, accuracy, snap length, Ethernet.
+  put(0, {0xA1B2C3D4, 0x00040002, 0, 0, kSnap, 1});
+  std::uint64_t at = 24;
+  for (std::uint64_t i = 0; i < kPackets; ++i, at += 16 + kSnap) put(at, {0, 0, kSnap, kSnap});
+  const std::uint64_t last = at - kSnap;
+  ASSERT_GT(last, std::uint64_t{1} << 32);
+  const std::uint8_t source[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x99};
+  ASSERT_EQ(::pwrite(fd, source, 6, static_cast<off_t>(last + 6)), 6);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(at)), 0);
+  ::close(fd);
+
+  ProgramFixture f;
+  Program& p = f.p();
+  p.settings.CurrentTrace.Name = "BIG.PCAP";
+  trace::OpenTraceInput(p);
+  trace::ReadTraceHeader(p);
+  std::uint64_t frames = 0;
+  Bytes lastSource;
+  while (!trace::TraceInputAtEnd(p) && trace::ReadFrameRecord(p)) {
+    ++frames;
+    lastSource.assign(p.run.frame.FrameBytes.begin() + 6, p.run.frame.FrameBytes.begin() + 12);
+  }
+  trace::CloseTraceInput(p);
+  EXPECT_EQ(frames, kPackets);
+  EXPECT_EQ(lastSource, (Bytes{0x02, 0x00, 0x00, 0x00, 0x00, 0x99}));
 }
 
 }  // namespace

@@ -28,14 +28,15 @@ void MoveTo(ProgramFixture& f, int line) {
 }
 
 TEST(Parameters, LayoutOfTheConfigurationForm) {
-  ProgramFixture f({"-C:3", "-S:tab"});
+  ProgramFixture f({"-C:3", "-S:tab", "-T:131072"});
   Program& p = f.p();
   p.settings.EventFileName = "EVENTS.LOG";
   std::vector<std::string> rows;
   std::vector<std::uint8_t> attrs;
   f.keys.AddProbe([&] {
     for (int r = 3; r <= 25; ++r) rows.push_back(f.Trimmed(r));
-    attrs = {f.AttrAt(5, 5), f.AttrAt(46, 5), f.AttrAt(54, 5), f.AttrAt(6, 16), f.AttrAt(6, 20), f.AttrAt(2, 25)};
+    attrs = {f.AttrAt(5, 5),  f.AttrAt(46, 5),  f.AttrAt(54, 5), f.AttrAt(6, 16),
+             f.AttrAt(6, 20), f.AttrAt(46, 15), f.AttrAt(2, 25)};
   });
   f.keys.Add(key::kEsc);
   ui::SessionParametersWindow(p, ui::TitleForm::Configuration);
@@ -58,7 +59,7 @@ TEST(Parameters, LayoutOfTheConfigurationForm) {
   EXPECT_EQ(rows[9], line(" halt on all alarms & messages ...... -H:ON"));
   EXPECT_EQ(rows[10], line(" halt on system error messages ...... -E:OFF"));
   EXPECT_EQ(rows[11], line(" CSV separator ...................... -S:tab"));
-  EXPECT_EQ(rows[12], line(""));
+  EXPECT_EQ(rows[12], line(" table capacity (command line only) . -T:131072 (ARP table 65536)"));
   EXPECT_EQ(rows[13], line(" <SPACE> ............................ change value"));
   EXPECT_EQ(rows[14], line(" <BACKSPACE> ........................ set value to default"));
   EXPECT_EQ(rows[15], line(" <ESC> or <ENTER> ................... accept values / close menu"));
@@ -66,7 +67,7 @@ TEST(Parameters, LayoutOfTheConfigurationForm) {
   EXPECT_EQ(rows[17], line(" Trace File: <none> * Event File: EVENTS.LOG"));
   EXPECT_EQ(rows[22], " F1=Help  *  Use space bar to change values  *    ENTER/ESC=Accept+Close Window");
   EXPECT_EQ(attrs, (std::vector<std::uint8_t>{Attr(14, 5), Attr(10, 5), Attr(10, 5), Attr(15, 5), Attr(7, 5),
-                                              Attr(12, 0)}));
+                                              Attr(7, 5), Attr(12, 0)}));
 }
 
 TEST(Parameters, LongFileLineWrapsOntoTheLastRowWithoutScrolling) {

@@ -4,6 +4,7 @@
 #include <utime.h>
 
 #include <ctime>
+#include <filesystem>
 #include <memory>
 
 #include "platform/files.h"
@@ -131,6 +132,22 @@ TEST(Selection, ThreeFilesSortedWithSizeAndLocalDateRunInDirectoryOrder) {
   for (int k = 1; k <= 3; ++k)
     EXPECT_EQ(p.settings.TraceList[p.monitor.TraceOrder[k]].Name, std::string(1, static_cast<char>('A' + k - 1)) +
                                                                         (k == 2 ? ".TRF" : ".ENF"));
+}
+
+// A capture of more than 4 GB (a sparse file) is listed with its whole size.
+TEST(Selection, AFileBeyondFourGigabytesIsListedWithItsSize) {
+  Selection s;
+  s.File("BIG.PCAP", 0, LocalTime(2026, 12, 1, 8, 0, 0));
+  std::filesystem::resize_file(s.dir.path() + "/BIG.PCAP", 5000000000ULL);
+  utimbuf times{LocalTime(2026, 12, 1, 8, 0, 0), LocalTime(2026, 12, 1, 8, 0, 0)};
+  utime((s.dir.path() + "/BIG.PCAP").c_str(), &times);
+  Program& p = s.Start();
+  std::string row;
+  s.f->keys.AddProbe([&] { row = s.f->Text(5, 4, 72); });
+  s.f->keys.Add(key::kEsc);
+  ui::TraceFileSelection(p);
+  EXPECT_EQ(row, ListRow("   ", "BIG.PCAP", "5000000000", "2026-12-01  08:00:00"));
+  EXPECT_EQ(p.settings.TraceList[1].FileSize, 5000000000ULL);
 }
 
 TEST(Selection, OnlyOrdinaryFilesWithTraceExtensionsInAnyCase) {
