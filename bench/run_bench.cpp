@@ -135,18 +135,20 @@ std::map<std::string, Figures>& Results() {
 void WholeRun(benchmark::State& state, const std::string& name, const std::vector<std::string>& args, int frames) {
   const fs::path previous = fs::current_path();
   fs::current_path(TraceDir());
-  double seconds = 0;
+  // The fastest run stands for the cost: other work on the machine only ever adds to a run.
+  double fastest = 0;
   for (auto _ : state) {
     state.PauseTiming();
     RemoveReports(TraceDir());
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(RunOnce(args));
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (fastest == 0 || seconds < fastest) fastest = seconds;
   }
   state.SetItemsProcessed(state.iterations() * frames);
   Figures& f = Results()[name];
-  f.nsPerFrame = seconds * 1e9 / (static_cast<double>(state.iterations()) * frames);
+  f.nsPerFrame = fastest * 1e9 / frames;
   f.peakKb = PeakMemoryKb(args);
   state.counters["ns_per_frame"] = f.nsPerFrame;
   state.counters["peak_MB"] = static_cast<double>(f.peakKb) / 1024.0;
@@ -170,8 +172,8 @@ void BM_RunManyStations(benchmark::State& state) {
 }
 BENCHMARK(BM_RunLandecoderTrace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunPcapCapture)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunFewStations)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_RunManyStations)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RunFewStations)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunManyStations)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The many-stations run against the few-stations run, and the memory the entries took.
 void PrintComparison() {
@@ -180,7 +182,7 @@ void PrintComparison() {
   const Figures few = r.at("few"), many = r.at("many");
   // MAC_Addr, MAC_2P, IP_Addr and IP__2P each hold one entry per frame of the many-stations run.
   const double entries = 4.0 * kManyFrames;
-  std::printf("\n%d frames each.", kManyFrames);
+  std::printf("\n%d frames each, the fastest of five runs.", kManyFrames);
   std::printf("\nCost per frame: %d stations %.0f ns, %d stations %.0f ns: %.2f x\n", 200, few.nsPerFrame,
               2 * kManyFrames, many.nsPerFrame, many.nsPerFrame / few.nsPerFrame);
   std::printf("Peak memory: %d stations %.1f MB, %d stations %.1f MB: %.0f bytes per table entry (%.0f entries)\n",

@@ -23,6 +23,7 @@ const RankCase kRankCases[] = {
     {"all equal", 2, {{0, 64}, {0, 64}, {0, 64}}, {1, 2, 3}},
     {"gigabytes count in full", 3, {{0, 900}, {1, 500}, {0, 999999999}, {1, 500}}, {2, 4, 3, 1}},
     {"ties across the carry", 2, {{1, 0}, {0, 1000000000}, {0, 999999999}}, {1, 2, 3}},
+    {"totals past a terabyte", 1, {{0, 5}, {2000, 0}, {1500, 7}, {2000, 0}, {1099, 511627775}}, {2, 4, 3, 5, 1}},
 };
 
 TEST(Ranking, SortByBytesRanksEntriesByTotalBytesDescending) {
