@@ -4,7 +4,6 @@
 #include <deque>
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
-#include <string_view>
 #include <vector>
 
 #include "core/address.h"
