@@ -116,6 +116,12 @@ void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableO
 // A large table's index does not fit the cache: the slots of all six look-ups are asked for at
 // once, so that their memory reads overlap instead of following one another.
 void PrefetchSlots(const Tables& t, const DecodedFrame& d) {
+  // Indexes that together fit a core's cache (256 KiB of slots) are read fast enough as they are.
+  constexpr std::size_t kCachedSlots = (256 * 1024) / sizeof(HashIndex<int>::Slot);
+  if (t.MAC_AddrIndex.slots.size() + t.MAC_2PIndex.slots.size() + t.IPX_AddrIndex.slots.size() +
+          t.IPX_2PIndex.slots.size() + t.IP_AddrIndex.slots.size() + t.IP__2PIndex.slots.size() <
+      kCachedSlots)
+    return;
   const auto pair = [](const HashIndex<int>& index, const PairKey& k) { index.Prefetch(PairHash(k.D, k.S)); };
   t.MAC_AddrIndex.Prefetch(KeyHash(MacStationKey(d)));
   pair(t.MAC_2PIndex, MacPairKey(d));
