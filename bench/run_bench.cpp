@@ -98,7 +98,7 @@ const fs::path& TraceDir() {
 
 void RemoveReports(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().rfind("K_", 0) == 0) fs::remove(e.path());
+    if (e.path().filename().string().rfind("K_", 0) == 0 || e.path().filename() == "RUN.JSON") fs::remove(e.path());
 }
 
 int RunOnce(const std::vector<std::string>& args) {
@@ -162,6 +162,13 @@ void BM_RunLandecoderTrace(benchmark::State& state) {
 void BM_RunPcapCapture(benchmark::State& state) {
   WholeRun(state, "capture", {"RUN.PCAP", "-B:ON", "-H:OFF"}, kFewFrames);
 }
+// The same runs writing the run document as well.
+void BM_RunLandecoderTraceWithDocument(benchmark::State& state) {
+  WholeRun(state, "trace+document", {"RUN.ENF", "-B:ON", "-H:OFF", "--json", "RUN.JSON"}, kFewFrames);
+}
+void BM_RunPcapCaptureWithDocument(benchmark::State& state) {
+  WholeRun(state, "capture+document", {"RUN.PCAP", "-B:ON", "-H:OFF", "--json", "RUN.JSON"}, kFewFrames);
+}
 // The same capacity for both, so that only the number of entries differs.
 void BM_RunFewStations(benchmark::State& state) {
   WholeRun(state, "few", {"FEW.ENF", "-B:ON", "-H:OFF", "-T:1048576"}, kManyFrames);
@@ -171,7 +178,9 @@ void BM_RunManyStations(benchmark::State& state) {
   WholeRun(state, "many", {"MANY.ENF", "-B:ON", "-H:OFF", "-T:1048576"}, kManyFrames);
 }
 BENCHMARK(BM_RunLandecoderTrace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunLandecoderTraceWithDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunPcapCapture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunPcapCaptureWithDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunFewStations)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RunManyStations)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Korvantel side by side with tshark's statistics on the same frames.
 #
-#   sh bench/side_by_side.sh [--frames N] [--rounds R] [--terminal] [--flat] [--small]
+#   sh bench/side_by_side.sh [--frames N] [--rounds R] [--terminal] [--flat] [--json] [--small]
 #
 # Builds Korvantel and the benchmark tools (build-bench/), writes a synthetic Ethernet capture of
 # N frames (default 300000) as a LANdecoder trace and as pcap, and runs, alternated, R rounds
@@ -11,6 +11,8 @@
 #   --terminal  also runs the batch run in an 80 x 50 tmux terminal with the frame monitor up,
 #               against the same run without a terminal
 #   --flat      the cost per frame of the batch run at 10,000, 300,000 and 3,000,000 frames
+#   --json      also the batch runs writing the run document (--json run.json), alternated with
+#               the same runs without it
 #   --small     20,000 frames, one round (for CI: the benchmark keeps working)
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,12 +20,14 @@ frames=300000
 rounds=3
 terminal=0
 flat=0
+json=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --frames) frames=$2; shift ;;
     --rounds) rounds=$2; shift ;;
     --terminal) terminal=1 ;;
     --flat) flat=1 ;;
+    --json) json=1 ;;
     --small) frames=20000; rounds=1 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
@@ -44,22 +48,27 @@ cd "$work"
 # One measured run: prints "SECONDS KIB". The reports of the run before are removed first, so
 # every run writes the same.
 run() {
-  rm -f K_*
+  rm -f K_* run.json
   "$measure" "$@" </dev/null 2>&1 >/dev/null | tail -n 1
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", n / s }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+change() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.1f %%", (a / b - 1) * 100 }'; }
 
 "$synth" "$frames" "$work"
 have_tshark=0
 command -v tshark >/dev/null 2>&1 && have_tshark=1
 
-: >enf.t; : >pcap.t; : >tshark.t; : >mem.t
+: >enf.t; : >pcap.t; : >tshark.t; : >mem.t; : >enfjson.t; : >pcapjson.t
 i=0
 while [ $i -lt "$rounds" ]; do
   set -- $(run "$kv" SYNTH.ENF -B:ON -H:OFF); echo "$1" >>enf.t; echo "$2" >>mem.t
   set -- $(run "$kv" SYNTH.pcap -B:ON -H:OFF); echo "$1" >>pcap.t; echo "$2" >>mem.t
+  if [ $json = 1 ]; then
+    set -- $(run "$kv" SYNTH.ENF -B:ON -H:OFF --json run.json); echo "$1" >>enfjson.t
+    set -- $(run "$kv" SYNTH.pcap -B:ON -H:OFF --json run.json); echo "$1" >>pcapjson.t
+  fi
   if [ $have_tshark = 1 ]; then
     set -- $(run tshark -n -q -r SYNTH.pcap -z conv,eth -z conv,ip -z endpoints,ip); echo "$1" >>tshark.t
   fi
@@ -72,6 +81,12 @@ echo "Frames: $frames (median of $rounds)"
 echo "Korvantel, LANdecoder trace: $enf s, $(rate "$frames" "$enf") frames/s"
 echo "Korvantel, pcap capture:     $pcap s, $(rate "$frames" "$pcap") frames/s"
 echo "Korvantel peak memory: $((peak / 1024)) MiB"
+if [ $json = 1 ]; then
+  enfjson=$(median <enfjson.t)
+  pcapjson=$(median <pcapjson.t)
+  echo "With --json, LANdecoder trace: $enfjson s, $(change "$enfjson" "$enf") against the run without"
+  echo "With --json, pcap capture:     $pcapjson s, $(change "$pcapjson" "$pcap") against the run without"
+fi
 if [ $have_tshark = 1 ]; then
   ts=$(median <tshark.t)
   echo "tshark statistics:           $ts s, $(rate "$frames" "$ts") frames/s"

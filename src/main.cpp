@@ -1,6 +1,7 @@
 // k_vantel: sets up the terminal (or a pipe keyboard without one) and runs the program.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   kv::platform::InstallSignalHandlers();
   kv::platform::RealClock clock;
   int code = 1;
-  std::string summary;
+  kv::session::ProgramOutput out;
   bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   if (terminal && !kv::platform::TerminalTypeKnown()) {
     // An unknown terminal type: run without a screen rather than not at all.
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   if (terminal) {
     kv::platform::Terminal terminal;
     kv::platform::Platform platform(terminal, clock, terminal, &terminal);
-    code = kv::session::RunProgram(platform, args, summary);
+    code = kv::session::RunProgram(platform, args, out);
     // After a normal end the end screen stays readable in the terminal.
     std::vector<std::string> keep;
     if (code == 1 || code == kv::session::kNoTraceExitCode) keep = kv::platform::KeptLines(platform.screen);
@@ -45,8 +46,14 @@ int main(int argc, char** argv) {
     kv::platform::Platform platform(keyboard, clock, tone, nullptr);
     // No screen is drawn: a run shows its progress on standard error when that is a terminal.
     if (isatty(STDERR_FILENO)) platform.progressStream = stderr;
-    code = kv::session::RunProgram(platform, args, summary);
+    code = kv::session::RunProgram(platform, args, out);
   }
-  std::cout << summary << std::flush;
+  std::cout << out.summary << std::flush;
+  if (out.document) {
+    char buf[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, out.document.get())) > 0) std::fwrite(buf, 1, n, stdout);
+    std::fflush(stdout);
+  }
   return code;
 }

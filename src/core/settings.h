@@ -33,6 +33,9 @@ struct SessionSettings {
   Switch ShowHexDump = Switch::On;          // -X
   std::int32_t TableCapacity = 1024;        // -T, entries of each station and pair table; ARP half
   std::string EventFileName = "K_EVENTS.LOG";
+  // --json: the run document's file, written anew at the end of every run; "-" standard output,
+  // empty none.
+  std::string RunDocumentName;
   TraceFile CurrentTrace{"<none>", FileState::Off, 0, 0};  // Mark is the open state
   // Entries 1..TraceCount; entry 0 unused. The selection fills at most 100, the command line
   // lengthens the list for as many trace files as it names.

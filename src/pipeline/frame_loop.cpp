@@ -3,6 +3,7 @@
 
 #include "core/text.h"
 #include "decode/decode.h"
+#include "pipeline/run_document.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "reports/reports.h"
@@ -20,7 +21,7 @@ class DuplicateRecords final : public stats::DuplicateSink {
       : reports_(r), settings_(s), summary_(summary) {}
   void Record(const stats::DuplicateEvent& e) override {
     reports::WriteDuplicateRecord(reports_, settings_, e);
-    ++(e.kind == stats::DuplicateKind::Ip ? summary_.duplicateIp : summary_.duplicateMac);
+    RecordDuplicate(summary_, e);
   }
 
  private:
@@ -78,6 +79,7 @@ void ResetFrameState(RunState& run) {
 
 void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   o.TraceStart();
+  run.tables.TraceIndex = static_cast<int>(run.summary.traces.size());
   trace::OpenTraceInput(run.input, s.CurrentTrace, run.frame, o);
   run.reports.files[rf::kTrace].Mark = s.CurrentTrace.Mark;
   reports::OpenReportFiles(run.reports, s);
@@ -120,6 +122,7 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   }
   RecordTables(run.summary, run.tables);
   reports::WriteAllSummaryReports(run.reports, s, run.tables, run.sr, run.LanKind, o);
+  WriteRunDocumentFile(run, s, o);
   stats::ReleaseAllTables(run.tables);
 }
 

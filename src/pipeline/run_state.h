@@ -5,6 +5,7 @@
 #include "core/values.h"
 #include "decode/decoded_frame.h"
 #include "pipeline/run_summary.h"
+#include "platform/files.h"
 #include "reports/report_files.h"
 #include "stats/tables.h"
 #include "trace/trace_source.h"
@@ -22,6 +23,9 @@ struct RunState {
   // On once the user has confirmed the exit question during a run.
   Switch StopRequest = Switch::Off;
   RunSummary summary;  // the results of the last run
+  // The last run's document when it goes to standard output: kept in a temporary file until the
+  // program has ended.
+  platform::OwnedFile document;
 };
 
 }  // namespace kv::pipeline

@@ -17,9 +17,22 @@ TableResult Figures(std::string_view name, const TableType& t) {
 }  // namespace
 
 void RecordTraceFile(RunSummary& run, const TraceInput& in, bool stopped, std::int32_t frameNumber) {
-  run.traces.push_back({in.name, in.frames, in.cutShort, in.problem});
+  run.traces.push_back({in.name, in.frames, in.cutShort, in.problem, in.format, in.dataLink, in.bytes, in.timed,
+                        in.firstTime, in.lastTime});
   run.stopped = stopped;
   if (stopped) run.stoppedAtFrame = frameNumber;
+}
+
+void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e) {
+  const bool ip = e.kind == stats::DuplicateKind::Ip;
+  ++(ip ? run.duplicateIp : run.duplicateMac);
+  DuplicateResult r{e.kind, static_cast<std::int32_t>(run.traces.size()), e.frameNumber, std::string(e.senderIp),
+                    std::string(e.senderHw), {}, {}, e.learntTrace, e.learntFrame, std::string(e.l3Protocol)};
+  // The stored address that differs is the hardware address for a duplicate IP, the IP address
+  // for a duplicate MAC; the other half is the frame's.
+  r.earlierIp = ip ? r.ip : std::string(e.stored);
+  r.earlierHw = ip ? std::string(e.stored) : r.hw;
+  run.duplicates.push_back(std::move(r));
 }
 
 void RecordTables(RunSummary& run, const Tables& t) {

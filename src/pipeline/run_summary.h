@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stats/table_observer.h"
 #include "stats/tables.h"
 #include "trace/trace_source.h"
 
@@ -17,6 +18,24 @@ struct TraceResult {
   std::int64_t frames = 0;   // whole frame records read
   bool cutShort = false;     // the file ended inside a record; `frames` is the last whole frame
   std::string problem;       // why the file cannot be read as a trace; empty when it can
+  TraceFormat format = TraceFormat::Unknown;
+  int dataLink = -1;         // a capture's link type; -1 for a LANdecoder trace
+  std::int64_t bytes = 0;    // the frame lengths added up
+  bool timed = false;        // a capture with at least one frame: the two time stamps hold
+  std::int64_t firstTime = 0, lastTime = 0;  // nanoseconds since 1970, UTC
+};
+
+// One duplicate IP or duplicate MAC event: the frame's binding against the earlier one, and
+// where each was seen. Trace files are numbered in run order from 0.
+struct DuplicateResult {
+  stats::DuplicateKind kind;
+  std::int32_t trace = 0;
+  std::int64_t frame = 0;
+  std::string ip, hw;                // the frame's binding
+  std::string earlierIp, earlierHw;  // the binding stored before
+  std::int32_t learntTrace = 0;
+  std::int64_t learntFrame = 0;
+  std::string l3Protocol;
 };
 
 struct TableResult {
@@ -31,6 +50,7 @@ struct RunSummary {
   std::array<TableResult, 7> tables{{{"MAC_Addr"}, {"MAC_2P"}, {"IPX_Addr"}, {"IPX_2P"}, {"IP_Addr"}, {"IP__2P"},
                                      {"ARP_Tabl"}}};
   std::int64_t duplicateIp = 0, duplicateMac = 0;
+  std::vector<DuplicateResult> duplicates;  // in the order raised
   bool stopped = false;             // ESC ended the run in the last file of `traces`
   std::int64_t stoppedAtFrame = 0;
   std::string folder;               // where the reports are
@@ -38,6 +58,8 @@ struct RunSummary {
 
 // At the end of a trace file: what the reader found in it, and whether the run stopped there.
 void RecordTraceFile(RunSummary& run, const TraceInput& in, bool stopped, std::int32_t frameNumber);
+// A duplicate address event raised in the trace file being read (the next one `traces` gets).
+void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e);
 // Before the tables are released: their entries and refusals.
 void RecordTables(RunSummary& run, const Tables& t);
 // "cut short inside a record; the last whole frame is n"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -321,6 +322,59 @@ void TextWriter::Close() {
   fd_ = -1;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
+}
+
+void FinishWriting(std::FILE* file, std::string_view name) {
+  if (std::fflush(file) != 0 || std::ferror(file)) RuntimeError(ioerr::kDiskWrite, name, std::strerror(errno));
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (!file_) return;
+  std::fclose(file_);
+  std::remove(temporary_.c_str());
+}
+
+void ReplacingFile::Open(const std::string& name) {
+  name_ = name;
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  // A hidden name beside the file: directory searches do not find it.
+  std::string pattern = folder + "." + base + ".XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) {
+    const int err = errno;
+    RuntimeError(err == ENOENT ? ioerr::kPathNotFound : DosErrorForOpen(err), name, std::strerror(err));
+  }
+  // mkstemp makes the file private; the document gets the permissions of any file created.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  temporary_ = pattern;
+  file_ = fdopen(fd, "wb");
+  if (!file_) {
+    const int err = errno;
+    close(fd);
+    std::remove(temporary_.c_str());
+    RuntimeError(DosErrorForOpen(err), name, std::strerror(err));
+  }
+}
+
+void ReplacingFile::Commit() {
+  if (!file_) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
+  FinishWriting(file_, name_);
+  std::FILE* f = file_;
+  file_ = nullptr;
+  if (std::fclose(f) != 0) {
+    const int err = errno;
+    std::remove(temporary_.c_str());
+    RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
+  }
+  if (std::rename(temporary_.c_str(), name_.c_str()) != 0) {
+    const int err = errno;
+    std::remove(temporary_.c_str());
+    RuntimeError(err == EISDIR ? ioerr::kAccessDenied : DosErrorForOpen(err), name_, std::strerror(err));
+  }
 }
 
 }  // namespace kv::platform

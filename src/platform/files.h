@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,5 +115,35 @@ class TextWriter {
   std::string name_;
   std::string buf_;
 };
+
+// Closes a file it owns.
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// A file written anew as a whole: written under a temporary name in the same folder and renamed
+// onto its name at Commit, so that a reader finds the old file or the new one, never half of it.
+// Every failure is the run-time error; a file not committed leaves no temporary file behind.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile();
+  void Open(const std::string& name);
+  std::FILE* get() const { return file_; }
+  void Commit();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string name_, temporary_;
+};
+
+// Flushes a file written through stdio; a failure of any earlier write or of the flush is the
+// run-time error for that name.
+void FinishWriting(std::FILE* file, std::string_view name);
 
 }  // namespace kv::platform

@@ -51,10 +51,31 @@ std::string CurrentDirectoryName() {
 
 }  // namespace
 
+std::size_t RunDocumentOption(const std::vector<std::string>& args, std::size_t i, std::string& name) {
+  const std::string& a = args[i];
+  constexpr std::string_view kJoined = "--json=";
+  if (a.rfind(kJoined, 0) == 0) {
+    name = a.substr(kJoined.size());
+    return 1;
+  }
+  if (a != "--json") return 0;
+  if (i + 1 < args.size()) {
+    name = args[i + 1];
+    return 2;
+  }
+  name.clear();
+  return 1;
+}
+
 PositionalArguments ReadPositionalArguments(const std::vector<std::string>& args) {
   PositionalArguments named;
   bool eventNamed = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string document;
+    if (const std::size_t taken = RunDocumentOption(args, i, document); taken > 0) {
+      i += taken - 1;
+      continue;
+    }
     const std::string& a = args[i];
     if (a.empty() || IsSwitch(a)) continue;
     const bool exists = platform::FileExists(a);
@@ -133,8 +154,12 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   // switch that is off by default, "OFF" turns off one that is on (upper-cased, 3 characters).
   const auto onUnlessOff = [](const std::string& upper) { return SwitchOf(upper != "OFF"); };
   const auto offUnlessOn = [](const std::string& upper) { return SwitchOf(upper == "ON"); };
-  for (const std::string& arg : args) {
-    if (IsSwitch(arg)) {
+  s.RunDocumentName.clear();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (const std::size_t taken = RunDocumentOption(args, i, s.RunDocumentName); taken > 0) {
+      i += taken - 1;
+    } else if (IsSwitch(arg)) {
       const std::string key = UpperCase(arg.substr(1, 2));
       const std::string value = arg.size() > 3 ? arg.substr(3) : std::string();
       const std::string upper = Cut(UpperCase(value), 3);
@@ -159,6 +184,35 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   // 10. The routing totals and the alarm state.
   p.run.sr = SR_Statistics{};
   ui::ResetAlarmState(p);
+}
+
+void CheckRunDocumentName(Program& p, const std::vector<std::string>& args) {
+  SessionSettings& s = p.settings;
+  bool given = false;
+  std::string name;
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (const std::size_t taken = RunDocumentOption(args, i, name); taken > 0) {
+      given = true;
+      i += taken - 1;
+    }
+  if (!given) return;
+  const bool batch = IsOn(s.BatchMode);
+  if (name.empty()) {
+    if (!batch) {
+      ui::ShowMessageBox(p, "--json: no file name follows");
+      return;
+    }
+    platform::ErrorLine("--json", "no file name follows (- for standard output)");
+    throw platform::ProgramExit{platform::ioerr::kFileNotFound};
+  }
+  if (name == "-" || !platform::FileExists(name) || !IsTraceFile(name)) return;
+  s.RunDocumentName.clear();
+  if (!batch) {
+    ui::ShowMessageBox(p, "Trace file not written over: " + UpperCase(name));
+    return;
+  }
+  platform::ErrorLine(name, "a trace file, not written over by the run document");
+  throw platform::ProgramExit{platform::ioerr::kAccessDenied};
 }
 
 void ReportMissingTraceFile(Program& p, const std::vector<std::string>& args) {

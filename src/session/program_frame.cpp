@@ -71,17 +71,18 @@ void ShowEndScreen(Program& p) {
 }
 
 int RunProgram(platform::Platform& platform, const std::vector<std::string>& args) {
-  std::string summary;
-  return RunProgram(platform, args, summary);
+  ProgramOutput out;
+  return RunProgram(platform, args, out);
 }
 
-int RunProgram(platform::Platform& platform, const std::vector<std::string>& args, std::string& summary) {
+int RunProgram(platform::Platform& platform, const std::vector<std::string>& args, ProgramOutput& out) {
   auto p = std::make_unique<Program>(platform);
   try {
     ui::FlushKeyboard(*p);
     ui::SetTextMode(*p, 25);
     ParseCommandLine(*p, args);
     ReportMissingTraceFile(*p, args);
+    CheckRunDocumentName(*p, args);
     StartSession(*p);
     ui::FlushKeyboard(*p);
     ui::SetColors(*p, 0, 15);
@@ -91,7 +92,16 @@ int RunProgram(platform::Platform& platform, const std::vector<std::string>& arg
     // A batch run that reached the end screen hands back its summary.
     const bool ended = e.code == 1 || e.code == kNoTraceExitCode;
     const pipeline::RunSummary& run = p->run.summary;
-    summary = ended && IsOn(p->settings.BatchMode) && run.ran ? pipeline::SummaryText(run) : std::string();
+    out.summary = ended && IsOn(p->settings.BatchMode) && run.ran ? pipeline::SummaryText(run) : std::string();
+    // The document of the last run that reached its end, or that a signal stopped, takes the
+    // summary's place: standard output then holds one JSON document and nothing else.
+    const bool signalled = platform::StopSignal() != 0 && e.code == 128 + platform::StopSignal();
+    out.document.reset();
+    if ((ended || signalled) && p->run.document) {
+      std::rewind(p->run.document.get());
+      out.document = std::move(p->run.document);
+      out.summary.clear();
+    }
     // Files still open (ESC in debug mode, a run-time error) keep what was written to them.
     platform::EraseProgressLine();
     p.reset();

@@ -3,14 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "ui/program.h"
 
 namespace kv::session {
 
 // Runs the whole program with its arguments on a platform; returns the exit code.
 int RunProgram(platform::Platform& platform, const std::vector<std::string>& args);
-// The same; after a batch run that reached its end, `summary` holds the text for standard output.
-int RunProgram(platform::Platform& platform, const std::vector<std::string>& args, std::string& summary);
+// What goes to standard output once the program has ended.
+struct ProgramOutput {
+  std::string summary;         // after a batch run that reached its end: its summary
+  platform::OwnedFile document;  // with --json -: the last run's document, read from its start
+};
+// The same, handing back what goes to standard output.
+int RunProgram(platform::Platform& platform, const std::vector<std::string>& args, ProgramOutput& out);
 // Exit code of a batch run in which a file could not be read as a trace.
 inline constexpr int kNoTraceExitCode = 10;
 [[noreturn]] void ShowEndScreen(Program& p);

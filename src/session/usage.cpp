@@ -7,7 +7,7 @@ namespace {
 constexpr std::string_view kUsageHead =
     " - LAN trace statistics, station and conversation reports\n"
     "\n"
-    "Usage:  k_vantel  [trace_file ...]  [event_file]  [-switches]\n"
+    "Usage:  k_vantel  [trace_file ...]  [event_file]  [-switches]  [--json FILE]\n"
     "        k_vantel  --help | --version\n"
     "\n"
     "Without arguments Korvantel opens its menu. trace_file is a LANdecoder trace\n"
@@ -20,8 +20,14 @@ constexpr std::string_view kUsageHead =
 
 constexpr std::string_view kUsageTail =
     "\n"
+    "  --json FILE  at the end of every run, FILE is written anew with one JSON\n"
+    "               document of the run: trace files, all seven tables, the duplicate\n"
+    "               address events, stop (also --json=FILE; - for standard output,\n"
+    "               in place of the summary). Its schema is run.schema.json.\n"
+    "\n"
     "Examples:  k_vantel  tcp_ip.enf  tcp_ip.log  -H:OFF  -B:ON\n"
     "           k_vantel  *.ENF  *.pcap  -B:ON  -H:OFF  </dev/null\n"
+    "           k_vantel  *.pcap  -B:ON  -H:OFF  --json run.json\n"
     "\n"
     "Reports are appended to files in the current directory: the event file,\n"
     "K_MAC_1P.CSV K_IPX_1P.CSV K_IP__1P.CSV K_BCASTS.CSV K_HW_DUP.CSV K_IP_DUP.CSV\n"
@@ -35,7 +41,8 @@ constexpr std::string_view kUsageTail =
     "\n"
     "Exit codes:  0 after --help or --version;  1 normal end;  27 ESC with -G:ON;\n"
     "10 batch run with a file that is no trace;  2 batch run with a trace file not\n"
-    "found (nothing is written);  2, 3, 4, 5, 100, 101, 103 run-time I/O error\n"
+    "found, or --json without a name;  5 batch run whose --json names a trace file\n"
+    "(nothing is written);  2, 3, 4, 5, 100, 101, 103 run-time I/O error\n"
     "(\"Runtime error N: file: reason\" on standard error);  130, 143, 129 a run\n"
     "stopped by SIGINT, SIGTERM, SIGHUP.\n"
     "The manual is K_VANTEL.TXT.\n";
@@ -66,7 +73,12 @@ std::string UsageText() {
 }
 
 bool HandleLongOption(const std::vector<std::string>& args, std::ostream& out, int& exitCode) {
-  for (const std::string& a : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--json") {
+      ++i;  // its file name, whatever it is
+      continue;
+    }
     if (a == "--help") {
       out << UsageText();
     } else if (a == "--version") {

@@ -22,9 +22,9 @@ struct ArpStep {
   DuplicateSink& sink;
 };
 
-// Entry i holds the frame's binding's other half with a different address: status, marks, alarm,
-// the event in full, marks, the records, alarm.
-void Duplicate(ArpStep& a, DuplicateKind kind, int i) {
+// Entry i, the binding `earlier`, holds the frame's binding's other half with a different
+// address: status, marks, alarm, the event in full, marks, the records, alarm.
+void Duplicate(ArpStep& a, DuplicateKind kind, const ArpEntry& earlier, int i) {
   const DecodedFrame& d = a.d;
   const bool ip = kind == DuplicateKind::Ip;
   const std::string stored = AddressText(a.t, "ARP", ip ? 6 : 4, i);
@@ -35,7 +35,8 @@ void Duplicate(ArpStep& a, DuplicateKind kind, int i) {
   a.o.Alarm();
   StatusMessage(a.o, {address, " * ", stored, " * ", other}, 14);
   a.o.Marks();
-  a.sink.Record({kind, a.f.FrameNumber, i, d.ARP_SenderIpText, d.ARP_SenderHwText, stored, d.L3_Protocol});
+  a.sink.Record({kind, a.f.FrameNumber, i, d.ARP_SenderIpText, d.ARP_SenderHwText, stored, d.L3_Protocol,
+                 earlier.LearntTrace, earlier.LearntFrame});
   a.o.Alarm();
 }
 
@@ -50,10 +51,10 @@ bool Compare(ArpStep& a, const ArpEntry& e, int i) {
     return false;
   }
   if (sameIp) {
-    Duplicate(a, DuplicateKind::Ip, i);
+    Duplicate(a, DuplicateKind::Ip, e, i);
     return false;
   }
-  if (sameHw) Duplicate(a, DuplicateKind::Mac, i);
+  if (sameHw) Duplicate(a, DuplicateKind::Mac, e, i);
   a.o.Step();
   return true;
 }
@@ -99,7 +100,8 @@ bool Store(ArpStep& a, bool withMessage) {
   Ptr_ADDR_ARP_(t, '+', a.o);
   if (!t.AllocOk) return false;
   if (withMessage) StatusMessage(a.o, {"LookUp(ARP_Tabl): init new ARP <", d.ARP_SenderHwText, ">"});
-  const auto stored = t.ARP_Tabl.entries.insert(ArpEntry{d.ARP_SenderIp, d.ARP_SenderHw});
+  const auto stored =
+      t.ARP_Tabl.entries.insert(ArpEntry{d.ARP_SenderIp, d.ARP_SenderHw, t.TraceIndex, a.f.FrameNumber});
   t.ARP_IpIndex.Insert(IpHash(d.ARP_SenderIp), &*stored.first);
   return true;
 }

@@ -34,6 +34,9 @@ struct DuplicateEvent {
   std::int32_t frameNumber;
   int entryNumber;  // the ARP_Tabl entry that holds the earlier binding
   std::string_view senderIp, senderHw, stored, l3Protocol;
+  // Where the earlier binding was learnt: the run's trace file (0 the first) and frame number.
+  std::int32_t learntTrace = 0;
+  std::int64_t learntFrame = 0;
 };
 
 // Where the duplicate address events are recorded (the duplicate files and the event log).

@@ -57,6 +57,9 @@ struct PairEntry {
 struct ArpEntry {
   Ip4 IpAddress{};
   Mac HwAddress{};
+  // Where the binding was learnt: the run's trace file (0 the first) and the frame number.
+  std::int32_t LearntTrace = 0;
+  std::int32_t LearntFrame = 0;
 };
 
 // The table order of ARP_Tabl: hardware address, then IP address. Bytes compare as the
@@ -114,6 +117,7 @@ struct Tables {
   bool AllocOk = true;
   int ArpInsertPosition = 0;
   int ArpCountBefore = 0;
+  int TraceIndex = 0;  // the run's trace file being read (0 the first), for where a binding was learnt
   // Entry numbers of the table ranked last, place 1 first (index 0 unused).
   std::vector<int> RankIndex;
   int RankCount = 0;

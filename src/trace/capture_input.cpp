@@ -67,8 +67,14 @@ void OpenCapture(TraceInput& in, FrameRecord& f, std::FILE* file, TraceObserver&
   in.captureSize = fstat(fileno(file), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   // A packet has no LANdecoder record header; no earlier file's header bytes are left in it.
   f.RecordHeader.fill(0);
+  std::uint8_t first[4] = {};
+  const bool ng = std::fread(first, 1, sizeof first, file) == sizeof first && first[0] == 0x0A && first[1] == 0x0D &&
+                  first[2] == 0x0D && first[3] == 0x0A;
+  std::rewind(file);
+  in.format = ng ? TraceFormat::Pcapng : TraceFormat::Pcap;
   char error[PCAP_ERRBUF_SIZE] = "";
-  in.pcap.Reset(pcap_fopen_offline(file, error));
+  // Nanosecond time stamps: exact for the captures that have them, and for the others too.
+  in.pcap.Reset(pcap_fopen_offline_with_tstamp_precision(file, PCAP_TSTAMP_PRECISION_NANO, error));
   if (!in.pcap.get()) {
     std::fclose(file);
     in.captureEnded = true;
@@ -76,6 +82,7 @@ void OpenCapture(TraceInput& in, FrameRecord& f, std::FILE* file, TraceObserver&
     return;
   }
   in.linkType = pcap_datalink(in.pcap.get());
+  in.dataLink = in.linkType;
   in.captureFile = file;
 }
 
@@ -117,11 +124,15 @@ void ReadCaptureHeader(TraceInput& in, LanKind& lan, TraceObserver& o) {
       in.aheadHeader = nullptr;
       in.aheadBytes = nullptr;
       in.captureEnded = true;
-      const char* name = pcap_datalink_val_to_name(in.linkType);
-      ShowProblem(in, o, "link type " + (name ? std::string(name) : std::to_string(in.linkType)) + " not supported");
+      ShowProblem(in, o, "link type " + LinkTypeName(in.linkType) + " not supported");
     }
   }
   o.Step();
+}
+
+std::string LinkTypeName(int linkType) {
+  const char* name = pcap_datalink_val_to_name(linkType);
+  return name ? std::string(name) : std::to_string(linkType);
 }
 
 bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserver& o) {
@@ -130,6 +141,12 @@ bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserv
   const std::uint32_t captured = in.aheadHeader->caplen;
   const std::uint32_t onWire = in.aheadHeader->len;
   const std::uint8_t* bytes = in.aheadBytes;
+  // tv_usec holds nanoseconds: the file was opened with nanosecond precision.
+  const std::int64_t time = static_cast<std::int64_t>(in.aheadHeader->ts.tv_sec) * 1000000000 +
+                            static_cast<std::int64_t>(in.aheadHeader->ts.tv_usec);
+  if (!in.timed) in.firstTime = time;
+  in.lastTime = time;
+  in.timed = true;
   in.aheadHeader = nullptr;
   in.aheadBytes = nullptr;
   o.Step();

@@ -21,6 +21,8 @@ void CloseCapture(TraceInput& in);
 bool CaptureAtEnd(TraceInput& in);
 // Sets the LAN kind from the link type; any other link type is a problem and gives no frame.
 void ReadCaptureHeader(TraceInput& in, LanKind& lan, TraceObserver& o);
+// libpcap's name of a link type ("EN10MB"), or its number as text when libpcap has none.
+std::string LinkTypeName(int linkType);
 bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserver& o);
 
 }  // namespace kv::trace

@@ -54,6 +54,8 @@ void ReadFileHeader(TraceInput& in, LanKind& lan, bool debug, TraceObserver& o) 
       typed = b == 'e' || b == 't';
       if (b == 'e') lan = LanKind::Ethernet;
       else if (b == 't') lan = LanKind::TokenRing;
+      in.format = b == 'e' ? TraceFormat::LandecoderEthernet
+                           : (b == 't' ? TraceFormat::LandecoderTokenRing : TraceFormat::Landecoder);
     }
     o.Step();
   }
@@ -97,6 +99,11 @@ void OpenTraceInput(TraceInput& in, TraceFile& current, FrameRecord& f, TraceObs
   in.frames = 0;
   in.cutShort = false;
   in.problem.clear();
+  in.format = TraceFormat::Landecoder;
+  in.dataLink = -1;
+  in.bytes = 0;
+  in.timed = false;
+  in.firstTime = in.lastTime = 0;
   // A pcap or pcapng magic number makes a capture file, whatever the file's name.
   if (std::FILE* capture = OpenIfCapture(current.Name))
     OpenCapture(in, f, capture, o);
@@ -141,7 +148,10 @@ bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, 
     read = ReadRecord(in, f, lan, slow, o);
     if (!read) in.cutShort = true;
   }
-  if (read) ++in.frames;
+  if (read) {
+    ++in.frames;
+    in.bytes += f.FrameLength;
+  }
   return read;
 }
 

@@ -12,6 +12,16 @@ struct pcap_pkthdr;
 
 namespace kv {
 
+// What a trace file is, as its first bytes say.
+enum class TraceFormat : std::uint8_t {
+  Unknown,               // not read yet
+  Landecoder,            // a LANdecoder header without a LAN type letter
+  LandecoderEthernet,    // LANdecoder/e
+  LandecoderTokenRing,   // LANdecoder/tr
+  Pcap,
+  Pcapng,
+};
+
 // Owns an open libpcap handle; closing it closes the capture file.
 class CaptureHandle {
  public:
@@ -48,6 +58,12 @@ struct TraceInput {
   std::int64_t frames = 0;  // whole frame records read
   bool cutShort = false;    // the file ended inside a record (or inside its file header)
   std::string problem;      // why the file cannot be read as a trace; empty when it can
+  TraceFormat format = TraceFormat::Unknown;
+  int dataLink = -1;        // a capture's link type (libpcap's DLT number); -1 for a LANdecoder trace
+  std::int64_t bytes = 0;   // the frame lengths of the frames read, added up
+  // A capture's time stamps of its first and last frame, in nanoseconds since 1970 (UTC).
+  bool timed = false;
+  std::int64_t firstTime = 0, lastTime = 0;
 };
 
 }  // namespace kv

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "reports/report_test_support.h"
+#include "support/run_document.h"
 
 namespace kv::test {
 namespace {
@@ -181,7 +182,7 @@ TEST(InterruptedRun, SignalStopsTheRunAfterTheFrameWithSummariesAndEveryEvent) {
     bool halts;  // -H:ON with a keyboard that stays open: the signal comes during the alarm halt
   } cases[] = {
       {"SIGTERM", SIGTERM, {"-H:OFF"}, false},
-      {"SIGINT", SIGINT, {"-H:OFF"}, false},
+      {"SIGINT", SIGINT, {"-H:OFF", "--json", "run.json"}, false},
       {"SIGHUP", SIGHUP, {"-H:OFF"}, false},
       {"SIGTERM during an alarm halt", SIGTERM, {"-H:ON"}, true},
   };
@@ -219,6 +220,15 @@ TEST(InterruptedRun, SignalStopsTheRunAfterTheFrameWithSummariesAndEveryEvent) {
     EXPECT_EQ(frames, last);
     for (const char* summary : {"K_MAC_2P.CSV", "K_IP__1S.CSV", "K_IP__2P.CSV", "K_ARP_1T.CSV"})
       EXPECT_FALSE(Records(dir.Read(summary)).empty()) << summary;
+    // The run document, when asked for, is written for the frames read and says where it stopped.
+    if (dir.Exists("run.json")) {
+      const rapidjson::Document d = ParseRunDocument(dir.Read("run.json"));
+      ASSERT_FALSE(d.HasParseError());
+      EXPECT_TRUE(d["stopped"].GetBool());
+      EXPECT_EQ(d["stoppedAt"]["frame"].GetInt64(), last);
+      EXPECT_EQ(d["traces"][0]["frames"].GetInt64(), last);
+      ExpectDocumentMatchesReports(d, dir);
+    }
 
     // Every duplicate-address event of those frames, in the duplicate files and the event log.
     std::vector<std::string> dupIp, dupMac;

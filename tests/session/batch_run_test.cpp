@@ -15,20 +15,6 @@
 namespace kv::test {
 namespace {
 
-Bytes Mac(std::uint8_t last) { return {0x02, 0, 0, 0, 0, last}; }
-
-// An ARP request from a hardware and IP address (RFC 826).
-Bytes ArpFrame(std::uint8_t hw, std::uint8_t ip) {
-  const Bytes arp = Concat({{0, 1, 8, 0, 6, 4, 0, 1}, Mac(hw), {10, 0, 0, ip}, Repeat(0, 6), {10, 0, 0, 99}});
-  return EthernetFrame(Repeat(0xFF, 6), Mac(hw), 0x0806, arp);
-}
-
-void WriteTrace(const std::string& name, int frames, std::uint8_t source = 1) {
-  TraceBuilder t('e');
-  for (int i = 0; i < frames; ++i) t.Frame(EthernetFrame(Mac(0xAA), Mac(source), 0x9000, {}));
-  t.WriteTo(name);
-}
-
 // Lines of a report file that begin with a number: its records.
 int Records(const std::string& text) {
   const std::vector<std::string> lines = Lines(text);
@@ -47,9 +33,9 @@ std::vector<std::string> TraceLines(const std::string& text) {
 
 TEST(BatchRun, EveryTraceOfTheCommandLineIsReportedAndNoneIsWrittenTo) {
   Harness h;
-  WriteTrace("A.ENF", 3);
-  WriteTrace("B.ENF", 2, 2);
-  CaptureBuilder(kLinkEthernet).Packet(EthernetFrame(Mac(0xAA), Mac(3), 0x9000, {})).WriteTo("C.PCAP");
+  WriteStationTrace("A.ENF", 3);
+  WriteStationTrace("B.ENF", 2, 2);
+  CaptureBuilder(kLinkEthernet).Packet(EthernetFrame(StationMac(0xAA), StationMac(3), 0x9000, {})).WriteTo("C.PCAP");
   const std::string before = h.dir.Read("B.ENF");
   EXPECT_EQ(h.Run({"A.ENF", "B.ENF", "-B:ON", "-H:OFF"}), 1) << h.ErrorOutput();
   EXPECT_EQ(h.dir.Read("B.ENF"), before);
@@ -58,8 +44,8 @@ TEST(BatchRun, EveryTraceOfTheCommandLineIsReportedAndNoneIsWrittenTo) {
   EXPECT_EQ(h.ErrorOutput(), "");
   // The event log between two traces: both are read, the log gets their two blocks.
   Harness g;
-  WriteTrace("A.ENF", 3);
-  CaptureBuilder(kLinkEthernet).Packet(EthernetFrame(Mac(0xAA), Mac(3), 0x9000, {})).WriteTo("B.PCAP");
+  WriteStationTrace("A.ENF", 3);
+  CaptureBuilder(kLinkEthernet).Packet(EthernetFrame(StationMac(0xAA), StationMac(3), 0x9000, {})).WriteTo("B.PCAP");
   EXPECT_EQ(g.Run({"A.ENF", "LOG.TXT", "B.PCAP", "-B:ON", "-H:OFF"}), 1) << g.ErrorOutput();
   EXPECT_EQ(TraceLines(g.dir.Read("LOG.TXT")), (std::vector<std::string>{"A.ENF", "B.PCAP"}));
   EXPECT_FALSE(g.dir.Exists("K_EVENTS.LOG"));
@@ -70,13 +56,14 @@ TEST(BatchRun, EveryTraceOfTheCommandLineIsReportedAndNoneIsWrittenTo) {
 TEST(BatchRun, SummaryInItsFixedForm) {
   Harness h;
   TraceBuilder a('e');
-  a.Frame(ArpFrame(1, 1)).Frame(ArpFrame(2, 1));  // 10.0.0.1 at a second hardware address
+  a.Frame(StationArpFrame(1, 1)).Frame(StationArpFrame(2, 1));  // 10.0.0.1 at a second hardware address
   a.WriteTo("A.ENF");
   // 1030 more senders than MAC_Addr holds: the last of them are refused.
   TraceBuilder b('e');
-  for (int i = 0; i < 1030; ++i)
-    b.Frame(EthernetFrame(Mac(0xAA), {0x04, 0, 0, 0, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)},
-                          0x9000, {}));
+  for (int i = 0; i < 1030; ++i) {
+    const Bytes source{0x04, 0, 0, 0, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+    b.Frame(EthernetFrame(StationMac(0xAA), source, 0x9000, {}));
+  }
   b.Frame(Repeat(1, 60)).Cut(1);
   b.WriteTo("B.ENF");
   EXPECT_EQ(h.Run({"A.ENF", "B.ENF", "-B:ON", "-H:OFF"}), 1);
@@ -108,8 +95,8 @@ TEST(BatchRun, SummaryInItsFixedForm) {
 
 TEST(BatchRun, StopWithEscIsInTheSummary) {
   Harness h;
-  WriteTrace("A.ENF", 5);
-  WriteTrace("B.ENF", 5);
+  WriteStationTrace("A.ENF", 5);
+  WriteStationTrace("B.ENF", 5);
   h.keys.Add(27, [&] { return h.Row(49).find("Frame # 2 ") != std::string::npos; });
   EXPECT_EQ(h.Run({"A.ENF", "B.ENF", "-B:ON", "-H:OFF"}), 1);
   EXPECT_NE(h.Summary().find("Trace File: A.ENF\nFrames: 2\nTable"), std::string::npos) << h.Summary();
@@ -134,9 +121,9 @@ TEST(BatchRun, FilesThatAreNoTraceAreNamedAndEndWithCodeTen) {
   };
   for (const Case& c : cases) {
     Harness h;
-    WriteTrace("A.ENF", 3);
+    WriteStationTrace("A.ENF", 3);
     c.write();
-    WriteTrace("B.ENF", 2);
+    WriteStationTrace("B.ENF", 2);
     h.keys.Add('x');
     EXPECT_EQ(h.Run({"A.ENF", "JUNK.ENF", "B.ENF", "-B:ON", "-H:OFF"}), 10) << c.name;
     EXPECT_EQ(h.ErrorOutput().rfind(c.error, 0), 0u) << c.name << ": " << h.ErrorOutput();
@@ -151,7 +138,7 @@ TEST(BatchRun, FilesThatAreNoTraceAreNamedAndEndWithCodeTen) {
 TEST(BatchRun, CutShortCaptureWarnsAndEndsWithCodeOne) {
   Harness h;
   CaptureBuilder c(kLinkEthernet);
-  for (int i = 0; i < 3; ++i) c.Packet(EthernetFrame(Mac(0xAA), Mac(1), 0x9000, {}));
+  for (int i = 0; i < 3; ++i) c.Packet(EthernetFrame(StationMac(0xAA), StationMac(1), 0x9000, {}));
   c.Cut(5).WriteTo("CUT.PCAP");
   EXPECT_EQ(h.Run({"CUT.PCAP", "-B:ON", "-H:OFF"}), 1);
   EXPECT_EQ(h.ErrorOutput(), "k_vantel: CUT.PCAP: warning: cut short inside a record; the last whole frame is 2\n");
@@ -164,8 +151,8 @@ TEST(BatchRun, AbsolutePathsAndLongNamesAreUsedWhole) {
   const std::string log = h.dir.path() + "/logs/EV.LOG";
   // A name of 120 characters, and a file named by its first 78 characters beside it.
   const std::string longName = std::string(116, 'n') + ".ENF";
-  WriteTrace(longName, 3);
-  WriteTrace(longName.substr(0, 78), 7);
+  WriteStationTrace(longName, 3);
+  WriteStationTrace(longName.substr(0, 78), 7);
   EXPECT_EQ(h.Run({longName, log, "-B:ON", "-H:OFF"}), 1) << h.ErrorOutput();
   EXPECT_EQ(TraceLines(h.dir.Read("logs/EV.LOG")), std::vector<std::string>{longName});
   EXPECT_FALSE(h.dir.Exists("K_EVENTS.LOG"));
@@ -173,7 +160,7 @@ TEST(BatchRun, AbsolutePathsAndLongNamesAreUsedWhole) {
   EXPECT_NE(h.Summary().find("Trace File: " + longName + "\nFrames: 3\n"), std::string::npos);
   // A trace named by an absolute path.
   Harness g;
-  WriteTrace("A.ENF", 2);
+  WriteStationTrace("A.ENF", 2);
   EXPECT_EQ(g.Run({g.dir.path() + "/A.ENF", "-B:ON", "-H:OFF"}), 1) << g.ErrorOutput();
   EXPECT_EQ(TraceLines(g.dir.Read("K_EVENTS.LOG")), std::vector<std::string>{g.dir.path() + "/A.ENF"});
 }
@@ -182,7 +169,7 @@ TEST(BatchRun, AbsolutePathsAndLongNamesAreUsedWhole) {
 // erased at the end of each file.
 TEST(BatchRun, ProgressLineWithoutAScreen) {
   Harness h;
-  WriteTrace("A.ENF", 40);
+  WriteStationTrace("A.ENF", 40);
   std::FILE* progress = std::tmpfile();
   h.platform.progressStream = progress;
   std::string done;  // the done line of the last frame seen

@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cctype>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+
+#include <rapidjson/document.h>
 
 #include "pipeline/run_summary.h"
 #include "session/usage.h"
@@ -149,6 +153,46 @@ TEST(Usage, DocumentsTheBatchExitCodesAndTheSummary) {
   for (std::string line; std::getline(text, line);) {
     const std::string label = line.substr(0, line.find(':') + 1);
     EXPECT_NE(manual.find("\n    " + label), std::string::npos) << label;
+  }
+}
+
+// The field names of a schema's objects, all levels.
+void SchemaFields(const rapidjson::Value& schema, std::set<std::string>& out) {
+  if (schema.IsObject()) {
+    for (const auto& m : schema.GetObject()) {
+      if (std::string(m.name.GetString()) == "properties" && m.value.IsObject())
+        for (const auto& p : m.value.GetObject()) out.insert(p.name.GetString());
+      SchemaFields(m.value, out);
+    }
+  } else if (schema.IsArray()) {
+    for (const auto& v : schema.GetArray()) SchemaFields(v, out);
+  }
+}
+
+// --json is documented wherever the options are, and the manual describes every field the schema has.
+TEST(Usage, DocumentsTheRunDocumentAndEveryFieldOfItsSchema) {
+  const std::string manual = ReadSource("K_VANTEL.TXT");
+  const std::string page = ReadSource("k_vantel.1");
+  const std::string readme = ReadSource("README.md");
+  EXPECT_NE(session::UsageText().find("--json FILE"), std::string::npos);
+  EXPECT_NE(manual.find("\n--json FILE, --json=FILE\n"), std::string::npos);
+  EXPECT_NE(page.find(".BI \\-\\-json"), std::string::npos);
+  EXPECT_NE(readme.find("    k_vantel *.pcap -B:ON -H:OFF --json run.json\n    jq "), std::string::npos);
+  rapidjson::Document schema;
+  schema.Parse(ReadSource("docs/run.schema.json").c_str());
+  ASSERT_FALSE(schema.HasParseError());
+  std::set<std::string> fields;
+  SchemaFields(schema, fields);
+  EXPECT_GT(fields.size(), 50u);
+  const std::size_t from = manual.find("9.2  The run document");
+  ASSERT_NE(from, std::string::npos);
+  const std::string section = manual.substr(from, manual.find("\n10  EXIT CODES") - from);
+  const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (const std::string& f : fields) {
+    bool found = false;
+    for (std::size_t at = section.find(f); at != std::string::npos && !found; at = section.find(f, at + 1))
+      found = (at == 0 || !word(section[at - 1])) && (at + f.size() == section.size() || !word(section[at + f.size()]));
+    EXPECT_TRUE(found) << "the manual's section 9.2 does not describe " << f;
   }
 }
 

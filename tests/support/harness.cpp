@@ -84,7 +84,15 @@ Harness::~Harness() = default;
 int Harness::Run(const std::vector<std::string>& args) {
   std::FILE* err = std::tmpfile();
   platform::SetErrorStream(err);
-  const int code = session::RunProgram(platform, args, summary_);
+  session::ProgramOutput out;
+  const int code = session::RunProgram(platform, args, out);
+  summary_ = out.summary;
+  document_.clear();
+  if (out.document) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, out.document.get())) > 0) document_.append(buf, n);
+  }
   platform::SetErrorStream(nullptr);
   errors_.clear();
   if (err) {

@@ -80,11 +80,14 @@ class Harness : public TestPlatform {
   const std::string& ErrorOutput() const { return errors_; }
   // What a batch run gave for standard output after its end (the summary).
   const std::string& Summary() const { return summary_; }
+  // The run document written to standard output (--json -); empty when none was.
+  const std::string& Document() const { return document_; }
   TempDir dir;
 
  private:
   std::string errors_;
   std::string summary_;
+  std::string document_;
 };
 
 // Fills the trace list as the trace file selection leaves it: these files in this order, each

@@ -59,4 +59,18 @@ Bytes EthernetFrame(const Bytes& destination, const Bytes& source, std::uint16_t
   return f;
 }
 
+Bytes StationMac(std::uint8_t last) { return {0x02, 0, 0, 0, 0, last}; }
+
+Bytes StationArpFrame(std::uint8_t hw, std::uint8_t ip) {
+  const Bytes arp =
+      Concat({{0, 1, 8, 0, 6, 4, 0, 1}, StationMac(hw), {10, 0, 0, ip}, Repeat(0, 6), {10, 0, 0, 99}});
+  return EthernetFrame(Repeat(0xFF, 6), StationMac(hw), 0x0806, arp);
+}
+
+void WriteStationTrace(const std::string& name, int frames, std::uint8_t source) {
+  TraceBuilder t('e');
+  for (int i = 0; i < frames; ++i) t.Frame(EthernetFrame(StationMac(0xAA), StationMac(source), 0x9000, {}));
+  t.WriteTo(name);
+}
+
 }  // namespace kv::test

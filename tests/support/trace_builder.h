@@ -35,4 +35,10 @@ Bytes Repeat(std::uint8_t value, std::size_t n);
 Bytes EthernetFrame(const Bytes& destination, const Bytes& source, std::uint16_t typeOrLength, const Bytes& payload,
                     bool pad = true);
 
+// Small runs: station n's MAC address 02-00-00-00-00-nn; an ARP request (RFC 826) from station hw
+// with IP address 10.0.0.ip; an Ethernet trace of `frames` frames from a station to station AA.
+Bytes StationMac(std::uint8_t last);
+Bytes StationArpFrame(std::uint8_t hw, std::uint8_t ip);
+void WriteStationTrace(const std::string& name, int frames, std::uint8_t source = 1);
+
 }  // namespace kv::test

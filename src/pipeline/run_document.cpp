@@ -1,0 +1,436 @@
+// The run document streamed with RapidJSON's Writer: the run, its trace files, the seven tables
+// row by row, the duplicate address events, the routing counts and the stop.
+#include "pipeline/run_document.h"
+
+#include <rapidjson/filewritestream.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+#include "core/address_text.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "stats/stats.h"
+#include "trace/capture_input.h"
+
+namespace kv::pipeline {
+namespace {
+
+using JsonWriter = rapidjson::Writer<rapidjson::FileWriteStream>;
+
+// The length of the valid UTF-8 sequence at the start of s, or 0 when there is none.
+std::size_t Utf8Sequence(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+  const std::uint8_t b = byte(0);
+  if (b < 0x80) return 1;
+  std::size_t n = 0;
+  std::uint32_t cp = 0;
+  if (b >= 0xC2 && b <= 0xDF) n = 2, cp = b & 0x1F;
+  else if (b >= 0xE0 && b <= 0xEF) n = 3, cp = b & 0x0F;
+  else if (b >= 0xF0 && b <= 0xF4) n = 4, cp = b & 0x07;
+  else return 0;
+  if (s.size() < n) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (byte(i) & 0x3F);
+  }
+  // No overlong forms, no surrogates, nothing beyond U+10FFFF.
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  return n;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The writer and the few shapes every part of the document is made of.
+class Document {
+ public:
+  explicit Document(std::FILE* out) : stream_(out, buffer_.data(), buffer_.size()), w_(stream_) {}
+  JsonWriter& w() { return w_; }
+  void Key(std::string_view key) { w_.Key(key.data(), static_cast<rapidjson::SizeType>(key.size())); }
+  void Text(std::string_view text) {
+    if (Utf8Sequences(text)) {
+      w_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    } else {
+      const std::string utf8 = Utf8Text(text);
+      w_.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+    }
+  }
+  void Field(std::string_view key, std::string_view text) {
+    Key(key);
+    Text(text);
+  }
+  void Field(std::string_view key, const char* text) { Field(key, std::string_view(text)); }
+  void Field(std::string_view key, std::int64_t n) {
+    Key(key);
+    w_.Int64(n);
+  }
+  void Field(std::string_view key, int n) { Field(key, static_cast<std::int64_t>(n)); }
+  void Field(std::string_view key, bool b) {
+    Key(key);
+    w_.Bool(b);
+  }
+  void Null(std::string_view key) {
+    Key(key);
+    w_.Null();
+  }
+  void End() { stream_.Flush(); }
+
+ private:
+  static bool Utf8Sequences(std::string_view s) {
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return true;
+    for (std::size_t i = 0; i < s.size();) {
+      const std::size_t n = Utf8Sequence(s.substr(i));
+      if (n == 0) return false;
+      i += n;
+    }
+    return true;
+  }
+  std::array<char, 1 << 16> buffer_;
+  rapidjson::FileWriteStream stream_;
+  JsonWriter w_;
+};
+
+std::string_view FormatText(TraceFormat f) {
+  switch (f) {
+    case TraceFormat::LandecoderEthernet: return "LANdecoder Ethernet";
+    case TraceFormat::LandecoderTokenRing: return "LANdecoder Token Ring";
+    case TraceFormat::Landecoder: return "LANdecoder";
+    case TraceFormat::Pcap: return "pcap";
+    case TraceFormat::Pcapng: return "pcapng";
+    case TraceFormat::Unknown: break;
+  }
+  return "unknown";
+}
+
+// The link type of a trace: a capture's own; a LANdecoder trace's is that of its LAN (libpcap's
+// numbers: 1 Ethernet, 6 IEEE 802.5 Token Ring); none for a file without a LAN type.
+int LinkTypeOf(const TraceResult& t) {
+  switch (t.format) {
+    case TraceFormat::LandecoderEthernet: return 1;
+    case TraceFormat::LandecoderTokenRing: return 6;
+    case TraceFormat::Pcap:
+    case TraceFormat::Pcapng: return t.dataLink;
+    default: return -1;
+  }
+}
+
+// Nanoseconds since 1970 as "2024-05-01T12:30:05.123456789Z".
+std::string TimeText(std::int64_t ns) {
+  std::int64_t seconds = ns / 1000000000, fraction = ns % 1000000000;
+  if (fraction < 0) fraction += 1000000000, --seconds;
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%09lldZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long long>(fraction));
+  return buf;
+}
+
+// Nanoseconds as a number of seconds with nine decimals, exact.
+std::string SecondsText(std::int64_t ns) {
+  const bool negative = ns < 0;
+  const std::uint64_t n = negative ? 0 - static_cast<std::uint64_t>(ns) : static_cast<std::uint64_t>(ns);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%s%llu.%09llu", negative ? "-" : "", static_cast<unsigned long long>(n / 1000000000),
+                static_cast<unsigned long long>(n % 1000000000));
+  return buf;
+}
+
+// A place in the run: a trace file by its number in `traces` and name, and a frame number.
+void Place(Document& d, std::string_view key, const RunSummary& run, std::int32_t trace, std::int64_t frame) {
+  d.Key(key);
+  d.w().StartObject();
+  d.Field("trace", trace);
+  if (trace >= 0 && static_cast<std::size_t>(trace) < run.traces.size())
+    d.Field("file", run.traces[static_cast<std::size_t>(trace)].name);
+  else
+    d.Null("file");
+  d.Field("frame", frame);
+  d.w().EndObject();
+}
+
+void Switches(Document& d, const SessionSettings& s) {
+  d.Key("switches");
+  d.w().StartObject();
+  d.Field("A", SwitchText(s.ShowArpOps));
+  d.Field("B", SwitchText(s.BatchMode));
+  d.Field("C", static_cast<int>(s.BackgroundColor));
+  d.Field("D", static_cast<int>(s.FrameDelay));
+  d.Field("E", SwitchText(s.HaltOnSystemErrors));
+  d.Field("F", static_cast<int>(s.TargetFrame));
+  d.Field("G", SwitchText(s.ShowDebug));
+  d.Field("H", SwitchText(s.HaltOnAlarms));
+  d.Field("M", static_cast<int>(s.DisplayLines));
+  d.Field("S", s.CsvSeparator);
+  d.Field("T", static_cast<int>(s.TableCapacity));
+  d.Field("X", SwitchText(s.ShowHexDump));
+  d.w().EndObject();
+}
+
+void Traces(Document& d, const RunSummary& run) {
+  d.Key("traces");
+  d.w().StartArray();
+  for (const TraceResult& t : run.traces) {
+    d.w().StartObject();
+    d.Field("name", t.name);
+    d.Field("format", FormatText(t.format));
+    const int link = LinkTypeOf(t);
+    if (link >= 0) {
+      d.Field("linkType", link);
+      d.Field("linkTypeName", trace::LinkTypeName(link));
+    } else {
+      d.Null("linkType");
+      d.Null("linkTypeName");
+    }
+    d.Field("frames", t.frames);
+    d.Field("bytes", t.bytes);
+    d.Field("cutShort", t.cutShort);
+    if (t.problem.empty()) d.Null("problem");
+    else d.Field("problem", t.problem);
+    if (t.timed) {
+      d.Field("firstTime", TimeText(t.firstTime));
+      d.Field("lastTime", TimeText(t.lastTime));
+      const std::string seconds = SecondsText(t.lastTime - t.firstTime);
+      d.Key("durationSeconds");
+      d.w().RawValue(seconds.data(), seconds.size(), rapidjson::kNumberType);
+    } else {
+      d.Null("firstTime");
+      d.Null("lastTime");
+      d.Null("durationSeconds");
+    }
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+}
+
+template <typename TableType>
+void TableHead(Document& d, std::string_view name, const TableType& t) {
+  d.Key(name);
+  d.w().StartObject();
+  d.Field("capacity", t.TableCapacity);
+  d.Field("entries", t.TableCount());
+  d.Field("refused", t.Refused);
+  d.Field("full", t.TableCount() >= t.TableCapacity);
+}
+
+enum class Layer { Mac, Ipx, Ip };
+
+// A station table in the summaries' ranking: most bytes sent first.
+void Stations(Document& d, Tables& t, Layer layer, Probe& probe) {
+  const auto& table = layer == Layer::Mac ? t.MAC_Addr : (layer == Layer::Ipx ? t.IPX_Addr : t.IP_Addr);
+  TableHead(d, layer == Layer::Mac ? "MAC_Addr" : (layer == Layer::Ipx ? "IPX_Addr" : "IP_Addr"), table);
+  stats::SortByBytes(t, layer == Layer::Mac ? 1 : (layer == Layer::Ip ? 2 : 3), probe);
+  d.Key("stations");
+  d.w().StartArray();
+  for (int k = 1; k <= t.RankCount; ++k) {
+    const int number = t.RankIndex[static_cast<std::size_t>(k)];
+    const StationEntry& e = table[number];
+    d.w().StartObject();
+    d.Field("rank", k);
+    d.Field("entry", number);
+    // Address texts made in place: a table may hold a million stations.
+    FixedText<17> mac;
+    FixedText<15> ip;
+    FixedText<8> network;
+    if (layer == Layer::Mac) {
+      AssignMacText(mac, e.Address);
+      d.Field("address", mac.view());
+    } else if (layer == Layer::Ipx) {
+      AssignNetText(network, e.Network);
+      AssignMacText(mac, e.Address);
+      d.Field("network", network.view());
+      d.Field("node", mac.view());
+    } else {
+      AssignIpText(ip, e.Network);
+      d.Field("address", ip.view());
+    }
+    d.Field("frames", e.FramesTx);
+    d.Field("bytes", e.TotalBytes());
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+  d.w().EndObject();
+}
+
+// A pair table in entry order; A is the destination of the pair's first frame, B its source.
+template <typename TableType>
+void Pairs(Document& d, std::string_view name, const TableType& table, bool ipx) {
+  TableHead(d, name, table);
+  d.Key("pairs");
+  d.w().StartArray();
+  // The texts of the pair summaries, made in place.
+  MacText17 text;
+  const auto side = [&](std::string_view key, std::string_view nodeKey, const PairSide& s) {
+    stats::AssignPairKeyText(text, s);
+    d.Field(key, text.view());
+    if (!ipx) return;
+    stats::AssignPairNodeText(text, s);
+    d.Field(nodeKey, text.view());
+  };
+  for (int k = 1; k <= table.TableCount(); ++k) {
+    const PairEntry& e = table[k];
+    d.w().StartObject();
+    d.Field("entry", k);
+    side("A", "nodeA", e.A);
+    side("B", "nodeB", e.B);
+    d.Field("framesAtoB", e.FramesAtoB);
+    d.Field("framesBtoA", e.FramesBtoA);
+    d.Field("bytesAtoB", e.BytesAtoB);
+    d.Field("bytesBtoA", e.BytesBtoA);
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+  d.w().EndObject();
+}
+
+void ArpTable(Document& d, const Tables& t, const RunSummary& run) {
+  TableHead(d, "ARP_Tabl", t.ARP_Tabl);
+  d.Key("bindings");
+  d.w().StartArray();
+  for (int k = 1; k <= t.ARP_Tabl.TableCount(); ++k) {
+    const ArpEntry& e = t.ARP_Tabl[k];
+    FixedText<17> hw;
+    FixedText<15> ip;
+    AssignMacText(hw, e.HwAddress);
+    AssignIpText(ip, e.IpAddress);
+    d.w().StartObject();
+    d.Field("entry", k);
+    d.Field("hw", hw.view());
+    d.Field("ip", ip.view());
+    Place(d, "learntAt", run, e.LearntTrace, e.LearntFrame);
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+  d.w().EndObject();
+}
+
+void Binding(Document& d, std::string_view key, std::string_view ip, std::string_view hw) {
+  d.Key(key);
+  d.w().StartObject();
+  d.Field("ip", ip);
+  d.Field("hw", hw);
+  d.w().EndObject();
+}
+
+void Duplicates(Document& d, const RunSummary& run) {
+  d.Field("duplicateIp", run.duplicateIp);
+  d.Field("duplicateMac", run.duplicateMac);
+  d.Key("duplicates");
+  d.w().StartArray();
+  for (const DuplicateResult& e : run.duplicates) {
+    const bool ip = e.kind == stats::DuplicateKind::Ip;
+    d.w().StartObject();
+    d.Field("kind", ip ? "IP" : "MAC");
+    d.Field("address", ip ? e.ip : e.hw);
+    Binding(d, "binding", e.ip, e.hw);
+    Binding(d, "earlier", e.earlierIp, e.earlierHw);
+    d.Field("l3Protocol", e.l3Protocol);
+    Place(d, "raisedAt", run, e.trace, e.frame);
+    Place(d, "learntAt", run, e.learntTrace, e.learntFrame);
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+}
+
+void SourceRouting(Document& d, const RunState& run) {
+  if (run.LanKind != LanKind::TokenRing && !run.reports.TokenRingInRun) {
+    d.Null("sourceRouting");
+    return;
+  }
+  const SR_Statistics& sr = run.sr;
+  d.Key("sourceRouting");
+  d.w().StartObject();
+  d.Field("NSB", static_cast<std::int64_t>(sr.SR_TypeCount[kSrNsb]));
+  d.Field("SRB", static_cast<std::int64_t>(sr.SR_TypeCount[kSrSrb]));
+  d.Field("ARB", static_cast<std::int64_t>(sr.SR_TypeCount[kSrArb]));
+  d.Key("hops");
+  d.w().StartArray();
+  for (std::uint32_t n : sr.SR_HopCount) d.w().Int64(n);
+  d.w().EndArray();
+  d.w().EndObject();
+}
+
+}  // namespace
+
+std::string Utf8Text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t n = Utf8Sequence(bytes.substr(i));
+    if (n > 0) {
+      out.append(bytes.substr(i, n));
+      i += n;
+    } else {
+      AppendUtf8(out, platform::Cp437ToUnicode(static_cast<std::uint8_t>(bytes[i])));
+      ++i;
+    }
+  }
+  return out;
+}
+
+void WriteRunDocument(std::FILE* out, RunState& run, const SessionSettings& s, Probe& probe) {
+  const RunSummary& summary = run.summary;
+  Document d(out);
+  d.w().StartObject();
+  d.Field("program", "Korvantel");
+  d.Field("version", "1.13");
+  d.Field("started", s.DateTimeStamp);
+  d.Field("folder", summary.folder);
+  d.Field("eventFile", s.EventFileName);
+  Switches(d, s);
+  Traces(d, summary);
+  d.Key("tables");
+  d.w().StartObject();
+  Tables& t = run.tables;
+  Stations(d, t, Layer::Mac, probe);
+  Pairs(d, "MAC_2P", t.MAC_2P, false);
+  Stations(d, t, Layer::Ipx, probe);
+  Pairs(d, "IPX_2P", t.IPX_2P, true);
+  Stations(d, t, Layer::Ip, probe);
+  Pairs(d, "IP__2P", t.IP__2P, false);
+  ArpTable(d, t, summary);
+  d.w().EndObject();
+  Duplicates(d, summary);
+  SourceRouting(d, run);
+  d.Field("stopped", summary.stopped);
+  if (summary.stopped && !summary.traces.empty())
+    Place(d, "stoppedAt", summary, static_cast<std::int32_t>(summary.traces.size() - 1), summary.stoppedAtFrame);
+  else
+    d.Null("stoppedAt");
+  d.w().EndObject();
+  d.End();
+  std::fputc('\n', out);
+}
+
+void WriteRunDocumentFile(RunState& run, const SessionSettings& s, Probe& probe) {
+  const std::string& name = s.RunDocumentName;
+  if (name.empty()) return;
+  if (name == "-") {
+    run.document.reset(std::tmpfile());
+    if (!run.document) platform::RuntimeError(platform::ioerr::kTooManyFiles, "standard output", "no temporary file");
+    WriteRunDocument(run.document.get(), run, s, probe);
+    platform::FinishWriting(run.document.get(), "standard output");
+    return;
+  }
+  platform::ReplacingFile file;
+  file.Open(name);
+  WriteRunDocument(file.get(), run, s, probe);
+  file.Commit();
+}
+
+}  // namespace kv::pipeline
