@@ -141,9 +141,13 @@ bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserv
   const std::uint32_t captured = in.aheadHeader->caplen;
   const std::uint32_t onWire = in.aheadHeader->len;
   const std::uint8_t* bytes = in.aheadBytes;
-  // tv_usec holds nanoseconds: the file was opened with nanosecond precision.
-  const std::int64_t time = static_cast<std::int64_t>(in.aheadHeader->ts.tv_sec) * 1000000000 +
-                            static_cast<std::int64_t>(in.aheadHeader->ts.tv_usec);
+  // tv_usec holds nanoseconds: the file was opened with nanosecond precision. A damaged or far
+  // time stamp is held to what nanoseconds since 1970 can count (up to the year 2262), so the
+  // sums below cannot overflow.
+  constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max() / 1000000000 - 5;
+  const std::int64_t second = std::clamp<std::int64_t>(in.aheadHeader->ts.tv_sec, 0, kLastSecond);
+  const std::int64_t nanosecond = std::clamp<std::int64_t>(in.aheadHeader->ts.tv_usec, 0, 4294967295);
+  const std::int64_t time = second * 1000000000 + nanosecond;
   if (!in.timed) in.firstTime = time;
   in.lastTime = time;
   in.timed = true;
