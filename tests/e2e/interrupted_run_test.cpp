@@ -152,11 +152,18 @@ std::vector<std::string> ReportFiles(const TempDir& dir) {
   return names;
 }
 
-void ExpectWholeLines(const TempDir& dir, const std::string& context) {
+// The writer hands the system whole lines only, each write inside one 4 KiB page of the file but
+// for a line that lies across a page boundary, which goes alone. A process killed during such a
+// write can be stopped by the kernel between its two pages (it checks for a fatal signal page by
+// page, and may throttle the writer there): that cut, exactly at a page boundary, is the one a
+// killed run may show; any other cut is the writer's fault.
+void ExpectWholeLines(const TempDir& dir, const std::string& context, bool killed = false) {
   for (const std::string& name : ReportFiles(dir)) {
     const std::string text = dir.Read(name);
-    EXPECT_TRUE(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
-        << context << ": " << name << " does not end with CR LF";
+    const bool whole = text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
+    const bool cutByKernel = killed && !text.empty() && text.size() % 4096 == 0;
+    EXPECT_TRUE(whole || cutByKernel) << context << ": " << name << " does not end with CR LF (" << text.size()
+                                      << " bytes)";
   }
 }
 
@@ -264,7 +271,7 @@ TEST(InterruptedRun, EveryFileEndsWithAWholeLineWhateverEndsTheProgram) {
         ASSERT_EQ(kill(run.pid(), SIGKILL), 0);
         EXPECT_EQ(run.Wait(), 128 + SIGKILL) << context;
       }
-      ExpectWholeLines(dir, context);
+      ExpectWholeLines(dir, context, true);
       // The events are on disk before the MAC records of their frames, which are buffered.
       const auto macRecords = Records(dir.Read("K_MAC_1P.CSV"));
       const int last = macRecords.empty() ? 0 : std::stoi(macRecords.back()[0]);
