@@ -2,7 +2,6 @@
 #include "core/text.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace kv {
 
@@ -50,9 +49,43 @@ std::string_view Compose(TextBuffer& buf, std::initializer_list<std::string_view
   return {buf.data(), n};
 }
 
+namespace {
+
+// "00" to "99", two characters each.
+struct DigitPairs {
+  std::array<char, 200> chars{};
+  constexpr DigitPairs() {
+    for (int v = 0; v < 100; ++v) {
+      chars[2 * v] = static_cast<char>('0' + v / 10);
+      chars[2 * v + 1] = static_cast<char>('0' + v % 10);
+    }
+  }
+};
+constexpr DigitPairs kDigitPairs;
+
+}  // namespace
+
+// Written from the buffer's end backwards, two digits at a time.
 std::string_view NumberText(std::array<char, 24>& buf, std::int64_t n) {
-  const auto end = std::to_chars(buf.data(), buf.data() + buf.size(), n).ptr;
-  return {buf.data(), static_cast<std::size_t>(end - buf.data())};
+  char* const end = buf.data() + buf.size();
+  char* at = end;
+  std::uint64_t u = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  while (u >= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(u % 100);
+    u /= 100;
+    at -= 2;
+    at[0] = kDigitPairs.chars[pair];
+    at[1] = kDigitPairs.chars[pair + 1];
+  }
+  if (u >= 10) {
+    at -= 2;
+    at[0] = kDigitPairs.chars[2 * u];
+    at[1] = kDigitPairs.chars[2 * u + 1];
+  } else {
+    *--at = static_cast<char>('0' + u);
+  }
+  if (n < 0) *--at = '-';
+  return {at, static_cast<std::size_t>(end - at)};
 }
 
 }  // namespace kv
