@@ -69,7 +69,11 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, PairTable whi
   auto& table = set.table;
   auto& index = set.index;
   const PairTexts& m = set.m;
-  auto message = [&](std::string_view text) { PassingMessage(o, {text, dText, "> <", sText, ">"}); };
+  // Asked once: only a wait changes who watches, and none comes before the entry is made.
+  bool watching = o.Watching();
+  auto message = [&](std::string_view text) {
+    if (watching) StatusMessage(o, {text, dText, "> <", sText, ">"});
+  };
 
   // The pair is the first entry with B = S and A = D (rev=0) or B = D and A = S (rev=1); each
   // of the two orders is held by at most one entry, and when an entry holds both (S = D) rev=1
@@ -115,6 +119,7 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, PairTable whi
   message(m.notFound);
   set.obtain(t, '+', o);
   if (!t.AllocOk) return;
+  watching = o.Watching();
   message(m.initNew);
   number = table.TableCount();
   PairEntry& e = table[number];
