@@ -21,12 +21,22 @@ inline constexpr std::string_view kVersionLine = "Korvantel v1.13";
 inline constexpr std::string_view kBanner =
     "Korvantel v1.13 - LAN trace statistics, station and conversation reports";
 
-// Copies a short text with a few fixed-size moves instead of a call; longer texts go to memcpy.
+// Copies a text of up to 32 characters with a few fixed-size moves instead of a call; longer
+// texts go to memcpy.
 inline void CopyText(char* to, std::string_view text) {
   const char* from = text.data();
   const std::size_t n = text.size();
-  if (n > 16) {
+  if (n > 32) {
     std::memcpy(to, from, n);
+  } else if (n > 16) {
+    // Two sixteen-byte moves that overlap in the middle (a MAC address text is 17).
+    struct Block {
+      char bytes[16];
+    } head, tail;
+    std::memcpy(&head, from, 16);
+    std::memcpy(&tail, from + n - 16, 16);
+    std::memcpy(to, &head, 16);
+    std::memcpy(to + n - 16, &tail, 16);
   } else if (n >= 8) {
     // Two eight-byte moves that overlap in the middle.
     std::uint64_t head, tail;
