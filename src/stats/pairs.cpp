@@ -78,12 +78,13 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, PairTable whi
   // The pair is the first entry with B = S and A = D (rev=0) or B = D and A = S (rev=1); each
   // of the two orders is held by at most one entry, and when an entry holds both (S = D) rev=1
   // decides.
+  const std::uint64_t hash = PairHash(D, S);
   int number = 0;
   bool rev = false;
   if (table.TableCount() > 0) {
     message(m.search);
     int forward = 0, reverse = 0;
-    index.ForEach(PairHash(D, S), [&](int n) {
+    index.ForEach(hash, [&](int n) {
       const PairEntry& e = table[n];
       if (e.B == S && e.A == D) forward = n;
       if (e.B == D && e.A == S) reverse = n;
@@ -129,7 +130,7 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, PairTable whi
   e.FramesBtoA = 1;
   e.BytesAtoB = 0;
   e.BytesBtoA = f.FrameLength;
-  index.Insert(PairHash(e.A, e.B), number);
+  index.Insert(hash, number);  // the hash of A = D and B = S
 }
 
 }  // namespace
