@@ -43,7 +43,7 @@ std::string_view Compose(TextBuffer& buf, std::initializer_list<std::string_view
   std::size_t n = 0;
   for (std::string_view part : parts) {
     const std::size_t take = std::min(part.size(), buf.size() - n);
-    std::copy_n(part.data(), take, buf.data() + n);
+    CopyText(buf.data() + n, part.substr(0, take));
     n += take;
   }
   return {buf.data(), n};
@@ -63,13 +63,10 @@ struct DigitPairs {
 };
 constexpr DigitPairs kDigitPairs;
 
-}  // namespace
-
-// Written from the buffer's end backwards, two digits at a time.
-std::string_view NumberText(std::array<char, 24>& buf, std::int64_t n) {
-  char* const end = buf.data() + buf.size();
-  char* at = end;
-  std::uint64_t u = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+// The digits of u written backwards from `at`, two at a time; returns where they begin. Frame
+// numbers and lengths fit 32 bits, whose division by 100 is cheaper.
+template <typename Unsigned>
+char* DigitsBefore(char* at, Unsigned u) {
   while (u >= 100) {
     const std::size_t pair = 2 * static_cast<std::size_t>(u % 100);
     u /= 100;
@@ -84,6 +81,15 @@ std::string_view NumberText(std::array<char, 24>& buf, std::int64_t n) {
   } else {
     *--at = static_cast<char>('0' + u);
   }
+  return at;
+}
+
+}  // namespace
+
+std::string_view NumberText(std::array<char, 24>& buf, std::int64_t n) {
+  char* const end = buf.data() + buf.size();
+  const std::uint64_t u = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  char* at = u <= UINT32_MAX ? DigitsBefore(end, static_cast<std::uint32_t>(u)) : DigitsBefore(end, u);
   if (n < 0) *--at = '-';
   return {at, static_cast<std::size_t>(end - at)};
 }

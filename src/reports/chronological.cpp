@@ -25,9 +25,14 @@ platform::TextWriter& Out(Program& p, int entry) { return p.reports.out[static_c
 
 const std::string& Name(const Program& p, int entry) { return p.reports.files[static_cast<std::size_t>(entry)].Name; }
 
+// Asked for every line: the separator of at most three characters is compared by hand.
 void TakeSeparator(Program& p) {
-  const std::string_view separator = std::string_view(p.settings.CsvSeparator).substr(0, 3);
-  if (p.reports.Separator != separator) p.reports.Separator.assign(separator);
+  const std::string& wanted = p.settings.CsvSeparator;
+  const std::size_t n = std::min<std::size_t>(wanted.size(), 3);
+  std::string& current = p.reports.Separator;
+  bool same = current.size() == n;
+  for (std::size_t i = 0; same && i < n; ++i) same = current[i] == wanted[i];
+  if (!same) current.assign(wanted, 0, n);
 }
 
 void WriteMacRecord(Program& p, int entry) {
