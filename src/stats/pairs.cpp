@@ -80,25 +80,35 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, PairTable whi
   // decides.
   const std::uint64_t hash = PairHash(D, S);
   int number = 0;
+  PairEntry* found = nullptr;
   bool rev = false;
-  if (table.TableCount() > 0) {
+  if (!table.entries.empty()) {
     message(m.search);
     int forward = 0, reverse = 0;
+    PairEntry *forwardEntry = nullptr, *reverseEntry = nullptr;
     index.ForEach(hash, [&](int n) {
-      const PairEntry& e = table[n];
-      if (e.B == S && e.A == D) forward = n;
-      if (e.B == D && e.A == S) reverse = n;
+      PairEntry& e = table[n];
+      if (e.B == S && e.A == D) {
+        forward = n;
+        forwardEntry = &e;
+      }
+      if (e.B == D && e.A == S) {
+        reverse = n;
+        reverseEntry = &e;
+      }
     });
     if (reverse != 0 && (forward == 0 || reverse <= forward)) {
       number = reverse;
+      found = reverseEntry;
       rev = true;
     } else {
       number = forward;
+      found = forwardEntry;
     }
   }
 
   if (number != 0) {
-    PairEntry& e = table[number];
+    PairEntry& e = *found;
     if (!m.useBeforeFound) message(m.found);
     message(rev ? m.use1 : m.use0);
     const bool holds = rev ? e.A == S && e.B == D : e.A == D && e.B == S;

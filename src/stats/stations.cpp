@@ -85,19 +85,21 @@ void StationLookUp(Tables& t, const FrameRecord& f, TableObserver& o, StationTab
   };
 
   const std::uint64_t hash = KeyHash(key);
-  const int* found = nullptr;
-  if (table.TableCount() > 0) {
+  StationEntry* found = nullptr;
+  if (!table.entries.empty()) {
     message(m.search);
-    found = index.Find(hash, [&](int number) {
-      const StationEntry& e = table[number];
-      return SameKey(e, key);
+    index.Find(hash, [&](int number) {
+      StationEntry& e = table[number];
+      if (!SameKey(e, key)) return false;
+      found = &e;
+      return true;
     });
     if (which == StationTable::Mac) o.Step();
   }
   message(found ? m.found : m.notFound);
   if (found) {
     message(m.old);
-    Credit(table[*found], f.FrameLength);
+    Credit(*found, f.FrameLength);
     return;
   }
   set.obtain(t, '+', o);
