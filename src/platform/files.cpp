@@ -239,8 +239,6 @@ std::size_t ByteReader::Read(std::uint8_t* dst, std::size_t n) {
 }
 
 namespace {
-// Up to this much is buffered before the complete lines are written.
-constexpr std::size_t kWriterBuffer = 1 << 16;
 constexpr std::size_t kPage = 4096;
 }  // namespace
 
@@ -266,21 +264,19 @@ void TextWriter::Open(const std::string& name, Mode mode) {
   offset_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
   mode_ = mode;
   used_ = 0;
-  if (buf_.size() < kWriterBuffer) buf_.resize(kWriterBuffer);
+  if (buf_.size() < kBuffer) buf_.resize(kBuffer);
 }
 
-char* TextWriter::Reserve(std::size_t n) {
+char* TextWriter::ReserveMore(std::size_t n) {
   if (fd_ < 0) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
   if (buf_.size() - used_ < n) buf_.resize(std::max(buf_.size() * 2, used_ + n));
   return buf_.data() + used_;
 }
 
-void TextWriter::Commit(const char* end) {
-  const std::size_t start = used_;
-  used_ = static_cast<std::size_t>(end - buf_.data());
+void TextWriter::Committed(std::size_t start) {
   const bool lineDone =
       mode_ == Mode::WriteThrough && std::memchr(buf_.data() + start, '\n', used_ - start) != nullptr;
-  if (lineDone || used_ >= kWriterBuffer) Flush();
+  if (lineDone || used_ >= kBuffer) Flush();
 }
 
 void TextWriter::Write(std::string_view text) {
