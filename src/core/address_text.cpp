@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 
 namespace kv {
@@ -70,52 +71,59 @@ void AssignNetText(std::string& out, const Ip4& octets) {
 
 namespace {
 
-// "0" to "255" for every octet value, and its length.
-struct DecimalOctets {
-  std::array<std::array<char, 3>, 256> digits{};
+// "0." to "255." for every octet value, as four bytes, and the length of the number.
+struct DottedOctets {
+  std::array<std::array<char, 4>, 256> chars{};
   std::array<std::uint8_t, 256> length{};
-  constexpr DecimalOctets() {
+  constexpr DottedOctets() {
     for (int v = 0; v < 256; ++v) {
       int n = 0;
-      if (v >= 100) digits[v][n++] = static_cast<char>('0' + v / 100);
-      if (v >= 10) digits[v][n++] = static_cast<char>('0' + v / 10 % 10);
-      digits[v][n++] = static_cast<char>('0' + v % 10);
+      if (v >= 100) chars[v][n++] = static_cast<char>('0' + v / 100);
+      if (v >= 10) chars[v][n++] = static_cast<char>('0' + v / 10 % 10);
+      chars[v][n++] = static_cast<char>('0' + v % 10);
       length[v] = static_cast<std::uint8_t>(n);
+      chars[v][n] = '.';
     }
   }
 };
-constexpr DecimalOctets kDecimal;
+constexpr DottedOctets kDotted;
+
+// The two hex digits of every byte value.
+struct HexPairs {
+  std::array<std::array<char, 2>, 256> chars{};
+  constexpr HexPairs() {
+    for (int v = 0; v < 256; ++v) chars[v] = {kHexDigits[v >> 4], kHexDigits[v & 0x0F]};
+  }
+};
+constexpr HexPairs kHexPairs;
 
 }  // namespace
 
 void AssignMacText(FixedText<17>& out, const Mac& octets) {
   char text[17];
   for (std::size_t i = 0; i < 6; ++i) {
-    text[3 * i] = kHexDigits[octets[i] >> 4];
-    text[3 * i + 1] = kHexDigits[octets[i] & 0x0F];
+    std::memcpy(text + 3 * i, kHexPairs.chars[octets[i]].data(), 2);
     if (i < 5) text[3 * i + 2] = '-';
   }
-  out.assign({text, sizeof text});
+  out.assign_from_buffer(text, sizeof text);
 }
 
 void AssignIpText(FixedText<15>& out, const Ip4& octets) {
-  char text[15];
+  // Each octet is written with a dot after it in one four-byte move; the last dot is dropped.
+  char text[16] = {};
   std::size_t n = 0;
   for (std::size_t i = 0; i < 4; ++i) {
-    if (i != 0) text[n++] = '.';
     const std::uint8_t v = octets[i];
-    for (std::size_t k = 0; k < kDecimal.length[v]; ++k) text[n++] = kDecimal.digits[v][k];
+    std::memcpy(text + n, kDotted.chars[v].data(), 4);
+    n += kDotted.length[v] + 1u;
   }
-  out.assign({text, n});
+  out.assign_from_buffer(text, n - 1);
 }
 
 void AssignNetText(FixedText<8>& out, const Ip4& octets) {
   char text[8];
-  for (std::size_t i = 0; i < 4; ++i) {
-    text[2 * i] = kHexDigits[octets[i] >> 4];
-    text[2 * i + 1] = kHexDigits[octets[i] & 0x0F];
-  }
-  out.assign({text, sizeof text});
+  for (std::size_t i = 0; i < 4; ++i) std::memcpy(text + 2 * i, kHexPairs.chars[octets[i]].data(), 2);
+  out.assign_from_buffer(text, sizeof text);
 }
 
 std::string MacText(const Mac& octets) {

@@ -23,6 +23,12 @@ class FixedText {
     size_ = static_cast<std::uint8_t>(std::min(text.size(), N));
     std::copy_n(text.data(), size_, chars_.data());
   }
+  // The first n characters of a buffer that holds at least N: all N are copied at once, a move of
+  // known size.
+  constexpr void assign_from_buffer(const char* buffer, std::size_t n) {
+    std::copy_n(buffer, N, chars_.data());
+    size_ = static_cast<std::uint8_t>(std::min(n, N));
+  }
   constexpr void clear() { size_ = 0; }
   constexpr std::string_view view() const { return {chars_.data(), size_}; }
   constexpr operator std::string_view() const { return view(); }  // NOLINT

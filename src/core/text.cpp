@@ -2,7 +2,6 @@
 #include "core/text.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace kv {
 
@@ -44,15 +43,55 @@ std::string_view Compose(TextBuffer& buf, std::initializer_list<std::string_view
   std::size_t n = 0;
   for (std::string_view part : parts) {
     const std::size_t take = std::min(part.size(), buf.size() - n);
-    std::copy_n(part.data(), take, buf.data() + n);
+    CopyText(buf.data() + n, part.substr(0, take));
     n += take;
   }
   return {buf.data(), n};
 }
 
+namespace {
+
+// "00" to "99", two characters each.
+struct DigitPairs {
+  std::array<char, 200> chars{};
+  constexpr DigitPairs() {
+    for (int v = 0; v < 100; ++v) {
+      chars[2 * v] = static_cast<char>('0' + v / 10);
+      chars[2 * v + 1] = static_cast<char>('0' + v % 10);
+    }
+  }
+};
+constexpr DigitPairs kDigitPairs;
+
+// The digits of u written backwards from `at`, two at a time; returns where they begin. Frame
+// numbers and lengths fit 32 bits, whose division by 100 is cheaper.
+template <typename Unsigned>
+char* DigitsBefore(char* at, Unsigned u) {
+  while (u >= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(u % 100);
+    u /= 100;
+    at -= 2;
+    at[0] = kDigitPairs.chars[pair];
+    at[1] = kDigitPairs.chars[pair + 1];
+  }
+  if (u >= 10) {
+    at -= 2;
+    at[0] = kDigitPairs.chars[2 * u];
+    at[1] = kDigitPairs.chars[2 * u + 1];
+  } else {
+    *--at = static_cast<char>('0' + u);
+  }
+  return at;
+}
+
+}  // namespace
+
 std::string_view NumberText(std::array<char, 24>& buf, std::int64_t n) {
-  const auto end = std::to_chars(buf.data(), buf.data() + buf.size(), n).ptr;
-  return {buf.data(), static_cast<std::size_t>(end - buf.data())};
+  char* const end = buf.data() + buf.size();
+  const std::uint64_t u = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  char* at = u <= UINT32_MAX ? DigitsBefore(end, static_cast<std::uint32_t>(u)) : DigitsBefore(end, u);
+  if (n < 0) *--at = '-';
+  return {at, static_cast<std::size_t>(end - at)};
 }
 
 }  // namespace kv

@@ -1,7 +1,8 @@
-// Small text helpers: upper case, number to text and back, two-digit numbers.
+// Small text helpers: upper case, number to text and back, two-digit numbers, short copies.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -12,6 +13,42 @@ std::string UpperCase(std::string_view text);  // only a to z change
 std::string IntToText(std::int64_t n);
 std::int16_t TextToInt(std::string_view text);  // leading blanks skipped; not a whole number gives 0
 std::string TwoDigits(std::uint16_t n);
+
+// Copies a text of up to 32 characters with a few fixed-size moves instead of a call; longer
+// texts go to memcpy.
+inline void CopyText(char* to, std::string_view text) {
+  const char* from = text.data();
+  const std::size_t n = text.size();
+  if (n > 32) {
+    std::memcpy(to, from, n);
+  } else if (n > 16) {
+    // Two sixteen-byte moves that overlap in the middle (a MAC address text is 17).
+    struct Block {
+      char bytes[16];
+    } head, tail;
+    std::memcpy(&head, from, 16);
+    std::memcpy(&tail, from + n - 16, 16);
+    std::memcpy(to, &head, 16);
+    std::memcpy(to + n - 16, &tail, 16);
+  } else if (n >= 8) {
+    // Two eight-byte moves that overlap in the middle.
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
 
 // A text put together in a caller's buffer, for lines written once per frame without allocating;
 // what does not fit in the buffer is cut.

@@ -239,8 +239,6 @@ std::size_t ByteReader::Read(std::uint8_t* dst, std::size_t n) {
 }
 
 namespace {
-// Up to this much is buffered before the complete lines are written.
-constexpr std::size_t kWriterBuffer = 1 << 16;
 constexpr std::size_t kPage = 4096;
 }  // namespace
 
@@ -248,8 +246,8 @@ TextWriter::~TextWriter() {
   if (fd_ < 0) return;
   // Destroyed while open (a program end by ESC or an error): the complete lines are kept; an
   // error can no longer be reported.
-  const std::size_t end = buf_.rfind('\n');
-  if (end != std::string::npos) HandOver(end + 1);
+  const std::size_t end = Held().rfind('\n');
+  if (end != std::string_view::npos) HandOver(end + 1);
   ::close(fd_);
 }
 
@@ -265,21 +263,32 @@ void TextWriter::Open(const std::string& name, Mode mode) {
   const off_t end = ::lseek(fd_, 0, SEEK_END);
   offset_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
   mode_ = mode;
-  buf_.clear();
-  buf_.reserve(kWriterBuffer);
+  used_ = 0;
+  if (buf_.size() < kBuffer) buf_.resize(kBuffer);
+}
+
+char* TextWriter::ReserveMore(std::size_t n) {
+  if (fd_ < 0) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
+  if (buf_.size() - used_ < n) buf_.resize(std::max(buf_.size() * 2, used_ + n));
+  return buf_.data() + used_;
+}
+
+void TextWriter::Committed(std::size_t start) {
+  const bool lineDone =
+      mode_ == Mode::WriteThrough && std::memchr(buf_.data() + start, '\n', used_ - start) != nullptr;
+  if (lineDone || used_ >= kBuffer) Flush();
 }
 
 void TextWriter::Write(std::string_view text) {
-  if (fd_ < 0) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
-  buf_.append(text);
-  const bool lineDone = mode_ == Mode::WriteThrough && text.find('\n') != std::string_view::npos;
-  if (lineDone || buf_.size() >= kWriterBuffer) Flush();
+  char* at = Reserve(text.size());
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  Commit(at + text.size());
 }
 
 void TextWriter::Flush() {
   if (fd_ < 0) return;
-  const std::size_t end = buf_.rfind('\n');
-  if (end == std::string::npos) return;
+  const std::size_t end = Held().rfind('\n');
+  if (end == std::string_view::npos) return;
   if (const int err = HandOver(end + 1)) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
 }
 
@@ -287,19 +296,20 @@ void TextWriter::Flush() {
 // killed, so each write keeps inside one page of the file wherever a line end allows it: then a
 // write is either done whole or not at all.
 int TextWriter::HandOver(std::size_t n) {
+  const std::string_view held = Held();
   std::size_t done = 0;
   int err = 0;
   while (done < n) {
     std::size_t length = n - done;
     const std::size_t room = kPage - offset_ % kPage;
     if (length > room) {
-      const std::size_t end = buf_.rfind('\n', done + room - 1);
-      if (end != std::string::npos && end >= done) {
+      const std::size_t end = held.rfind('\n', done + room - 1);
+      if (end != std::string_view::npos && end >= done) {
         length = end + 1 - done;
       } else {
         // A line across the page boundary goes alone.
-        const std::size_t next = buf_.find('\n', done + room);
-        if (next != std::string::npos && next < n) length = next + 1 - done;
+        const std::size_t next = held.find('\n', done + room);
+        if (next != std::string_view::npos && next < n) length = next + 1 - done;
       }
     }
     const ssize_t w = ::write(fd_, buf_.data() + done, length);
@@ -311,14 +321,15 @@ int TextWriter::HandOver(std::size_t n) {
     done += static_cast<std::size_t>(w);
     offset_ += static_cast<std::uint64_t>(w);
   }
-  buf_.erase(0, n);
+  std::memmove(buf_.data(), buf_.data() + n, used_ - n);
+  used_ -= n;
   return err;
 }
 
 void TextWriter::Close() {
   if (fd_ < 0) return;
   const int fd = fd_;
-  int err = HandOver(buf_.size());
+  int err = HandOver(used_);
   fd_ = -1;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));

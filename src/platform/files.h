@@ -100,6 +100,17 @@ class TextWriter {
   void Close();  // writes what is left, a last line without its end included
   bool IsOpen() const { return fd_ >= 0; }
   void Write(std::string_view text);
+  // Room for n more bytes at the end of the buffer, for a line formatted in place; Commit then
+  // takes the bytes up to `end` as Write would have taken them.
+  char* Reserve(std::size_t n) {
+    if (fd_ >= 0 && buf_.size() - used_ >= n) return buf_.data() + used_;
+    return ReserveMore(n);
+  }
+  void Commit(const char* end) {
+    const std::size_t start = used_;
+    used_ = static_cast<std::size_t>(end - buf_.data());
+    if (mode_ == Mode::WriteThrough || used_ >= kBuffer) Committed(start);
+  }
   void EndLine() { Write("\r\n"); }
   void WriteLine(std::string_view text) { Write(text); EndLine(); }
   // Hands every complete line to the system; a line still being written stays in the buffer.
@@ -109,11 +120,19 @@ class TextWriter {
  private:
   // Writes the first n bytes of the buffer and drops them; the errno of a failure, else 0.
   int HandOver(std::size_t n);
+  // Up to this much is buffered before the complete lines are written.
+  static constexpr std::size_t kBuffer = 1 << 16;
+  char* ReserveMore(std::size_t n);
+  // What Commit hands over: the buffer when it is full, a completed line when writing through.
+  void Committed(std::size_t start);
+  std::string_view Held() const { return {buf_.data(), used_}; }
   int fd_ = -1;
   std::uint64_t offset_ = 0;  // where the next byte lands (the file is appended to)
   Mode mode_ = Mode::Buffered;
   std::string name_;
-  std::string buf_;
+  // The buffer's first used_ bytes are held; the rest is room.
+  std::vector<char> buf_;
+  std::size_t used_ = 0;
 };
 
 // Closes a file it owns.

@@ -25,16 +25,32 @@ platform::TextWriter& Out(Program& p, int entry) { return p.reports.out[static_c
 
 const std::string& Name(const Program& p, int entry) { return p.reports.files[static_cast<std::size_t>(entry)].Name; }
 
+// Asked for every line: the separator of at most three characters is compared by hand.
 void TakeSeparator(Program& p) {
-  const std::string_view separator = std::string_view(p.settings.CsvSeparator).substr(0, 3);
-  if (p.reports.Separator != separator) p.reports.Separator.assign(separator);
+  const std::string& wanted = p.settings.CsvSeparator;
+  const std::size_t n = std::min<std::size_t>(wanted.size(), 3);
+  std::string& current = p.reports.Separator;
+  bool same = current.size() == n;
+  for (std::size_t i = 0; same && i < n; ++i) same = current[i] == wanted[i];
+  if (!same) current.assign(wanted, 0, n);
 }
+
+// The text of a number, formatted only when it differs from the one before.
+std::string_view CachedText(ReportFileSet::NumberCache& cache, std::int64_t value) {
+  if (cache.value != value) {
+    cache.text = NumberText(cache.buffer, value);
+    cache.value = value;
+  }
+  return cache.text;
+}
+
+std::string_view FrameNumberText(Program& p) { return CachedText(p.reports.FrameNumberText, p.frame.FrameNumber); }
+std::string_view FrameLengthText(Program& p) { return CachedText(p.reports.FrameLengthText, p.frame.FrameLength); }
 
 void WriteMacRecord(Program& p, int entry) {
   const DecodedFrame& d = p.decoded;
-  std::array<char, 24> number, length;
   WriteCsvLine(Out(p, entry), p.reports.Separator,
-               {NumberText(number, p.frame.FrameNumber), NumberText(length, p.frame.FrameLength), d.MAC_DestinText,
+               {FrameNumberText(p), FrameLengthText(p), d.MAC_DestinText,
                 " << ", d.MAC_SourceText, d.L3_Protocol});
 }
 
@@ -69,9 +85,8 @@ void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRec
   TextBuffer text;
   if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: IPX conversation pair <", Name(p, rf::kIpx1P), "> ..."}));
   TakeSeparator(p);
-  std::array<char, 24> number, length;
   WriteCsvLine(Out(p, rf::kIpx1P), p.reports.Separator,
-               {NumberText(number, p.frame.FrameNumber), NumberText(length, p.frame.FrameLength), d.IPX_DestinNetText, ":",
+               {FrameNumberText(p), FrameLengthText(p), d.IPX_DestinNetText, ":",
                 d.IPX_DestinNodeText, " << ", d.IPX_SourceNetText, ":", d.IPX_SourceNodeText, d.L3_Protocol,
                 d.L4_Protocol});
 }
@@ -87,9 +102,8 @@ void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameReco
   // IP texts hold at most 15 characters: the column's 16 always keep them whole.
   const std::string_view destination = arp ? d.ARP_TargetIpText : d.IP_DestinText;
   const std::string_view source = arp ? d.ARP_SenderIpText : d.IP_SourceText;
-  std::array<char, 24> number, length;
   WriteCsvLine(Out(p, rf::kIp1P), p.reports.Separator,
-               {NumberText(number, p.frame.FrameNumber), NumberText(length, p.frame.FrameLength), destination, " << ",
+               {FrameNumberText(p), FrameLengthText(p), destination, " << ",
                 source, d.L3_Protocol, arp ? std::string_view("?") : d.L4_Protocol});
 }
 

@@ -1,7 +1,9 @@
 // The report file set: the trace input, the event log and the fourteen CSV files.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 #include "core/settings.h"
@@ -24,6 +26,14 @@ struct ReportFileSet {
   // A trace file of the current run was Token Ring, so the run has hop counts to report even
   // when a later file of the run was Ethernet.
   bool TokenRingInRun = false;
+  // The texts of the last frame number and length written, kept for the other lines of the
+  // same frame; a text depends only on its number.
+  struct NumberCache {
+    std::int64_t value = -1;
+    std::array<char, 24> buffer{};
+    std::string_view text = "-1";
+  };
+  NumberCache FrameNumberText, FrameLengthText;
 };
 
 }  // namespace kv

@@ -2,12 +2,14 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/text.h"
 #include "platform/files.h"
 
 namespace kv::reports {
@@ -20,35 +22,34 @@ inline constexpr std::string_view kVersionLine = "Korvantel v1.13";
 inline constexpr std::string_view kBanner =
     "Korvantel v1.13 - LAN trace statistics, station and conversation reports";
 
-// One line: every field followed by the separator, the last one too, then CR LF.
+// One line: every field followed by the separator, the last one too, then CR LF. The line is
+// put together in the writer's buffer and handed over whole.
 template <typename Fields>
 void WriteFieldLine(platform::TextWriter& out, std::string_view separator, const Fields& fields) {
-  // Put together in place, CR LF included, and handed over at once: most lines are written once
-  // per frame. A line longer than the buffer goes over in pieces.
-  std::array<char, 512> line;
-  std::size_t n = 0;
-  const auto put = [&](std::string_view text) {
-    if (text.size() > line.size() - n) {
-      out.Write({line.data(), n});
-      n = 0;
-      if (text.size() > line.size()) {
-        out.Write(text);
-        return;
-      }
+  std::size_t size = 2;
+  for (const auto& field : fields) size += std::string_view(field).size() + separator.size();
+  char* at = out.Reserve(size);
+  if (separator.size() == 1) {
+    // The usual one-character separator: no length to ask.
+    const char c = separator[0];
+    for (const auto& field : fields) {
+      const std::string_view text(field);
+      CopyText(at, text);
+      at += text.size();
+      *at++ = c;
     }
-    if (text.size() > 8) {
-      std::memcpy(line.data() + n, text.data(), text.size());
-      n += text.size();
-    } else {
-      for (const char c : text) line[n++] = c;  // separators and short fields: no call
+  } else {
+    for (const auto& field : fields) {
+      const std::string_view text(field);
+      CopyText(at, text);
+      at += text.size();
+      CopyText(at, separator);
+      at += separator.size();
     }
-  };
-  for (const auto& field : fields) {
-    put(field);
-    put(separator);
   }
-  put("\r\n");
-  out.Write({line.data(), n});
+  at[0] = '\r';
+  at[1] = '\n';
+  out.Commit(at + 2);
 }
 
 inline void WriteCsvLine(platform::TextWriter& out, std::string_view separator,

@@ -69,31 +69,46 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, PairTable whi
   auto& table = set.table;
   auto& index = set.index;
   const PairTexts& m = set.m;
-  auto message = [&](std::string_view text) { PassingMessage(o, {text, dText, "> <", sText, ">"}); };
+  // Asked once: only a wait changes who watches, and none comes before the entry is made.
+  bool watching = o.Watching();
+  auto message = [&](std::string_view text) {
+    if (watching) StatusMessage(o, {text, dText, "> <", sText, ">"});
+  };
 
   // The pair is the first entry with B = S and A = D (rev=0) or B = D and A = S (rev=1); each
   // of the two orders is held by at most one entry, and when an entry holds both (S = D) rev=1
   // decides.
+  const std::uint64_t hash = PairHash(D, S);
   int number = 0;
+  PairEntry* found = nullptr;
   bool rev = false;
-  if (table.TableCount() > 0) {
+  if (!table.entries.empty()) {
     message(m.search);
     int forward = 0, reverse = 0;
-    index.ForEach(PairHash(D, S), [&](int n) {
-      const PairEntry& e = table[n];
-      if (e.B == S && e.A == D) forward = n;
-      if (e.B == D && e.A == S) reverse = n;
+    PairEntry *forwardEntry = nullptr, *reverseEntry = nullptr;
+    index.ForEach(hash, [&](int n) {
+      PairEntry& e = table[n];
+      if (e.B == S && e.A == D) {
+        forward = n;
+        forwardEntry = &e;
+      }
+      if (e.B == D && e.A == S) {
+        reverse = n;
+        reverseEntry = &e;
+      }
     });
     if (reverse != 0 && (forward == 0 || reverse <= forward)) {
       number = reverse;
+      found = reverseEntry;
       rev = true;
     } else {
       number = forward;
+      found = forwardEntry;
     }
   }
 
   if (number != 0) {
-    PairEntry& e = table[number];
+    PairEntry& e = *found;
     if (!m.useBeforeFound) message(m.found);
     message(rev ? m.use1 : m.use0);
     const bool holds = rev ? e.A == S && e.B == D : e.A == D && e.B == S;
@@ -115,6 +130,7 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, PairTable whi
   message(m.notFound);
   set.obtain(t, '+', o);
   if (!t.AllocOk) return;
+  watching = o.Watching();
   message(m.initNew);
   number = table.TableCount();
   PairEntry& e = table[number];
@@ -124,7 +140,7 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, PairTable whi
   e.FramesBtoA = 1;
   e.BytesAtoB = 0;
   e.BytesBtoA = f.FrameLength;
-  index.Insert(PairHash(e.A, e.B), number);
+  index.Insert(hash, number);  // the hash of A = D and B = S
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The station tables MAC_Addr, IPX_Addr and IP_Addr: frames and bytes per sending station.
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "stats/stats.h"
@@ -35,6 +37,19 @@ void Credit(StationEntry& e, std::int64_t bytes) {
   }
 }
 
+// Whether the entry holds the key: the ten key bytes compared as three words.
+bool SameKey(const StationEntry& e, const StationKey& k) {
+  std::uint32_t ea, ka, en, kn;
+  std::uint16_t eb, kb;
+  std::memcpy(&ea, e.Address.data(), 4);
+  std::memcpy(&ka, k.address.data(), 4);
+  std::memcpy(&eb, e.Address.data() + 4, 2);
+  std::memcpy(&kb, k.address.data() + 4, 2);
+  std::memcpy(&en, e.Network.data(), 4);
+  std::memcpy(&kn, k.network.data(), 4);
+  return ((ea ^ ka) | (eb ^ kb) | (en ^ kn)) == 0;
+}
+
 // The key's text in the messages, in up to three parts (IPX: network, ":", node).
 struct KeyText {
   std::string_view a{}, b{}, c{};
@@ -63,26 +78,33 @@ void StationLookUp(Tables& t, const FrameRecord& f, TableObserver& o, StationTab
   auto& table = set.table;
   auto& index = set.index;
   const StationTexts& m = set.m;
-  auto message = [&](std::string_view text) { PassingMessage(o, {text, keyText.a, keyText.b, keyText.c, ">"}); };
+  // Asked once: only a wait changes who watches, and none comes before the entry is made.
+  bool watching = o.Watching();
+  auto message = [&](std::string_view text) {
+    if (watching) StatusMessage(o, {text, keyText.a, keyText.b, keyText.c, ">"});
+  };
 
   const std::uint64_t hash = KeyHash(key);
-  const int* found = nullptr;
-  if (table.TableCount() > 0) {
+  StationEntry* found = nullptr;
+  if (!table.entries.empty()) {
     message(m.search);
-    found = index.Find(hash, [&](int number) {
-      const StationEntry& e = table[number];
-      return e.Address == key.address && e.Network == key.network;
+    index.Find(hash, [&](int number) {
+      StationEntry& e = table[number];
+      if (!SameKey(e, key)) return false;
+      found = &e;
+      return true;
     });
     if (which == StationTable::Mac) o.Step();
   }
   message(found ? m.found : m.notFound);
   if (found) {
     message(m.old);
-    Credit(table[*found], f.FrameLength);
+    Credit(*found, f.FrameLength);
     return;
   }
   set.obtain(t, '+', o);
   if (!t.AllocOk) return;
+  watching = o.Watching();
   message(m.initNew);
   const int number = table.TableCount();
   StationEntry& e = table[number];

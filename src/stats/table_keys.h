@@ -1,6 +1,7 @@
 // The keys the station and pair look-ups take from a frame, and their hashes in the indexes.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "decode/decoded_frame.h"
@@ -15,11 +16,14 @@ struct StationKey {
   Ip4 network{};
 };
 
+static_assert(sizeof(StationKey) == 10, "a station key has no padding");
+
+// The key's ten bytes read as two overlapping words.
 inline std::uint64_t KeyHash(const StationKey& k) {
-  std::uint64_t a = 0, n = 0;
-  for (std::uint8_t b : k.address) a = a << 8 | b;
-  for (std::uint8_t b : k.network) n = n << 8 | b;
-  return Mix(a ^ Mix(n + 0x9E3779B97F4A7C15ULL));
+  std::uint64_t head, tail;
+  std::memcpy(&head, &k, 8);
+  std::memcpy(&tail, reinterpret_cast<const char*>(&k) + 2, 8);
+  return Mix(head ^ Mix(tail + 0x9E3779B97F4A7C15ULL));
 }
 
 inline StationKey MacStationKey(const DecodedFrame& d) { return {d.MAC_Source, {}}; }
@@ -48,12 +52,12 @@ inline PairKey IpPairKey(const DecodedFrame& d) {
   return {{{}, d.IP_Destin, PairForm::Ip}, {{}, d.IP_Source, PairForm::Ip}};
 }
 
+// The side's eleven bytes (tables.h: no padding) read as two overlapping words.
 inline std::uint64_t SideHash(const PairSide& side) {
-  std::uint64_t bytes = static_cast<std::uint64_t>(side.Form);
-  for (std::uint8_t b : side.Node) bytes = bytes << 8 | b;
-  std::uint64_t net = 0;
-  for (std::uint8_t b : side.Network) net = net << 8 | b;
-  return Mix(kHashStart ^ Mix(bytes + 0x9E3779B97F4A7C15ULL) ^ net);
+  std::uint64_t head, tail;
+  std::memcpy(&head, &side, 8);
+  std::memcpy(&tail, reinterpret_cast<const char*>(&side) + 3, 8);
+  return Mix(kHashStart ^ Mix(head + 0x9E3779B97F4A7C15ULL) ^ tail);
 }
 
 // The same for both orders of the sides, so that one walk of the index finds a pair in either

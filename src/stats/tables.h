@@ -1,6 +1,7 @@
 // The seven statistics tables: station, pair and ARP entries in creation (ARP: sorted) order.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
@@ -43,8 +44,19 @@ struct PairSide {
   Mac Node{};
   Ip4 Network{};
   PairForm Form = PairForm::Unset;
-  friend bool operator==(const PairSide&, const PairSide&) = default;
+  friend bool operator==(const PairSide& a, const PairSide& b);
 };
+static_assert(sizeof(PairSide) == 11, "a pair side has no padding");
+
+// Member by member, which for eleven bytes without padding is two overlapping eight-byte words.
+inline bool operator==(const PairSide& a, const PairSide& b) {
+  std::uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, &a, 8);
+  std::memcpy(&a1, reinterpret_cast<const char*>(&a) + 3, 8);
+  std::memcpy(&b0, &b, 8);
+  std::memcpy(&b1, reinterpret_cast<const char*>(&b) + 3, 8);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
 
 // An unordered conversation pair, keyed by the addresses of the frame that created it.
 struct PairEntry {

@@ -70,7 +70,15 @@ bool RunScreen::EveryByte() const { return IsOn(p_.settings.ShowDebug); }
 bool RunScreen::Watching() const { return watching_; }
 
 void RunScreen::FoldStatuses() {
-  if (after_.set) before_ = after_;
+  if (after_.set) {
+    // Only the used part of the text is copied: a status line is short, its buffer is not.
+    std::copy_n(after_.text.data(), after_.size, before_.text.data());
+    before_.set = true;
+    before_.size = after_.size;
+    before_.colour = after_.colour;
+    before_.frameNumber = after_.frameNumber;
+    before_.marks = after_.marks;
+  }
   after_.set = false;
 }
 

@@ -47,7 +47,8 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
   void TraceDone() override;
 
  private:
-  // A status line put off: its text, colour and frame number, and the duplicate marks after it.
+  // A status line put off: its text, colour and frame number, and the duplicate marks after it
+  // (FoldStatuses copies each field by name).
   struct Status {
     bool set = false;
     std::array<char, 256> text;

@@ -34,6 +34,25 @@ TEST(FrameText, AddressForms) {
   EXPECT_EQ(NetText({0, 0, 0, 0}), "00000000");
 }
 
+TEST(FrameText, InlineFormsAgreeWithTheTextFormsForEveryOctet) {
+  for (int v = 0; v < 256; ++v) {
+    const auto b = static_cast<std::uint8_t>(v);
+    const auto c = static_cast<std::uint8_t>(255 - v);
+    const Ip4 ip{b, c, b, c};
+    const Mac mac{b, c, b, c, b, c};
+    IpText15 ipText;
+    MacText17 macText;
+    NetText8 netText;
+    AssignIpText(ipText, ip);
+    AssignMacText(macText, mac);
+    AssignNetText(netText, ip);
+    const std::string dotted = std::to_string(v) + "." + std::to_string(255 - v);
+    EXPECT_EQ(ipText.view(), dotted + "." + dotted) << v;
+    EXPECT_EQ(macText.view(), MacText(mac)) << v;
+    EXPECT_EQ(netText.view(), NetText(ip)) << v;
+  }
+}
+
 TEST(FrameText, TextBeforeComparesGrowingPrefixes) {
   const struct {
     const char* a;

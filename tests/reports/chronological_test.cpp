@@ -1,6 +1,7 @@
 // The chronological records: which files a frame reaches and the exact line it leaves in each.
 #include <gtest/gtest.h>
 
+#include "reports/report_lines.h"
 #include "reports/reports.h"
 #include "reports/report_test_support.h"
 #include "ui/bars.h"
@@ -41,6 +42,26 @@ void Apply(Program& p, const Frame& f) {
 }
 
 const Mac kAllOnes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+TEST(Chronological, AFieldLineHoldsEveryFieldWholeWhateverItsLength) {
+  TempDir dir;
+  platform::TextWriter out;
+  out.Open("F.CSV");
+  std::string expected;
+  // Fields of 0 to 80 characters, with separators of 0 to 3, and a line longer than any buffer.
+  for (std::size_t length = 0; length <= 80; ++length) {
+    const std::string field(length, static_cast<char>('a' + length % 26));
+    const std::string separator = std::string(";,|").substr(0, length % 4);
+    reports::WriteCsvLine(out, separator, {field, "<<", field});
+    expected += field + separator + "<<" + separator + field + separator + "\r\n";
+  }
+  const std::vector<std::string> wide(400, std::string(300, 'w'));
+  reports::WriteCsvLine(out, ";", wide);
+  for (const std::string& field : wide) expected += field + ";";
+  expected += "\r\n";
+  out.Close();
+  EXPECT_EQ(dir.Read("F.CSV"), expected);
+}
 
 TEST(Chronological, EachFrameReachesTheFilesItBelongsTo) {
   struct Row {

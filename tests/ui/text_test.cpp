@@ -1,6 +1,10 @@
 // Text helpers: upper case, number texts, two digits.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "core/address_text.h"
 #include "core/text.h"
 
@@ -27,6 +31,15 @@ TEST(Text, NumberAndCaseTexts) {
   EXPECT_EQ(UpperCase("\x82t\x81"), "\x82T\x81");  // accented letters stay
   EXPECT_EQ(HexByte(171), "AB");
   EXPECT_EQ(HexByte(0), "00");
+}
+
+TEST(Text, NumberTextIsTheDecimalText) {
+  const std::int64_t cases[] = {0, 7, 9, 10, 99, 100, 101, 999, 1000, 65535, 1234567, -1, -10, -100, -32768,
+                                INT64_MAX, INT64_MIN};
+  for (const std::int64_t n : cases) {
+    std::array<char, 24> buf;
+    EXPECT_EQ(NumberText(buf, n), std::to_string(n));
+  }
 }
 
 }  // namespace
