@@ -18,16 +18,8 @@ using kv::Ip4;
 using kv::Mac;
 
 // The table steps watched by nobody: what is left is the steps' own cost.
-class Unwatched final : public kv::stats::TableObserver, public kv::stats::DuplicateSink {
+class Unwatched final : public kv::stats::SilentTableObserver, public kv::stats::DuplicateSink {
  public:
-  void Stage(std::string_view, int) override {}
-  void Byte(int, std::uint8_t) override {}
-  void Step() override {}
-  void Marks() override {}
-  void Alarm() override {}
-  void Refused(std::string_view) override {}
-  void TableError(std::string_view) override {}
-  void ArpTableChanged() override {}
   void Record(const kv::stats::DuplicateEvent&) override {}
 };
 

@@ -11,24 +11,9 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-void AppendHex(std::string& out, std::uint8_t byte) {
-  out.push_back(kHexDigits[byte >> 4]);
-  out.push_back(kHexDigits[byte & 0x0F]);
-}
-
-void AppendDecimal(std::string& out, std::uint8_t byte) {
-  if (byte >= 100) out.push_back(static_cast<char>('0' + byte / 100));
-  if (byte >= 10) out.push_back(static_cast<char>('0' + byte / 10 % 10));
-  out.push_back(static_cast<char>('0' + byte % 10));
-}
-
 }  // namespace
 
-std::string HexByte(std::uint8_t byte) {
-  std::string text;
-  AppendHex(text, byte);
-  return text;
-}
+std::string HexByte(std::uint8_t byte) { return {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]}; }
 
 int Nibble(char letter, std::uint8_t byte) {
   switch (letter) {
@@ -38,35 +23,6 @@ int Nibble(char letter, std::uint8_t byte) {
     case 'l': return byte & 0x0F;
     default: return 0;
   }
-}
-
-void AppendOctet(std::string& out, AddressForm form, std::size_t index, std::uint8_t octet) {
-  switch (form) {
-    case AddressForm::Mac:
-      if (index != 0) out.push_back('-');
-      AppendHex(out, octet);
-      break;
-    case AddressForm::Ip:
-      if (index != 0) out.push_back('.');
-      AppendDecimal(out, octet);
-      break;
-    case AddressForm::Net: AppendHex(out, octet); break;
-  }
-}
-
-void AssignMacText(std::string& out, const Mac& octets) {
-  out.clear();
-  for (std::size_t i = 0; i < octets.size(); ++i) AppendOctet(out, AddressForm::Mac, i, octets[i]);
-}
-
-void AssignIpText(std::string& out, const Ip4& octets) {
-  out.clear();
-  for (std::size_t i = 0; i < octets.size(); ++i) AppendOctet(out, AddressForm::Ip, i, octets[i]);
-}
-
-void AssignNetText(std::string& out, const Ip4& octets) {
-  out.clear();
-  for (std::size_t i = 0; i < octets.size(); ++i) AppendOctet(out, AddressForm::Net, i, octets[i]);
 }
 
 namespace {
@@ -99,7 +55,7 @@ constexpr HexPairs kHexPairs;
 
 }  // namespace
 
-void AssignMacText(FixedText<17>& out, const Mac& octets) {
+void AssignMacText(MacText17& out, const Mac& octets) {
   char text[17];
   for (std::size_t i = 0; i < 6; ++i) {
     std::memcpy(text + 3 * i, kHexPairs.chars[octets[i]].data(), 2);
@@ -108,7 +64,7 @@ void AssignMacText(FixedText<17>& out, const Mac& octets) {
   out.assign_from_buffer(text, sizeof text);
 }
 
-void AssignIpText(FixedText<15>& out, const Ip4& octets) {
+void AssignIpText(IpText15& out, const Ip4& octets) {
   // Each octet is written with a dot after it in one four-byte move; the last dot is dropped.
   char text[16] = {};
   std::size_t n = 0;
@@ -120,28 +76,28 @@ void AssignIpText(FixedText<15>& out, const Ip4& octets) {
   out.assign_from_buffer(text, n - 1);
 }
 
-void AssignNetText(FixedText<8>& out, const Ip4& octets) {
+void AssignNetText(NetText8& out, const Ip4& octets) {
   char text[8];
   for (std::size_t i = 0; i < 4; ++i) std::memcpy(text + 2 * i, kHexPairs.chars[octets[i]].data(), 2);
   out.assign_from_buffer(text, sizeof text);
 }
 
 std::string MacText(const Mac& octets) {
-  std::string text;
+  MacText17 text;
   AssignMacText(text, octets);
-  return text;
+  return std::string(text.view());
 }
 
 std::string IpText(const Ip4& octets) {
-  std::string text;
+  IpText15 text;
   AssignIpText(text, octets);
-  return text;
+  return std::string(text.view());
 }
 
 std::string NetText(const Ip4& octets) {
-  std::string text;
+  NetText8 text;
   AssignNetText(text, octets);
-  return text;
+  return std::string(text.view());
 }
 
 bool TextBefore(std::string_view a, std::string_view b) {

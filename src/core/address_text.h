@@ -9,6 +9,12 @@
 
 namespace kv {
 
+// The text forms of addresses, kept inline: MAC form (17 characters), IP form (up to 15), IPX
+// network form (8).
+using MacText17 = FixedText<17>;
+using IpText15 = FixedText<15>;
+using NetText8 = FixedText<8>;
+
 // Two upper-case hexadecimal digits, high digit first (0 gives 00, 171 gives AB).
 std::string HexByte(std::uint8_t byte);
 // 'H' or 'h': the high four bits of the byte; 'L' or 'l': the low four bits; any other letter 0.
@@ -20,19 +26,11 @@ std::string MacText(const Mac& octets);
 std::string IpText(const Ip4& octets);
 // IPX network form: eight hexadecimal digits, e.g. 0000ABCD.
 std::string NetText(const Ip4& octets);
-// The same forms written into an existing text, reusing its storage.
-void AssignMacText(std::string& out, const Mac& octets);
-void AssignIpText(std::string& out, const Ip4& octets);
-void AssignNetText(std::string& out, const Ip4& octets);
-// The same forms into inline texts, from digit tables (every frame formats a dozen addresses).
-void AssignMacText(FixedText<17>& out, const Mac& octets);
-void AssignIpText(FixedText<15>& out, const Ip4& octets);
-void AssignNetText(FixedText<8>& out, const Ip4& octets);
-// One octet of a form appended to a text that holds the octets before it (index counts from 0),
-// for texts built octet by octet.
-enum class AddressForm { Mac, Ip, Net };
-void AppendOctet(std::string& out, AddressForm form, std::size_t index, std::uint8_t octet);
-
+// The same forms into inline texts, from digit tables (every frame formats a dozen addresses);
+// the texts above are made through these.
+void AssignMacText(MacText17& out, const Mac& octets);
+void AssignIpText(IpText15& out, const Ip4& octets);
+void AssignNetText(NetText8& out, const Ip4& octets);
 // Compares growing prefixes of a and b by character code; true as soon as a's prefix sorts first.
 // A text that is a prefix of the other gives false; an empty a against a non-empty b gives true.
 bool TextBefore(std::string_view a, std::string_view b);

@@ -6,16 +6,12 @@
 #include <string_view>
 
 #include "core/address.h"
+#include "core/address_text.h"
 #include "core/fixed_text.h"
 #include "core/values.h"
 
 namespace kv {
 
-// The text forms of addresses, kept inline: MAC form (17 characters), IP form (up to 15), IPX
-// network form (8).
-using MacText17 = FixedText<17>;
-using IpText15 = FixedText<15>;
-using NetText8 = FixedText<8>;
 
 // Every field decoded from the current frame; see ResetDecodedFrame for what a frame starts with.
 // Protocol and kind names are views into the decoders' name tables, or fixed-size texts.

@@ -48,8 +48,5 @@ bool IpAbove(const Tables& t, const DecodedFrame& d, int arpEntryNumber);
 
 // A status text put together from parts, in a colour of the screen's palette.
 void StatusMessage(Probe& probe, std::initializer_list<std::string_view> parts, int colour = 11);
-// The same for a text that only marks the way through a step: not put together when nobody can
-// see it.
-void PassingMessage(Probe& probe, std::initializer_list<std::string_view> parts);
 
 }  // namespace kv::stats

@@ -41,19 +41,6 @@ void Command(Tables& t, Table<Entry>& table, Index& index, std::string_view name
   }
 }
 
-// Releasing refuses nothing, so nobody needs to hear of it.
-class Unwatched final : public TableObserver {
- public:
-  void Stage(std::string_view, int) override {}
-  void Byte(int, std::uint8_t) override {}
-  void Step() override {}
-  void Marks() override {}
-  void Alarm() override {}
-  void Refused(std::string_view) override {}
-  void TableError(std::string_view) override {}
-  void ArpTableChanged() override {}
-};
-
 }  // namespace
 
 void Ptr_ADDR_MAC_(Tables& t, char c, TableObserver& o) { Command(t, t.MAC_Addr, t.MAC_AddrIndex, "Ptr_ADDR_MAC_()", c, o); }
@@ -77,7 +64,7 @@ void Ptr_ADDR_ARP_(Tables& t, char c, TableObserver& o) {
 }
 
 void ReleaseAllTables(Tables& t) {
-  Unwatched o;
+  SilentTableObserver o;  // releasing refuses nothing, so nobody needs to hear of it
   Ptr_ADDR_ARP_(t, '-', o);
   Ptr_ADDR_MAC_(t, '-', o);
   Ptr_MAC_2P_(t, '-', o);

@@ -25,6 +25,19 @@ class TableObserver : public virtual Probe {
   ~TableObserver() = default;
 };
 
+// A table observer that ignores everything, for table steps nobody watches.
+class SilentTableObserver : public TableObserver {
+ public:
+  void Stage(std::string_view, int) override {}
+  void Byte(int, std::uint8_t) override {}
+  void Step() override {}
+  void Marks() override {}
+  void Alarm() override {}
+  void Refused(std::string_view) override {}
+  void TableError(std::string_view) override {}
+  void ArpTableChanged() override {}
+};
+
 enum class DuplicateKind { Ip, Mac };
 
 // One duplicate address event: the frame's binding and the text of the stored address that

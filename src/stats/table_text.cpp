@@ -31,11 +31,3 @@ void StatusMessage(Probe& probe, std::initializer_list<std::string_view> parts, 
 }
 
 }  // namespace kv::stats
-
-namespace kv::stats {
-
-void PassingMessage(Probe& probe, std::initializer_list<std::string_view> parts) {
-  if (probe.Watching()) StatusMessage(probe, parts);
-}
-
-}  // namespace kv::stats
