@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/read_ahead.h"
+
 namespace kv::platform {
 namespace {
 
@@ -190,64 +192,114 @@ std::string ResolveName(std::string_view name) {
   return Join(dir, found.front().name);
 }
 
+ByteReader::ByteReader() = default;
+ByteReader::~ByteReader() { Close(); }
+
 void ByteReader::Open(const std::string& name) {
   Close();
   name_ = name;
   const std::string real = ResolveName(name);
-  file_ = std::fopen(real.c_str(), "rb");
-  if (!file_) RuntimeError(DosErrorForOpen(errno), name, std::strerror(errno));
-  buf_.resize(1 << 16);
-  pos_ = len_ = 0;
-  filled_ = 0;
+  fd_ = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) RuntimeError(DosErrorForOpen(errno), name, std::strerror(errno));
   struct stat st {};
-  size_ = fstat(fileno(file_), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const bool stated = fstat(fd_, &st) == 0;
+  size_ = stated ? static_cast<std::uint64_t>(st.st_size) : 0;
+  // A file that fills the ring is read ahead; a small one, a pipe or a device is read here.
+  if (stated && S_ISREG(st.st_mode) && size_ > ReadAhead::kBlockSize * ReadAhead::kBlocks)
+    ahead_ = std::make_unique<ReadAhead>(fd_);
+  else if (!buf_)
+    buf_ = AllocatePageBytes(kBuffer);
 }
 
 void ByteReader::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  ahead_.reset();  // before its file is closed
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  data_ = kNoBytes;
   pos_ = len_ = 0;
   filled_ = size_ = 0;
+  error_ = 0;
+  ended_ = false;
 }
 
-bool ByteReader::Fill() {
-  if (!file_) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
-  len_ = std::fread(buf_.data(), 1, buf_.size(), file_);
-  pos_ = 0;
+bool ByteReader::Refill() {
+  pos_ = len_ = 0;
+  if (ended_ || error_ != 0 || fd_ < 0) return false;
+  if (ahead_) {
+    const ReadAhead::Block b = ahead_->Next();
+    data_ = b.bytes ? b.bytes : kNoBytes;
+    len_ = b.size;
+    error_ = b.error;
+  } else {
+    data_ = buf_.get();
+    while (len_ < kBuffer) {
+      const ssize_t got = ::read(fd_, buf_.get() + len_, kBuffer - len_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error_ = errno;
+      if (got <= 0) break;
+      len_ += static_cast<std::size_t>(got);
+    }
+  }
+  if (len_ == 0 && error_ == 0) ended_ = true;
   filled_ += len_;
-  if (len_ == 0 && std::ferror(file_)) RuntimeError(ioerr::kDiskRead, name_, std::strerror(errno));
   return len_ > 0;
 }
 
-bool ByteReader::AtEnd() { return pos_ >= len_ && !Fill(); }
-
-std::uint8_t ByteReader::Next() {
-  if (pos_ >= len_ && !Fill()) RuntimeError(ioerr::kDiskRead, name_, "read past end of file");
-  return buf_[pos_++];
+bool ByteReader::Fill() {
+  if (fd_ < 0) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
+  if (Refill()) return true;
+  if (error_ != 0) RuntimeError(ioerr::kDiskRead, name_, std::strerror(error_));
+  return false;
 }
 
-std::size_t ByteReader::Read(std::uint8_t* dst, std::size_t n) {
+void ByteReader::PastEnd() { RuntimeError(ioerr::kDiskRead, name_, "read past end of file"); }
+
+std::span<const std::uint8_t> ByteReader::Peek() {
+  if (pos_ >= len_) Refill();
+  return Held();
+}
+
+std::size_t ByteReader::ReadOn(std::uint8_t* dst, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
     if (pos_ >= len_ && !Fill()) break;
     const std::size_t take = std::min(n - done, len_ - pos_);
-    std::memcpy(dst + done, buf_.data() + pos_, take);
+    std::memcpy(dst + done, data_ + pos_, take);
     pos_ += take;
     done += take;
   }
   return done;
 }
 
-namespace {
-constexpr std::size_t kPage = 4096;
-}  // namespace
+std::ptrdiff_t ByteReader::ReadQuietly(std::uint8_t* dst, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    if (pos_ >= len_ && !Refill()) {
+      if (done == 0 && error_ != 0) {
+        errno = error_;
+        return -1;
+      }
+      break;
+    }
+    const std::size_t take = std::min(n - done, len_ - pos_);
+    std::memcpy(dst + done, data_ + pos_, take);
+    pos_ += take;
+    done += take;
+  }
+  return static_cast<std::ptrdiff_t>(done);
+}
 
 TextWriter::~TextWriter() {
   if (fd_ < 0) return;
   // Destroyed while open (a program end by ESC or an error): the complete lines are kept; an
   // error can no longer be reported.
   const std::size_t end = Held().rfind('\n');
-  if (end != std::string_view::npos) HandOver(end + 1);
+  if (mode_ == Mode::WriteThrough) {
+    if (end != std::string_view::npos) HandOver(end + 1);
+  } else {
+    if (end != std::string_view::npos) behind_.HandOver(std::move(buf_), end + 1);
+    behind_.Wait();
+  }
   ::close(fd_);
 }
 
@@ -261,10 +313,12 @@ void TextWriter::Open(const std::string& name, Mode mode) {
     RuntimeError(err == ENOENT ? ioerr::kPathNotFound : DosErrorForOpen(err), name, std::strerror(err));
   }
   const off_t end = ::lseek(fd_, 0, SEEK_END);
-  offset_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+  file_ = AppendTarget{fd_, end > 0 ? static_cast<std::uint64_t>(end) : 0};
+  behind_.Start(file_);
   mode_ = mode;
   used_ = 0;
-  if (buf_.size() < kBuffer) buf_.resize(kBuffer);
+  if (buf_.size() < kCapacity) buf_ = behind_.Spare();
+  if (buf_.size() < kCapacity) buf_.resize(kCapacity);
 }
 
 char* TextWriter::ReserveMore(std::size_t n) {
@@ -273,10 +327,28 @@ char* TextWriter::ReserveMore(std::size_t n) {
   return buf_.data() + used_;
 }
 
+void TextWriter::TellFailure() {
+  if (const int err = behind_.Failure()) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
+}
+
 void TextWriter::Committed(std::size_t start) {
-  const bool lineDone =
-      mode_ == Mode::WriteThrough && std::memchr(buf_.data() + start, '\n', used_ - start) != nullptr;
-  if (lineDone || used_ >= kBuffer) Flush();
+  TellFailure();
+  if (mode_ == Mode::WriteThrough) {
+    if (std::memchr(buf_.data() + start, '\n', used_ - start) != nullptr || used_ >= kBuffer) Flush();
+    return;
+  }
+  const std::size_t end = Held().rfind('\n');
+  if (end != std::string_view::npos) PassOn(end + 1);
+}
+
+void TextWriter::PassOn(std::size_t n) {
+  std::vector<char> next = behind_.Spare();
+  const std::size_t rest = used_ - n;
+  if (next.size() < std::max(kCapacity, rest)) next.resize(std::max(kCapacity, rest));
+  std::memcpy(next.data(), buf_.data() + n, rest);
+  behind_.HandOver(std::move(buf_), n);
+  buf_ = std::move(next);
+  used_ = rest;
 }
 
 void TextWriter::Write(std::string_view text) {
@@ -288,39 +360,20 @@ void TextWriter::Write(std::string_view text) {
 void TextWriter::Flush() {
   if (fd_ < 0) return;
   const std::size_t end = Held().rfind('\n');
-  if (end == std::string_view::npos) return;
-  if (const int err = HandOver(end + 1)) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
+  if (mode_ == Mode::WriteThrough) {
+    if (end == std::string_view::npos) return;
+    if (const int err = HandOver(end + 1)) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
+    return;
+  }
+  if (end != std::string_view::npos && behind_.Failure() == 0) PassOn(end + 1);
+  behind_.Wait();
+  TellFailure();
 }
 
-// The kernel copies a write page by page and may stop between two pages when the process is
-// killed, so each write keeps inside one page of the file wherever a line end allows it: then a
-// write is either done whole or not at all.
+void TextWriter::WaitForWrites() { behind_.Wait(); }
+
 int TextWriter::HandOver(std::size_t n) {
-  const std::string_view held = Held();
-  std::size_t done = 0;
-  int err = 0;
-  while (done < n) {
-    std::size_t length = n - done;
-    const std::size_t room = kPage - offset_ % kPage;
-    if (length > room) {
-      const std::size_t end = held.rfind('\n', done + room - 1);
-      if (end != std::string_view::npos && end >= done) {
-        length = end + 1 - done;
-      } else {
-        // A line across the page boundary goes alone.
-        const std::size_t next = held.find('\n', done + room);
-        if (next != std::string_view::npos && next < n) length = next + 1 - done;
-      }
-    }
-    const ssize_t w = ::write(fd_, buf_.data() + done, length);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      err = w < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<std::size_t>(w);
-    offset_ += static_cast<std::uint64_t>(w);
-  }
+  const int err = WriteInPages(file_, buf_.data(), n);
   std::memmove(buf_.data(), buf_.data() + n, used_ - n);
   used_ -= n;
   return err;
@@ -329,7 +382,15 @@ int TextWriter::HandOver(std::size_t n) {
 void TextWriter::Close() {
   if (fd_ < 0) return;
   const int fd = fd_;
-  int err = HandOver(used_);
+  int err = 0;
+  if (mode_ == Mode::WriteThrough) {
+    err = HandOver(used_);
+  } else {
+    if (used_ > 0) behind_.HandOver(std::move(buf_), used_);
+    used_ = 0;
+    behind_.Wait();
+    err = behind_.Failure();
+  }
   fd_ = -1;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));

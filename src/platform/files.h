@@ -3,13 +3,19 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/read_ahead.h"
+#include "platform/write_behind.h"
+
 namespace kv::platform {
+
 
 // Ends the program with an exit code; thrown so that open files are flushed on the way out.
 struct ProgramExit {
@@ -57,38 +63,68 @@ std::string ResolveName(std::string_view name);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 std::uint32_t PackDosTime(std::time_t t);
 
-// Reads a file from its start in one pass through a buffer.
+// Reads a file from its start in one pass through a buffer. A large regular file is read ahead
+// by a thread of its own; a read that failed there is the run-time error when its bytes are due.
 class ByteReader {
  public:
-  ByteReader() = default;
+  ByteReader();
   ByteReader(const ByteReader&) = delete;
   ByteReader& operator=(const ByteReader&) = delete;
-  ~ByteReader() { Close(); }
+  ~ByteReader();
   void Open(const std::string& name);  // run-time error when it cannot be opened
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
-  bool AtEnd();  // no byte left
-  std::uint8_t Next();  // precondition: !AtEnd()
+  bool IsOpen() const { return fd_ >= 0; }
+  bool AtEnd() { return pos_ >= len_ && !Fill(); }  // no byte left
+  std::uint8_t Next() {  // precondition: !AtEnd()
+    if (pos_ >= len_ && !Fill()) PastEnd();
+    return data_[pos_++];
+  }
   // Reads up to n bytes into dst; returns how many were read.
-  std::size_t Read(std::uint8_t* dst, std::size_t n);
+  std::size_t Read(std::uint8_t* dst, std::size_t n) {
+    if (len_ - pos_ < n) return ReadOn(dst, n);
+    std::memcpy(dst, data_ + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  // The bytes at hand, not yet delivered (maybe none); Skip takes n of them as read.
+  std::span<const std::uint8_t> Held() const { return {data_ + pos_, len_ - pos_}; }
+  void Skip(std::size_t n) { pos_ += n; }
+  // The next bytes without taking them, read in when none are at hand; empty at the end. A read
+  // that fails here is the run-time error at the next read that needs more bytes.
+  std::span<const std::uint8_t> Peek();
+  // As Read, but a failed read gives -1 with errno set instead of the run-time error.
+  std::ptrdiff_t ReadQuietly(std::uint8_t* dst, std::size_t n);
   const std::string& Name() const { return name_; }
   // Bytes delivered so far, and the file's size when it was opened.
   std::uint64_t Position() const { return filled_ - (len_ - pos_); }
   std::uint64_t Size() const { return size_; }
 
  private:
+  // Brings in the next bytes; false at the end. A failed read is the run-time error.
   bool Fill();
-  std::FILE* file_ = nullptr;
+  // Brings in the next bytes; false at the end or when a read failed (kept in error_).
+  bool Refill();
+  std::size_t ReadOn(std::uint8_t* dst, std::size_t n);
+  [[noreturn]] void PastEnd();
+  int fd_ = -1;
   std::string name_;
-  std::vector<std::uint8_t> buf_;
+  static constexpr std::size_t kBuffer = 1 << 16;
+  std::unique_ptr<ReadAhead> ahead_;  // a large regular file; else read here into buf_
+  PageBytes buf_;
+  static constexpr std::uint8_t kNoBytes[1] = {};
+  const std::uint8_t* data_ = kNoBytes;  // the bytes at hand: data_[pos_] to data_[len_ - 1]
   std::size_t pos_ = 0, len_ = 0;
   std::uint64_t filled_ = 0, size_ = 0;
+  int error_ = 0;      // a failed read, not yet told
+  bool ended_ = false;  // the end was read
 };
 
 // Appends text to a file; bytes are written as given (code page 437). Lines are buffered and
 // handed to the system whole, so a file never ends inside a line, whenever the program ends;
-// write-through hands each line over as soon as it is complete. Every failure of open, write or
-// close is the run-time error, never a silent loss.
+// write-through hands each line over as soon as it is complete, on the caller's thread. A full
+// buffer is written by the background writer while the caller fills the next one. Every failure
+// of open, write or close is the run-time error, never a silent loss: a failed background write
+// is told at the next Commit, Flush or Close, and nothing is written to the file after it.
 class TextWriter {
  public:
   enum class Mode : std::uint8_t { Buffered, WriteThrough };
@@ -97,7 +133,8 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
   ~TextWriter();
   void Open(const std::string& name, Mode mode = Mode::Buffered);  // appends; creates a missing file
-  void Close();  // writes what is left, a last line without its end included
+  // Writes what is left, a last line without its end included, and returns when all is written.
+  void Close();
   bool IsOpen() const { return fd_ >= 0; }
   void Write(std::string_view text);
   // Room for n more bytes at the end of the buffer, for a line formatted in place; Commit then
@@ -109,30 +146,42 @@ class TextWriter {
   void Commit(const char* end) {
     const std::size_t start = used_;
     used_ = static_cast<std::size_t>(end - buf_.data());
-    if (mode_ == Mode::WriteThrough || used_ >= kBuffer) Committed(start);
+    if (mode_ == Mode::WriteThrough || used_ >= kBuffer || behind_.Failure() != 0) Committed(start);
   }
   void EndLine() { Write("\r\n"); }
   void WriteLine(std::string_view text) { Write(text); EndLine(); }
-  // Hands every complete line to the system; a line still being written stays in the buffer.
+  // Hands every complete line to the system and returns when they are written; a line still
+  // being written stays in the buffer.
   void Flush();
+  // Returns when everything handed over so far is written, without handing over more.
+  void WaitForWrites();
   const std::string& Name() const { return name_; }
 
  private:
-  // Writes the first n bytes of the buffer and drops them; the errno of a failure, else 0.
+  // Write-through: writes the first n bytes of the buffer and drops them; the errno of a
+  // failure, else 0.
   int HandOver(std::size_t n);
-  // Up to this much is buffered before the complete lines are written.
-  static constexpr std::size_t kBuffer = 1 << 16;
+  // Buffered: hands the first n bytes to the background writer and goes on in another buffer
+  // with the rest.
+  void PassOn(std::size_t n);
+  // The run-time error for a failed background write, if there was one.
+  void TellFailure();
+  // Up to this much is buffered before the complete lines are written; a buffer has room for the
+  // line that fills it beyond that.
+  static constexpr std::size_t kBuffer = 1 << 16, kCapacity = kBuffer + 4096;
   char* ReserveMore(std::size_t n);
-  // What Commit hands over: the buffer when it is full, a completed line when writing through.
+  // What Commit hands over: the buffer when it is full, a completed line when writing through;
+  // and a failed background write.
   void Committed(std::size_t start);
   std::string_view Held() const { return {buf_.data(), used_}; }
   int fd_ = -1;
-  std::uint64_t offset_ = 0;  // where the next byte lands (the file is appended to)
+  AppendTarget file_;  // write-through: the file and where its next byte lands
   Mode mode_ = Mode::Buffered;
   std::string name_;
   // The buffer's first used_ bytes are held; the rest is room.
   std::vector<char> buf_;
   std::size_t used_ = 0;
+  WriteBehind behind_;  // buffered: the buffers on their way to the file
 };
 
 // Closes a file it owns.

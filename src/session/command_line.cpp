@@ -23,11 +23,7 @@ bool IsSwitch(const std::string& arg) {
 
 // An existing file that is a trace by its extension or a capture by its magic number.
 bool IsTraceFile(const std::string& name) {
-  if (ui::IsTraceFileName(name)) return true;
-  std::FILE* capture = trace::OpenIfCapture(name);
-  if (!capture) return false;
-  std::fclose(capture);
-  return true;
+  return ui::IsTraceFileName(name) || trace::IsCaptureFile(name);
 }
 
 // A table capacity: digits only, from 64 to 4194304; anything else leaves the capacity as it was.

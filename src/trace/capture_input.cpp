@@ -2,7 +2,11 @@
 #include "trace/capture_input.h"
 
 #include <pcap/pcap.h>
-#include <sys/stat.h>
+#include <stdio_ext.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <array>
@@ -38,40 +42,51 @@ void ShowProblem(TraceInput& in, TraceObserver& o, std::string_view reason) {
   o.Problem(in.name + ": " + std::string(reason));
 }
 
-}  // namespace
+constexpr std::size_t kStreamBuffer = 64 << 10;
 
-std::FILE* OpenIfCapture(const std::string& name) {
-  std::FILE* file = std::fopen(platform::ResolveName(name).c_str(), "rb");
-  if (!file) return nullptr;
-  std::uint8_t first[4];
-  if (std::fread(first, 1, sizeof first, file) == sizeof first) {
-    const std::uint32_t magic =
-        static_cast<std::uint32_t>(first[0]) << 24 | first[1] << 16 | first[2] << 8 | first[3];
-    if (std::find(std::begin(kCaptureMagics), std::end(kCaptureMagics), magic) != std::end(kCaptureMagics)) {
-      std::rewind(file);
-      return file;
-    }
-  }
-  std::fclose(file);
-  return nullptr;
+ssize_t ReadForLibpcap(void* reader, char* buf, std::size_t n) {
+  return static_cast<platform::ByteReader*>(reader)->ReadQuietly(reinterpret_cast<std::uint8_t*>(buf), n);
 }
 
-void OpenCapture(TraceInput& in, FrameRecord& f, std::FILE* file, TraceObserver& o) {
+}  // namespace
+
+bool IsCaptureStart(std::span<const std::uint8_t> first) {
+  if (first.size() < 4) return false;
+  const std::uint32_t magic = static_cast<std::uint32_t>(first[0]) << 24 | first[1] << 16 | first[2] << 8 | first[3];
+  return std::find(std::begin(kCaptureMagics), std::end(kCaptureMagics), magic) != std::end(kCaptureMagics);
+}
+
+bool IsCaptureFile(const std::string& name) {
+  std::FILE* file = std::fopen(platform::ResolveName(name).c_str(), "rb");
+  if (!file) return false;
+  std::uint8_t first[4];
+  const bool capture = std::fread(first, 1, sizeof first, file) == sizeof first && IsCaptureStart(first);
+  std::fclose(file);
+  return capture;
+}
+
+void OpenCapture(TraceInput& in, FrameRecord& f, TraceObserver& o) {
   in.capture = true;
   in.aheadHeader = nullptr;
   in.aheadBytes = nullptr;
   in.captureEnded = false;
   in.linkType = -1;
-  in.captureFile = nullptr;
-  struct stat st {};
-  in.captureSize = fstat(fileno(file), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   // A packet has no LANdecoder record header; no earlier file's header bytes are left in it.
   f.RecordHeader.fill(0);
-  std::uint8_t first[4] = {};
-  const bool ng = std::fread(first, 1, sizeof first, file) == sizeof first && first[0] == 0x0A && first[1] == 0x0D &&
-                  first[2] == 0x0D && first[3] == 0x0A;
-  std::rewind(file);
+  const std::span<const std::uint8_t> first = in.reader.Peek();
+  const bool ng = first.size() >= 4 && first[0] == 0x0A && first[1] == 0x0D && first[2] == 0x0D && first[3] == 0x0A;
   in.format = ng ? TraceFormat::Pcapng : TraceFormat::Pcap;
+  // libpcap reads through stdio: here a stream over the reader (its reads never wait for the
+  // system), with a buffer that stays in the cache, and without stdio's lock, as only this thread
+  // reads it. (Unbuffered, stdio would take a stream of its own kind byte by byte.)
+  std::FILE* file = fopencookie(&in.reader, "rb", cookie_io_functions_t{ReadForLibpcap, nullptr, nullptr, nullptr});
+  if (!file) {
+    in.captureEnded = true;
+    ShowProblem(in, o, std::strerror(errno));
+    return;
+  }
+  std::setvbuf(file, nullptr, _IOFBF, kStreamBuffer);
+  __fsetlocking(file, FSETLOCKING_BYCALLER);
   char error[PCAP_ERRBUF_SIZE] = "";
   // Nanosecond time stamps: exact for the captures that have them, and for the others too.
   in.pcap.Reset(pcap_fopen_offline_with_tstamp_precision(file, PCAP_TSTAMP_PRECISION_NANO, error));
@@ -83,17 +98,16 @@ void OpenCapture(TraceInput& in, FrameRecord& f, std::FILE* file, TraceObserver&
   }
   in.linkType = pcap_datalink(in.pcap.get());
   in.dataLink = in.linkType;
-  in.captureFile = file;
 }
 
 void CloseCapture(TraceInput& in) {
-  in.pcap.Reset();
+  in.pcap.Reset();  // before the reader it reads from
+  in.reader.Close();
   in.capture = false;
   in.aheadHeader = nullptr;
   in.aheadBytes = nullptr;
   in.captureEnded = false;
   in.linkType = -1;
-  in.captureFile = nullptr;
 }
 
 bool CaptureAtEnd(TraceInput& in) {

@@ -1,6 +1,7 @@
 // Capture files of the pcap family (pcap, pcapng) read through libpcap, one packet per frame record.
 #pragma once
-#include <cstdio>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/frame_record.h"
@@ -10,12 +11,13 @@
 
 namespace kv::trace {
 
-// The file, opened at its start, when its first bytes are a pcap or pcapng magic number;
-// nullptr for any other file and for a file that cannot be opened.
-std::FILE* OpenIfCapture(const std::string& name);
-// Makes the capture file the trace input; libpcap takes the file over. A file libpcap cannot
-// read is a problem told to the observer, and gives no frame.
-void OpenCapture(TraceInput& in, FrameRecord& f, std::FILE* file, TraceObserver& o);
+// The file's first bytes are a pcap or pcapng magic number (false for a file that cannot be read).
+bool IsCaptureFile(const std::string& name);
+// The bytes are the start of a file of the pcap family.
+bool IsCaptureStart(std::span<const std::uint8_t> first);
+// Makes the file open in the trace input's reader, at its start, a capture read through libpcap.
+// A file libpcap cannot read is a problem told to the observer, and gives no frame.
+void OpenCapture(TraceInput& in, FrameRecord& f, TraceObserver& o);
 void CloseCapture(TraceInput& in);
 // No further packet; reads the next one ahead to find out.
 bool CaptureAtEnd(TraceInput& in);

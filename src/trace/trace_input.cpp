@@ -4,6 +4,8 @@
 #include "trace/trace_input.h"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 
 #include "core/address_text.h"
 #include "trace/capture_input.h"
@@ -85,6 +87,26 @@ bool ReadRecord(TraceInput& in, FrameRecord& f, LanKind lan, bool slow, TraceObs
   return got == want;
 }
 
+// ReadRecord for a frame loop that reads without debug mode and shows no passing stage: a record
+// that lies whole in the reader's buffer is copied out of it at once. False when it does not.
+bool TakeWholeRecord(TraceInput& in, FrameRecord& f, LanKind lan) {
+  const bool tok = lan == LanKind::TokenRing;
+  const std::size_t headerLength = tok ? 28 : 30;
+  const std::span<const std::uint8_t> held = in.reader.Held();
+  if (held.size() <= headerLength) return false;
+  const std::uint8_t* const record = held.data();
+  const std::int32_t slice = Signed16(record[2], record[3]) - (tok ? 22 : 24);
+  const std::size_t want = slice > 0 ? static_cast<std::size_t>(slice) : 1;
+  if (held.size() - headerLength < want) return false;
+  std::memcpy(f.RecordHeader.data(), record, headerLength);
+  std::memcpy(f.FrameBytes.data(), record + headerLength, std::min<std::size_t>(want, kFrameBytesSize));
+  in.reader.Skip(headerLength + want);
+  ++f.FrameNumber;
+  f.FrameLength = Signed16(record[headerLength - 2], record[headerLength - 1]);
+  f.SliceLength = slice;
+  return true;
+}
+
 }  // namespace
 
 std::string_view FrameLengthText(TextBuffer& buf, std::int32_t frameLength, std::uint8_t first, std::uint8_t second) {
@@ -104,11 +126,9 @@ void OpenTraceInput(TraceInput& in, TraceFile& current, FrameRecord& f, TraceObs
   in.bytes = 0;
   in.timed = false;
   in.firstTime = in.lastTime = 0;
+  in.reader.Open(current.Name);
   // A pcap or pcapng magic number makes a capture file, whatever the file's name.
-  if (std::FILE* capture = OpenIfCapture(current.Name))
-    OpenCapture(in, f, capture, o);
-  else
-    in.reader.Open(current.Name);
+  if (IsCaptureStart(in.reader.Peek())) OpenCapture(in, f, o);
   current.Mark = FileState::On;
 }
 
@@ -120,8 +140,6 @@ void CloseTraceInput(TraceInput& in, TraceFile& current) {
     in.reader.Close();
   current.Mark = FileState::Off;
 }
-
-bool TraceInputAtEnd(TraceInput& in) { return in.capture ? CaptureAtEnd(in) : in.reader.AtEnd(); }
 
 void ReadTraceHeader(TraceInput& in, LanKind& lan, Switch debug, TraceObserver& o) {
   if (IsOn(debug)) o.HeaderStart();
@@ -136,6 +154,8 @@ bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, 
   bool read = false;
   if (in.capture) {
     read = ReadCaptureRecord(in, f, debug, o);
+  } else if (!IsOn(debug) && LayoutOf(lan).known && !o.Watching() && TakeWholeRecord(in, f, lan)) {
+    read = true;
   } else {
     const bool slow = IsOn(debug);
     Passing(o, "Reading: Frame Header");
@@ -156,17 +176,7 @@ bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, 
 }
 
 double TraceInputShare(const TraceInput& in) {
-  std::uint64_t position = 0, size = 0;
-  if (in.capture) {
-    if (in.captureFile) {
-      const long at = std::ftell(in.captureFile);
-      position = at > 0 ? static_cast<std::uint64_t>(at) : 0;
-    }
-    size = in.captureSize;
-  } else {
-    position = in.reader.Position();
-    size = in.reader.Size();
-  }
+  const std::uint64_t position = in.reader.Position(), size = in.reader.Size();
   return size == 0 ? 1.0 : std::min(1.0, static_cast<double>(position) / static_cast<double>(size));
 }
 

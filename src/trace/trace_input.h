@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/values.h"
+#include "trace/capture_input.h"
 #include "trace/trace_observer.h"
 #include "trace/trace_source.h"
 
@@ -21,7 +22,7 @@ std::string_view FrameLengthText(TextBuffer& buf, std::int32_t frameLength, std:
 void OpenTraceInput(TraceInput& in, TraceFile& current, FrameRecord& f, TraceObserver& o);
 void CloseTraceInput(TraceInput& in, TraceFile& current);
 // The trace input has no byte left (a capture file: no packet left).
-bool TraceInputAtEnd(TraceInput& in);
+inline bool TraceInputAtEnd(TraceInput& in) { return in.capture ? CaptureAtEnd(in) : in.reader.AtEnd(); }
 // The file header: the LAN kind. With debug on the bytes are read one by one, ESC checked after each.
 void ReadTraceHeader(TraceInput& in, LanKind& lan, Switch debug, TraceObserver& o);
 // True when FrameRecord holds a frame to decode; false at the end of the trace.

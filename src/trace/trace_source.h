@@ -39,10 +39,10 @@ class CaptureHandle {
 
 struct TraceInput {
   std::string name;  // as the run names it, for messages
-  // A LANdecoder trace is read through the byte reader.
+  // The file, read ahead. A LANdecoder trace is read from it directly.
   platform::ByteReader reader;
 
-  // A capture file of the pcap family is read through libpcap instead.
+  // A capture file of the pcap family is read through libpcap, which reads from the reader.
   bool capture = false;
   CaptureHandle pcap;  // empty when libpcap could not open the file
   int linkType = -1;
@@ -51,8 +51,6 @@ struct TraceInput {
   const std::uint8_t* aheadBytes = nullptr;
   // No further packet: end of file, a capture cut short, or a link type without a record layout.
   bool captureEnded = false;
-  std::FILE* captureFile = nullptr;  // the file libpcap reads, for its position
-  std::uint64_t captureSize = 0;
 
   // What the reader found in the file being read (kept after it is closed, until the next opens):
   std::int64_t frames = 0;  // whole frame records read

@@ -79,6 +79,7 @@ TEST(Files, WriterHandsOnlyWholeLinesToTheSystem) {
   }
   w.Write("half;");
   w.Write(line);
+  w.WaitForWrites();  // the background writer has the lines handed over
   const std::string onDisk = d.Read("K.CSV");
   ASSERT_FALSE(onDisk.empty()) << "nothing handed over at 64 KiB";
   EXPECT_EQ(onDisk.substr(onDisk.size() - 2), "\r\n");

@@ -1,0 +1,55 @@
+// Report lines written behind the frame loop: a text writer's full buffers go to one background
+// thread, which writes them to their files in the order they were handed over.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kv::platform {
+
+// An open file that is appended to, and where its next byte lands.
+struct AppendTarget {
+  int fd = -1;
+  std::uint64_t offset = 0;
+};
+
+// Writes n bytes to the file. The kernel copies a write page by page and may stop between two
+// pages when the process is killed, so each write keeps inside one 4 KiB page of the file
+// wherever a line end allows it: then a write is either done whole or not at all. Returns the
+// errno of a failure, else 0.
+int WriteInPages(AppendTarget& file, const char* bytes, std::size_t n);
+
+class WriterThread;
+
+// One file's side of the background writer: the buffers on their way, the ones written and free
+// again, and the first failure.
+class WriteBehind {
+ public:
+  WriteBehind() = default;
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+  ~WriteBehind() { Wait(); }
+  // The file that what is handed over from now on goes to; nothing may be on its way.
+  void Start(AppendTarget file);
+  // A written buffer to fill again, or an empty one when none is free.
+  std::vector<char> Spare();
+  // Hands over the buffer to have its first n bytes written. Waits only while this file has
+  // kOnTheirWay buffers not yet written.
+  void HandOver(std::vector<char>&& buffer, std::size_t n);
+  // Returns when everything handed over is written (or dropped after a failure).
+  void Wait();
+  // The errno of a write that failed; 0 while none did. Nothing is written after a failure.
+  int Failure() const { return failure_.load(std::memory_order_relaxed); }
+
+ private:
+  friend class WriterThread;
+  static constexpr int kOnTheirWay = 8;
+  AppendTarget file_;  // the writer thread's while buffers are on their way
+  std::atomic<int> failure_{0};
+  // Under the writer thread's lock:
+  int onTheirWay_ = 0;
+  std::vector<std::vector<char>> spare_;
+};
+
+}  // namespace kv::platform
