@@ -48,6 +48,16 @@ ssize_t ReadForLibpcap(void* reader, char* buf, std::size_t n) {
   return static_cast<platform::ByteReader*>(reader)->ReadQuietly(reinterpret_cast<std::uint8_t*>(buf), n);
 }
 
+// Only where the stream stands can be asked (ftell, for the share read); it cannot be moved.
+int PositionForLibpcap(void* reader, off64_t* offset, int whence) {
+  if (whence != SEEK_CUR || *offset != 0) {
+    errno = ESPIPE;
+    return -1;
+  }
+  *offset = static_cast<off64_t>(static_cast<platform::ByteReader*>(reader)->Position());
+  return 0;
+}
+
 }  // namespace
 
 bool IsCaptureStart(std::span<const std::uint8_t> first) {
@@ -71,6 +81,7 @@ void OpenCapture(TraceInput& in, FrameRecord& f, TraceObserver& o) {
   in.aheadBytes = nullptr;
   in.captureEnded = false;
   in.linkType = -1;
+  in.captureFile = nullptr;
   // A packet has no LANdecoder record header; no earlier file's header bytes are left in it.
   f.RecordHeader.fill(0);
   const std::span<const std::uint8_t> first = in.reader.Peek();
@@ -79,7 +90,7 @@ void OpenCapture(TraceInput& in, FrameRecord& f, TraceObserver& o) {
   // libpcap reads through stdio: here a stream over the reader (its reads never wait for the
   // system), with a buffer that stays in the cache, and without stdio's lock, as only this thread
   // reads it. (Unbuffered, stdio would take a stream of its own kind byte by byte.)
-  std::FILE* file = fopencookie(&in.reader, "rb", cookie_io_functions_t{ReadForLibpcap, nullptr, nullptr, nullptr});
+  std::FILE* file = fopencookie(&in.reader, "rb", cookie_io_functions_t{ReadForLibpcap, nullptr, PositionForLibpcap, nullptr});
   if (!file) {
     in.captureEnded = true;
     ShowProblem(in, o, std::strerror(errno));
@@ -98,6 +109,7 @@ void OpenCapture(TraceInput& in, FrameRecord& f, TraceObserver& o) {
   }
   in.linkType = pcap_datalink(in.pcap.get());
   in.dataLink = in.linkType;
+  in.captureFile = file;
 }
 
 void CloseCapture(TraceInput& in) {
@@ -108,6 +120,7 @@ void CloseCapture(TraceInput& in) {
   in.aheadBytes = nullptr;
   in.captureEnded = false;
   in.linkType = -1;
+  in.captureFile = nullptr;
 }
 
 bool CaptureAtEnd(TraceInput& in) {
@@ -150,32 +163,36 @@ std::string LinkTypeName(int linkType) {
 }
 
 bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserver& o) {
-  Passing(o, "Reading: Frame Header");
+  // Without debug mode and with nobody watching the passing stages, they are not asked about.
+  const bool watched = IsOn(debug) || o.Watching();
+  if (watched) Passing(o, "Reading: Frame Header");
   if (CaptureAtEnd(in)) return false;
-  const std::uint32_t captured = in.aheadHeader->caplen;
-  const std::uint32_t onWire = in.aheadHeader->len;
+  const pcap_pkthdr& header = *in.aheadHeader;
+  const std::uint32_t captured = header.caplen;
   const std::uint8_t* bytes = in.aheadBytes;
   // tv_usec holds nanoseconds: the file was opened with nanosecond precision. A damaged or far
   // time stamp is held to what nanoseconds since 1970 can count (up to the year 2262), so the
   // sums below cannot overflow.
   constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max() / 1000000000 - 5;
-  const std::int64_t second = std::clamp<std::int64_t>(in.aheadHeader->ts.tv_sec, 0, kLastSecond);
-  const std::int64_t nanosecond = std::clamp<std::int64_t>(in.aheadHeader->ts.tv_usec, 0, 4294967295);
+  const std::int64_t second = std::clamp<std::int64_t>(header.ts.tv_sec, 0, kLastSecond);
+  const std::int64_t nanosecond = std::clamp<std::int64_t>(header.ts.tv_usec, 0, 4294967295);
   const std::int64_t time = second * 1000000000 + nanosecond;
   if (!in.timed) in.firstTime = time;
   in.lastTime = time;
   in.timed = true;
+  ++f.FrameNumber;
+  f.FrameLength = ToInt32(header.len);
+  f.SliceLength = ToInt32(captured);
   in.aheadHeader = nullptr;
   in.aheadBytes = nullptr;
   o.Step();
-  ++f.FrameNumber;
-  f.FrameLength = ToInt32(onWire);
-  f.SliceLength = ToInt32(captured);
-  TextBuffer text;
-  // In place of a stored length the digits show the captured length's two low bytes, low first.
-  if (o.Watching()) o.Stage(FrameLengthText(text, f.FrameLength, static_cast<std::uint8_t>(captured & 0xFF),
-                          static_cast<std::uint8_t>(captured >> 8 & 0xFF)));
-  Passing(o, "Reading: Frame Contents");
+  if (watched) {
+    TextBuffer text;
+    // In place of a stored length the digits show the captured length's two low bytes, low first.
+    if (o.Watching()) o.Stage(FrameLengthText(text, f.FrameLength, static_cast<std::uint8_t>(captured & 0xFF),
+                            static_cast<std::uint8_t>(captured >> 8 & 0xFF)));
+    Passing(o, "Reading: Frame Contents");
+  }
   // Bytes past the 2040 the buffer holds are dropped; SliceLength keeps the captured length.
   std::copy_n(bytes, std::min<std::size_t>(captured, kFrameBytesSize), f.FrameBytes.data());
   if (IsOn(debug)) {

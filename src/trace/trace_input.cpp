@@ -98,8 +98,12 @@ bool TakeWholeRecord(TraceInput& in, FrameRecord& f, LanKind lan) {
   const std::int32_t slice = Signed16(record[2], record[3]) - (tok ? 22 : 24);
   const std::size_t want = slice > 0 ? static_cast<std::size_t>(slice) : 1;
   if (held.size() - headerLength < want) return false;
-  std::memcpy(f.RecordHeader.data(), record, headerLength);
-  std::memcpy(f.FrameBytes.data(), record + headerLength, std::min<std::size_t>(want, kFrameBytesSize));
+  // Fixed lengths: copied without a call.
+  if (tok)
+    std::memcpy(f.RecordHeader.data(), record, 28);
+  else
+    std::memcpy(f.RecordHeader.data(), record, 30);
+  std::copy_n(record + headerLength, std::min<std::size_t>(want, kFrameBytesSize), f.FrameBytes.data());
   in.reader.Skip(headerLength + want);
   ++f.FrameNumber;
   f.FrameLength = Signed16(record[headerLength - 2], record[headerLength - 1]);
@@ -176,7 +180,10 @@ bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, 
 }
 
 double TraceInputShare(const TraceInput& in) {
-  const std::uint64_t position = in.reader.Position(), size = in.reader.Size();
+  // libpcap's stream holds bytes the reader has delivered and libpcap has not read yet.
+  const long streamAt = in.captureFile ? std::ftell(in.captureFile) : -1;
+  const std::uint64_t position = streamAt >= 0 ? static_cast<std::uint64_t>(streamAt) : in.reader.Position();
+  const std::uint64_t size = in.reader.Size();
   return size == 0 ? 1.0 : std::min(1.0, static_cast<double>(position) / static_cast<double>(size));
 }
 

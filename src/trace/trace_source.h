@@ -51,6 +51,7 @@ struct TraceInput {
   const std::uint8_t* aheadBytes = nullptr;
   // No further packet: end of file, a capture cut short, or a link type without a record layout.
   bool captureEnded = false;
+  std::FILE* captureFile = nullptr;  // the stream libpcap reads, for where it stands
 
   // What the reader found in the file being read (kept after it is closed, until the next opens):
   std::int64_t frames = 0;  // whole frame records read

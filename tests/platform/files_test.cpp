@@ -1,10 +1,17 @@
 // Directory search, name resolution, the appending CRLF writer and the run-time I/O errors.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
 
 #include "platform/files.h"
+#include "platform/write_behind.h"
 #include "support/harness.h"
 
 namespace kv::platform {
@@ -108,6 +115,119 @@ TEST(Files, WriterHandsOnlyWholeLinesToTheSystem) {
   EXPECT_EQ(d.Read("G.CSV"), "kept;\r\n");
 }
 
+// Lines of many lengths, from empty to longer than a page, the same for every run.
+std::string MixedLines(std::size_t lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::size_t length = (i * 7919) % 97 == 0 ? 5000 + i % 3000 : (i * 131) % 230;
+    for (std::size_t k = 0; k < length; ++k) text.push_back(static_cast<char>('a' + (i + k) % 26));
+    text += ";\r\n";
+  }
+  return text;
+}
+
+TEST(Files, BackgroundWriterWritesTheLinesAsGivenAndFlushAndCloseWaitForThem) {
+  TempDir d;
+  const std::string text = MixedLines(20000);  // about 40 buffers
+  ASSERT_GT(text.size(), 40u << 16);
+  d.Write("K.CSV", "old\r\n");
+  TextWriter w;
+  w.Open("K.CSV");
+  // Written in pieces that end anywhere, a line at a time and formatted in place.
+  std::size_t at = 0;
+  for (std::size_t piece = 1; at < text.size(); piece = piece * 3 % 1021 + 1) {
+    const std::size_t n = std::min(piece, text.size() - at);
+    if (piece % 2 == 0) {
+      w.Write(std::string_view(text).substr(at, n));
+    } else {
+      char* room = w.Reserve(n);
+      std::memcpy(room, text.data() + at, n);
+      w.Commit(room + n);
+    }
+    at += n;
+  }
+  w.Write("half;");
+  w.Flush();
+  EXPECT_EQ(d.Read("K.CSV"), "old\r\n" + text);
+  w.Close();
+  EXPECT_EQ(d.Read("K.CSV"), "old\r\n" + text + "half;");
+}
+
+TEST(Files, EveryWriteKeepsInsideOnePageUnlessALineCrossesIt) {
+  const std::string text = MixedLines(300);
+  struct Case {
+    const char* name;
+    std::uint64_t offset;  // where the file ends when the writes start
+    std::string bytes;
+  } cases[] = {
+      {"at a page start", 0, text},
+      {"inside a page", 4000, text},
+      {"a last line without its end", 123, text + "no end"},
+      {"one line over three pages", 100, std::string(9000, 'x') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    // A packet socket keeps each write apart.
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+    const int big = 1 << 20;
+    setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+    setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+    std::vector<std::string> writes;
+    std::thread reader([&] {
+      std::vector<char> buf(1 << 16);
+      for (ssize_t n; (n = recv(fds[1], buf.data(), buf.size(), 0)) > 0;) writes.emplace_back(buf.data(), n);
+    });
+    AppendTarget file{fds[0], c.offset};
+    EXPECT_EQ(WriteInPages(file, c.bytes.data(), c.bytes.size()), 0) << c.name;
+    close(fds[0]);
+    reader.join();
+    close(fds[1]);
+    EXPECT_EQ(file.offset, c.offset + c.bytes.size()) << c.name;
+    std::string joined;
+    std::uint64_t offset = c.offset;
+    for (const std::string& w : writes) {
+      const bool inOnePage = offset % 4096 + w.size() <= 4096;
+      const bool oneLine = w.find('\n') == w.size() - 1;
+      EXPECT_TRUE(inOnePage || oneLine) << c.name << ": a write of " << w.size() << " bytes at " << offset;
+      joined += w;
+      offset += w.size();
+    }
+    EXPECT_EQ(joined, c.bytes) << c.name;
+  }
+}
+
+TEST(Files, AFailedBackgroundWriteIsTheRunTimeErrorAtTheWritersNextStep) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::FILE* errors = std::tmpfile();
+  SetErrorStream(errors);
+  TextWriter w;
+  w.Open("/dev/full");
+  const std::string line(100, 'x');
+  int code = 0;
+  std::size_t written = 0;
+  try {
+    // The first full buffer goes to the writer thread; its failure comes back at a later Commit.
+    for (; written < (64u << 20); written += line.size()) w.WriteLine(line);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 101);
+  EXPECT_GE(written, 1u << 16);
+  // Close tells it again, and nothing more is written.
+  try {
+    w.Close();
+    ADD_FAILURE() << "Close after a failed write succeeded";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 101);
+  }
+  SetErrorStream(nullptr);
+  std::rewind(errors);
+  char message[200] = "";
+  ASSERT_NE(std::fgets(message, sizeof message, errors), nullptr);
+  std::fclose(errors);
+  EXPECT_EQ(std::string(message), "Runtime error 101: /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+}
+
 TEST(Files, FailuresAreRunTimeErrorsWithDosNumbers) {
   TempDir d;
   SetErrorStream(std::tmpfile());
@@ -162,6 +282,96 @@ TEST(Files, ReaderDeliversEveryByteInOrder) {
   while (std::size_t n = r.Read(buf, sizeof buf)) back.append(reinterpret_cast<char*>(buf), n);
   EXPECT_TRUE(r.AtEnd());
   EXPECT_EQ(back, data);
+}
+
+// Every byte of a file, taken as a reader of records would: lengths cycling from one byte to more
+// than a block, single bytes, bytes looked at and skipped where they lie, the end test between.
+std::string ReadInPieces(ByteReader& r, std::vector<std::uint64_t>& positions) {
+  std::string back;
+  std::vector<std::uint8_t> buf(300000);
+  for (std::size_t i = 0; !r.AtEnd(); ++i) {
+    const std::size_t n = (i * 7919) % 9 == 0 ? 262144 + 77 : (i * 131) % 2100 + 1;
+    if (i % 5 == 0) {
+      back.push_back(static_cast<char>(r.Next()));
+    } else if (i % 5 == 1 && r.Held().size() >= n) {
+      back.append(reinterpret_cast<const char*>(r.Held().data()), n);
+      r.Skip(n);
+    } else {
+      back.append(reinterpret_cast<char*>(buf.data()), r.Read(buf.data(), n));
+    }
+    positions.push_back(r.Position());
+  }
+  return back;
+}
+
+TEST(Files, ReaderDeliversEveryByteOfFilesOfAnySizeAndEndsExactlyAtTheEnd) {
+  TempDir d;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{65536},
+                                 std::size_t{65537}, std::size_t{2u << 20}, std::size_t{(3u << 20) + 12345}}) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+    d.Write("F.ENF", data);
+    ByteReader r;
+    r.Open("F.ENF");
+    EXPECT_EQ(r.Size(), size);
+    EXPECT_EQ(r.Position(), 0u);
+    // Looking ahead takes nothing.
+    EXPECT_EQ(r.Peek().size() > 0, size > 0) << size;
+    EXPECT_EQ(r.Position(), 0u);
+    std::vector<std::uint64_t> positions;
+    const std::string back = ReadInPieces(r, positions);
+    EXPECT_TRUE(back == data) << size << " bytes: " << back.size() << " read back, or bytes out of order";
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << size;
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(r.Position(), size);
+    std::uint8_t more[4];
+    EXPECT_EQ(r.Read(more, sizeof more), 0u);
+    EXPECT_EQ(r.Position(), size);
+    r.Close();
+  }
+}
+
+TEST(Files, ReaderReadsAPipe) {
+  TempDir d;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string data;
+  for (int i = 0; i < 300000; ++i) data.push_back(static_cast<char>(i * 13));
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < data.size();) {
+      const ssize_t n = write(fds[1], data.data() + at, std::min<std::size_t>(1000, data.size() - at));
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    close(fds[1]);
+  });
+  ByteReader r;
+  r.Open("/dev/fd/" + std::to_string(fds[0]));
+  std::vector<std::uint64_t> positions;
+  EXPECT_TRUE(ReadInPieces(r, positions) == data);
+  EXPECT_EQ(r.Position(), data.size());
+  r.Close();
+  writer.join();
+  close(fds[0]);
+}
+
+TEST(Files, AReadThatFailsIsTheRunTimeErrorWhereItsBytesAreDue) {
+  TempDir d;
+  std::filesystem::create_directory(d.path() + "/DIR.ENF");
+  SetErrorStream(std::tmpfile());
+  ByteReader r;
+  r.Open("DIR.ENF");
+  EXPECT_TRUE(r.Peek().empty());  // looking ahead tells nothing yet
+  std::uint8_t b[1];
+  EXPECT_EQ(r.ReadQuietly(b, 1), -1);
+  EXPECT_EQ(errno, EISDIR);
+  try {
+    r.AtEnd();
+    ADD_FAILURE() << "no error";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 100);
+  }
+  SetErrorStream(nullptr);
 }
 
 }  // namespace

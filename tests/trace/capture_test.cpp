@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 
 #include "reports/report_test_support.h"
@@ -27,6 +28,7 @@ struct Read {
   std::string box;     // the message box's text row, empty when no box was shown
   bool cutShort = false;
   std::string problem;
+  std::vector<double> shares;  // the share of the file read after each frame
 };
 
 // Reads a file as the frame loop does, in a program of its own.
@@ -45,6 +47,7 @@ Read ReadAll(const std::string& name, const std::string& lanBefore = "?") {
     r.slices.push_back(p.run.frame.SliceLength);
     r.lengths.push_back(p.run.frame.FrameLength);
     r.stored.emplace_back(p.run.frame.FrameBytes.begin(), p.run.frame.FrameBytes.begin() + p.run.frame.Stored());
+    r.shares.push_back(trace::TraceInputShare(p.run.input));
   }
   r.atEnd = trace::TraceInputAtEnd(p);
   r.lastFrameNumber = p.run.frame.FrameNumber;
@@ -63,6 +66,10 @@ void ExpectSame(const Read& trace, const Read& capture, const std::string& what)
   EXPECT_EQ(capture.lastFrameNumber, trace.lastFrameNumber) << what;
   EXPECT_EQ(capture.atEnd, trace.atEnd) << what;
   EXPECT_EQ(capture.box, "") << what;
+  // The share of the file read grows to the whole file.
+  EXPECT_TRUE(std::is_sorted(capture.shares.begin(), capture.shares.end())) << what;
+  if (!capture.shares.empty()) EXPECT_EQ(capture.shares.back(), 1.0) << what;
+  if (capture.shares.size() > 1) EXPECT_LT(capture.shares.front(), 1.0) << what;
 }
 
 struct Frame {
@@ -82,6 +89,17 @@ std::vector<Frame> EthernetFrames() {
       {EthernetFrame(kBroadcast, kHostB, 0x8137, IpxHeader(0x01, {0, 0, 0, 1}, kBroadcast, {0, 0, 0, 1}, kHostB)),
        64},
   };
+}
+
+// Thousands of frames of many sizes: the files are read ahead, in blocks that end inside packets.
+std::vector<Frame> ManyFrames() {
+  std::vector<Frame> frames;
+  for (int i = 0; i < 4000; ++i) {
+    Bytes b(static_cast<std::size_t>(60 + (i * 37) % 1455));
+    for (std::size_t k = 0; k < b.size(); ++k) b[k] = static_cast<std::uint8_t>(i + k * 5);
+    frames.push_back({b, static_cast<int>(b.size()) + i % 3});
+  }
+  return frames;
 }
 
 // Source routing over no, one and two hops, an all-routes broadcast, and no routing at all.
@@ -125,6 +143,8 @@ TEST(CaptureInput, PacketsReadAsTheSameFramesAsInALanDecoderTrace) {
       {"Ethernet pcapng", 'e', kLinkEthernet, CaptureFormat::Pcapng, EthernetFrames()},
       {"Token Ring pcap", 't', kLinkTokenRing, CaptureFormat::Pcap, TokenRingFrames()},
       {"Token Ring pcapng", 't', kLinkTokenRing, CaptureFormat::Pcapng, TokenRingFrames()},
+      {"many frames, pcap", 'e', kLinkEthernet, CaptureFormat::Pcap, ManyFrames()},
+      {"many frames, pcapng", 'e', kLinkEthernet, CaptureFormat::Pcapng, ManyFrames()},
       // 2040 bytes are kept, the slice length stays; the frame after it is found.
       {"over-long packet", 'e', kLinkEthernet, CaptureFormat::Pcap,
        {{Concat({Repeat(0x5A, 2039), {0x77}, Repeat(0x66, 961)}), 3000}, {Repeat(0x11, 60), 60}}},

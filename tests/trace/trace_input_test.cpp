@@ -1,10 +1,14 @@
 // The trace reader: record layouts, the LAN type letter, short and broken files, over-long slices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/read_ahead.h"
 #include "support/harness.h"
 #include "support/program_steps.h"
 #include "support/trace_builder.h"
 #include "trace/trace_input.h"
+#include "trace/trace_observer.h"
 
 using namespace std::string_literals;
 
@@ -114,6 +118,124 @@ TEST(TraceReader, BrokenAndShortFiles) {
     EXPECT_EQ(r.frames, static_cast<std::int64_t>(c.slices.size())) << c.name;
     EXPECT_EQ(r.cutShort, c.cutShort) << c.name;
     EXPECT_EQ(r.noTrace, c.noTrace) << c.name;
+  }
+}
+
+// Tells the reader whether anyone watches the passing stages; counts the ESC checks.
+class WatchingObserver final : public trace::TraceObserver {
+ public:
+  explicit WatchingObserver(bool watching) : watching_(watching) {}
+  void Stage(std::string_view, int) override { ++stages; }
+  void Byte(int, std::uint8_t) override {}
+  void Step() override { ++steps; }
+  bool Watching() const override { return watching_; }
+  void HeaderStart() override {}
+  void HeaderByte(std::uint8_t) override {}
+  void HeaderEnd(LanKind) override {}
+  void Problem(std::string_view) override {}
+  long stages = 0, steps = 0;
+
+ private:
+  bool watching_;
+};
+
+// What a reading of the whole file gave: every record as the decoders see it, the counts, and the
+// share of the file read after each record.
+struct Records {
+  std::vector<std::int32_t> numbers, slices, lengths;
+  std::vector<Bytes> headers, stored;
+  std::int64_t frames = 0, bytes = 0;
+  bool cutShort = false;
+  std::vector<double> shares;
+  bool operator==(const Records& o) const {
+    return numbers == o.numbers && slices == o.slices && lengths == o.lengths && headers == o.headers &&
+           stored == o.stored && frames == o.frames && bytes == o.bytes && cutShort == o.cutShort && shares == o.shares;
+  }
+};
+
+Records ReadRecords(const std::string& name, Switch debug, WatchingObserver& o) {
+  TraceInput in;
+  TraceFile current{name};
+  FrameRecord f;
+  LanKind lan = LanKind::Unknown;
+  trace::OpenTraceInput(in, current, f, o);
+  trace::ReadTraceHeader(in, lan, debug, o);
+  Records r;
+  while (!trace::TraceInputAtEnd(in) && trace::ReadFrameRecord(in, f, lan, debug, o)) {
+    r.numbers.push_back(f.FrameNumber);
+    r.slices.push_back(f.SliceLength);
+    r.lengths.push_back(f.FrameLength);
+    r.headers.emplace_back(f.RecordHeader.begin(), f.RecordHeader.end());
+    r.stored.emplace_back(f.FrameBytes.begin(), f.FrameBytes.begin() + f.Stored());
+    r.shares.push_back(trace::TraceInputShare(in));
+  }
+  r.frames = in.frames;
+  r.bytes = in.bytes;
+  r.cutShort = in.cutShort;
+  trace::CloseTraceInput(in, current);
+  return r;
+}
+
+// Frames of every size from 1 byte to more than the frame buffer holds, some thousands of them, so
+// that records lie across the reader's blocks.
+TraceBuilder ManySizes(char lan, int frames) {
+  TraceBuilder t(lan);
+  for (int i = 0; i < frames; ++i) {
+    Bytes b(static_cast<std::size_t>(i % 7 == 0 ? 2000 + i % 600 : 1 + (i * 37) % 1514));
+    for (std::size_t k = 0; k < b.size(); ++k) b[k] = static_cast<std::uint8_t>(i + k * 3);
+    t.Frame(b, 60 + i % 1454);
+  }
+  return t;
+}
+
+// A 60-byte frame across each end of the read-ahead blocks, split there after 0 to 90 of its
+// record's bytes: inside its header, just after it, inside its bytes, one byte short of its end.
+TraceBuilder AcrossBlockEnds(char lan) {
+  TraceBuilder t(lan);
+  const std::size_t header = t.HeaderLength(), record = header + 60;
+  const std::size_t splits[] = {0, 1, header - 1, header, header + 1, record - 1, record, record + 1, 2};
+  std::size_t at = t.bytes().size();
+  std::uint8_t mark = 0;
+  for (std::size_t k = 0; k < std::size(splits); ++k) {
+    const std::size_t target = (k + 1) * platform::ReadAhead::kBlockSize - splits[k];
+    while (target - at > header + 1500 + header + 1) {
+      t.Frame(Repeat(++mark, 1500));
+      at += header + 1500;
+    }
+    const std::size_t filler = target - at - header;
+    t.Frame(Repeat(++mark, filler));
+    t.Frame(Repeat(++mark, 60));
+    at = target + record;
+  }
+  return t;
+}
+
+TEST(TraceReader, RecordsReadTheSameWhetherWatchedOrNotAndWhereverTheReadersBlocksEnd) {
+  TempDir d;
+  struct Case {
+    const char* name;
+    TraceBuilder trace;
+  } cases[] = {
+      {"Ethernet, split at every place of a record", AcrossBlockEnds('e')},
+      {"Token Ring, split at every place of a record", AcrossBlockEnds('t')},
+      {"Ethernet, across many blocks", ManySizes('e', 6000)},
+      {"Token Ring, across many blocks", ManySizes('t', 6000)},
+      {"cut short inside the last record", ManySizes('e', 4000).Cut(100)},
+      {"cut short in the last record header", ManySizes('e', 100).Frame(Repeat(1, 60)).Cut(70)},
+      {"zero, negative and over-long slices",
+       TraceBuilder('e').Record(24, 60, {9}).Record(10, 60, {8}).Frame(Repeat(5, 3000)).Frame(Repeat(6, 60))},
+  };
+  for (const Case& c : cases) {
+    c.trace.WriteTo("T.ENF");
+    WatchingObserver quiet(false), watching(true), debugging(true);
+    const Records quick = ReadRecords("T.ENF", Switch::Off, quiet);
+    EXPECT_EQ(quiet.stages, 0) << c.name;
+    ASSERT_FALSE(quick.numbers.empty()) << c.name;
+    if (!quick.cutShort) EXPECT_EQ(quick.shares.back(), 1.0) << c.name;
+    EXPECT_TRUE(std::is_sorted(quick.shares.begin(), quick.shares.end())) << c.name;
+    EXPECT_TRUE(ReadRecords("T.ENF", Switch::Off, watching) == quick) << c.name << ": watched";
+    EXPECT_TRUE(ReadRecords("T.ENF", Switch::On, debugging) == quick) << c.name << ": in debug mode";
+    EXPECT_GT(debugging.steps, static_cast<long>(quick.bytes / 2)) << c.name;  // an ESC check after every byte
   }
 }
 
