@@ -84,7 +84,55 @@ char* DigitsBefore(char* at, Unsigned u) {
   return at;
 }
 
+// The number of decimal digits of u.
+std::size_t DigitCount(std::uint32_t u) {
+  std::size_t n = 1;
+  for (;;) {
+    if (u < 10) return n;
+    if (u < 100) return n + 1;
+    if (u < 1000) return n + 2;
+    if (u < 10000) return n + 3;
+    u /= 10000;
+    n += 4;
+  }
+}
+
 }  // namespace
+
+std::size_t PutNumber(char* at, std::int32_t n) {
+  if (n >= 0 && n < 10000) {
+    // Frame lengths: up to four digits, as one or two pairs.
+    const auto u = static_cast<std::uint32_t>(n);
+    const char* pairs = kDigitPairs.chars.data();
+    if (u < 10) {
+      at[0] = static_cast<char>('0' + u);
+      return 1;
+    }
+    if (u < 100) {
+      std::memcpy(at, pairs + 2 * u, 2);
+      return 2;
+    }
+    const std::uint32_t high = u / 100, low = u % 100;
+    if (high < 10) {
+      at[0] = static_cast<char>('0' + high);
+      std::memcpy(at + 1, pairs + 2 * low, 2);
+      return 3;
+    }
+    std::memcpy(at, pairs + 2 * high, 2);
+    std::memcpy(at + 2, pairs + 2 * low, 2);
+    return 4;
+  }
+  std::size_t sign = 0;
+  std::uint32_t u = static_cast<std::uint32_t>(n);
+  if (n < 0) {
+    *at = '-';
+    sign = 1;
+    u = 0u - u;
+  }
+  const std::size_t digits = DigitCount(u);
+  DigitsBefore(at + sign + digits, u);
+  return sign + digits;
+}
 
 std::string_view NumberText(std::array<char, 24>& buf, std::int64_t n) {
   char* const end = buf.data() + buf.size();

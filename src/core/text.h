@@ -56,5 +56,7 @@ using TextBuffer = std::array<char, 256>;
 std::string_view Compose(TextBuffer& buf, std::initializer_list<std::string_view> parts);
 // The decimal text of n in a caller's buffer.
 std::string_view NumberText(std::array<char, 24>& buf, std::int64_t n);
+// The decimal text of n written at `at` (at most 11 characters); returns its length.
+std::size_t PutNumber(char* at, std::int32_t n);
 
 }  // namespace kv

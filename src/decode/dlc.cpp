@@ -1,6 +1,8 @@
 // The DLC classification: IEEE 802.2 LLC, SNAP (RFC 1042), raw Novell 802.3 or an Ethernet type.
 #include "decode/dlc.h"
 
+#include <array>
+#include <iterator>
 #include <string_view>
 
 #include "core/address_text.h"
@@ -17,54 +19,64 @@ enum class SapRule {
   Novell,  // raw Novell 802.3: the checksum 0xFFFF where the LLC header would be
 };
 
+constexpr std::size_t kKindLength = 9;
+using ProtocolText = FixedText<kKindLength>;  // copied whole into L3_Protocol
+
+// A protocol text from a name that it holds whole; a longer name does not compile.
+consteval ProtocolText Protocol(std::string_view name) {
+  if (name.size() > kKindLength) throw "a layer-3 protocol text holds 9 characters";
+  return ProtocolText(name);
+}
+
 struct SapPair {
   std::uint8_t sap;  // DSAP and SSAP both
   SapRule rule;
-  std::string_view protocol;
+  ProtocolText protocol;
 };
 
 // IEEE 802.2 service access points, in the order they are tried.
 constexpr SapPair kSapPairs[] = {
-    {0x00, SapRule::Ignore, ""},        {0x02, SapRule::Llc, "LLC_Mgmt"}, {0x03, SapRule::Llc, "LLC_Mgmt"},
-    {0x04, SapRule::Llc, "SNA"},        {0x05, SapRule::Llc, "SNA"},      {0x42, SapRule::Llc, "BPDU"},
-    {0xAA, SapRule::Snap, "LLC_SNAP"},  {0xE0, SapRule::LlcIpx, "IPX"},   {0xF0, SapRule::Llc, "NetBIOS"},
-    {0xF4, SapRule::Llc, "LAN_Mgmt"},   {0xF8, SapRule::Llc, "RPL"},      {0xFE, SapRule::Llc, "ISO_L3"},
-    {0xFF, SapRule::Novell, "IPX"},
+    {0x00, SapRule::Ignore, Protocol("")},      {0x02, SapRule::Llc, Protocol("LLC_Mgmt")},
+    {0x03, SapRule::Llc, Protocol("LLC_Mgmt")}, {0x04, SapRule::Llc, Protocol("SNA")},
+    {0x05, SapRule::Llc, Protocol("SNA")},      {0x42, SapRule::Llc, Protocol("BPDU")},
+    {0xAA, SapRule::Snap, Protocol("LLC_SNAP")}, {0xE0, SapRule::LlcIpx, Protocol("IPX")},
+    {0xF0, SapRule::Llc, Protocol("NetBIOS")},  {0xF4, SapRule::Llc, Protocol("LAN_Mgmt")},
+    {0xF8, SapRule::Llc, Protocol("RPL")},      {0xFE, SapRule::Llc, Protocol("ISO_L3")},
+    {0xFF, SapRule::Novell, Protocol("IPX")},
 };
 
 enum class L3Flag { None, Ip, Arp, Ipx };
 
 struct EtherType {
   std::uint16_t type;
-  std::string_view protocol;
+  ProtocolText protocol;
   L3Flag flag;
   bool behindSnap;  // also recognised as a SNAP type
 };
 
 constexpr EtherType kEtherTypes[] = {
-    {0x0800, "IP", L3Flag::Ip, true},
-    {0x0806, "ARP", L3Flag::Arp, true},
-    {0x8137, "IPX", L3Flag::Ipx, false},
+    {0x0800, Protocol("IP"), L3Flag::Ip, true},
+    {0x0806, Protocol("ARP"), L3Flag::Arp, true},
+    {0x8137, Protocol("IPX"), L3Flag::Ipx, false},
 };
 
-constexpr std::size_t kKindLength = 9;
-constexpr bool ProtocolsFit() {
-  for (const SapPair& row : kSapPairs)
-    if (row.protocol.size() > kKindLength) return false;
-  for (const EtherType& row : kEtherTypes)
-    if (row.protocol.size() > kKindLength) return false;
-  return true;
-}
-static_assert(ProtocolsFit(), "layer-3 protocol texts hold 9 characters");
+// The row of kSapPairs for each service access point, or -1.
+struct SapRows {
+  std::array<std::int8_t, 256> row{};
+  constexpr SapRows() {
+    row.fill(-1);
+    for (std::size_t i = std::size(kSapPairs); i-- > 0;) row[kSapPairs[i].sap] = static_cast<std::int8_t>(i);
+  }
+};
+constexpr SapRows kSapRows;
 
 // The first type/length value that is a type: 0x0600 (IEEE 802.3); only its high byte is tested.
 constexpr std::uint8_t kFirstTypeHighByte = 0x06;
 
 const SapPair* FindSapPair(std::uint8_t dsap, std::uint8_t ssap) {
   if (dsap != ssap) return nullptr;
-  for (const SapPair& row : kSapPairs)
-    if (row.sap == dsap) return &row;
-  return nullptr;
+  const int row = kSapRows.row[dsap];
+  return row < 0 ? nullptr : &kSapPairs[row];
 }
 
 const EtherType* FindEtherType(std::uint16_t type) {
@@ -86,10 +98,11 @@ void RaiseFlag(DecodedFrame& d, L3Flag flag) {
 }
 
 // "0x" and four hexadecimal digits.
-void AssignHexProtocol(FixedText<9>& out, std::uint8_t high, std::uint8_t low) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  const char text[6] = {'0', 'x', kDigits[high >> 4], kDigits[high & 15], kDigits[low >> 4], kDigits[low & 15]};
-  out.assign({text, sizeof text});
+void AssignHexProtocol(ProtocolText& out, std::uint8_t high, std::uint8_t low) {
+  char text[kKindLength] = {'0', 'x'};
+  PutHexPair(text + 2, high);
+  PutHexPair(text + 4, low);  // its dash falls beyond the text
+  out.assign_from_buffer(text, 6);
 }
 
 }  // namespace
@@ -99,19 +112,27 @@ void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& prob
   d.DLC_HdrLen = 0;
   d.DLC_Kind = {};
 
+  // The frame's bounded reads, with the slice's end taken once.
+  const int stored = f.Stored();
+  const auto byte = [&f, stored](int k) -> std::uint8_t {
+    return k >= 0 && k < stored ? f.FrameBytes[static_cast<std::size_t>(k)] : 0;
+  };
+  const auto word = [&byte](int k) { return static_cast<std::uint16_t>(byte(k) << 8 | byte(k + 1)); };
+
   const int m = d.MAC_HdrLen;
   const bool ethernet = lan == LanKind::Ethernet;
   // An Ethernet frame shorter than two bytes has no type/length field at all.
   const bool typeField = ethernet && m >= 2;
-  const std::uint8_t dsap = f.Byte(m);
-  const std::uint8_t ssap = f.Byte(m + 1);
+  const bool typed = typeField && byte(m - 2) >= kFirstTypeHighByte;
+  const std::uint8_t dsap = byte(m);
+  const std::uint8_t ssap = byte(m + 1);
 
   // The SAP rule runs for every frame, Ethernet frames with a type field included.
   const SapPair* pair = FindSapPair(dsap, ssap);
   if (pair == nullptr) {
     d.DLC_Kind = "LLC";
     d.DLC_HdrLen = 3;
-    AssignHexProtocol(d.L3_Protocol, dsap, ssap);
+    if (!typed) AssignHexProtocol(d.L3_Protocol, dsap, ssap);  // else the type rule names it
   } else {
     switch (pair->rule) {
       case SapRule::Ignore: break;
@@ -127,14 +148,14 @@ void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& prob
         d.DLC_HdrLen = 8;
         d.L3_Protocol = pair->protocol;
         // RFC 1042: organisation code 0 means the SNAP type is an Ethernet type.
-        const bool encapsulatedEthernet = f.Byte(m + 3) == 0 && f.Byte(m + 4) == 0 && f.Byte(m + 5) == 0;
+        const bool encapsulatedEthernet = byte(m + 3) == 0 && byte(m + 4) == 0 && byte(m + 5) == 0;
         if (encapsulatedEthernet) {
-          const EtherType* type = FindEtherType(f.Word(m + 6));
+          const EtherType* type = FindEtherType(word(m + 6));
           if (type != nullptr && type->behindSnap) {
             d.L3_Protocol = type->protocol;
             RaiseFlag(d, type->flag);
           } else {
-            AssignHexProtocol(d.L3_Protocol, f.Byte(m + 6), f.Byte(m + 7));
+            AssignHexProtocol(d.L3_Protocol, byte(m + 6), byte(m + 7));
           }
         }
         break;
@@ -142,7 +163,7 @@ void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& prob
       case SapRule::Novell:
         // Raw Novell 802.3 is taken only behind a length field (the type rule below takes the
         // rest, so a type 0x06xx is not shortened twice); its IPX header is not decoded.
-        if (typeField && f.Byte(m - 2) < kFirstTypeHighByte) {
+        if (typeField && !typed) {
           d.DLC_Kind = "Novell";
           d.DLC_HdrLen = 3;
           d.L3_Protocol = pair->protocol;
@@ -154,16 +175,16 @@ void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& prob
 
   // Ethernet type rule: the field holds a type, not a length; it overrides the SAP rule's texts
   // and lengths, but not the flags it raised.
-  if (typeField && f.Byte(m - 2) >= kFirstTypeHighByte) {
+  if (typed) {
     d.MAC_HdrLen = static_cast<std::uint16_t>(d.MAC_HdrLen - 2);
     d.DLC_HdrLen = 2;
     d.DLC_Kind = "EtherType";
-    const EtherType* type = FindEtherType(f.Word(m - 2));
+    const EtherType* type = FindEtherType(word(m - 2));
     if (type != nullptr) {
       d.L3_Protocol = type->protocol;
       RaiseFlag(d, type->flag);
     } else {
-      AssignHexProtocol(d.L3_Protocol, f.Byte(m - 2), f.Byte(m - 1));
+      AssignHexProtocol(d.L3_Protocol, byte(m - 2), byte(m - 1));
     }
   }
 }

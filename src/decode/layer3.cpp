@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "core/address_text.h"
 #include "decode/name_table.h"
@@ -31,6 +32,10 @@ constexpr NamedValue kIpxPacketTypes[] = {
 };
 static_assert(NamesFit(kIpxPacketTypes, 16));
 
+constexpr ByteNames kIpProtocolNames(kIpProtocols);
+constexpr ByteNames kArpOperationNames(kArpOperations);
+constexpr ByteNames kIpxPacketTypeNames(kIpxPacketTypes);
+
 constexpr std::string_view kUnknown = "?";
 constexpr int kIpHeaderWalk = 20;
 constexpr int kArpBodyWalk = 28;
@@ -38,16 +43,17 @@ constexpr int kArpParameterWalk = 40;
 constexpr int kIpxHeaderWalk = 30;
 
 // Offset of the layer-3 header.
-int HeaderStart(const DecodedFrame& d) { return d.MAC_HdrLen + d.DLC_HdrLen; }
+inline int HeaderStart(const DecodedFrame& d) { return d.MAC_HdrLen + d.DLC_HdrLen; }
 
 // Visits the frame positions first, first + 1, ... (position = frame offset + 1) while the
 // position is below SliceLength and below `end`; the first position is always visited. `store`
 // gets r = position - h and the byte, only for positions the slice holds, so a header cut by the
 // slice leaves the fields beyond it alone. `store` does something only for r in [from, to): when
-// nobody watches byte by byte, only those positions are visited.
+// nobody watches byte by byte (`each` false), only those positions are visited.
 template <typename Store>
-void Walk(const FrameRecord& f, Probe& probe, int first, int end, int h, bool show, int from, int to, Store store) {
-  if (!probe.EveryByte()) {
+void Walk(const FrameRecord& f, Probe& probe, bool each, int first, int end, int h, bool show, int from, int to,
+          Store store) {
+  if (!each) {
     const int lastVisited = std::max(first, std::min(f.SliceLength, end));
     const int lo = std::max({first, h + from, 1}), hi = std::min({lastVisited, h + to - 1, f.Stored()});
     for (int position = lo; position <= hi; ++position)
@@ -63,18 +69,45 @@ void Walk(const FrameRecord& f, Probe& probe, int first, int end, int h, bool sh
   }
 }
 
+// Whether a walk nobody watches stores every r in [from, to): then the fields are taken from the
+// frame's bytes at once, with no test per byte.
+inline bool WalkHoldsAll(const FrameRecord& f, int first, int end, int h, int from, int to) {
+  const int lastVisited = std::max(first, std::min(f.SliceLength, end));
+  return h + from >= std::max(first, 1) && h + to - 1 <= std::min(lastVisited, f.Stored());
+}
+
+// The byte of walk position r (frame offset h + r - 1), for a walk that holds it.
+inline std::uint8_t At(const FrameRecord& f, int h, int r) { return f.FrameBytes[static_cast<std::size_t>(h + r - 1)]; }
+
+// An address whose first octet is at walk position `from`, for a walk that holds it whole.
+template <std::size_t N>
+void Take(std::array<std::uint8_t, N>& octets, const FrameRecord& f, int h, int from) {
+  std::memcpy(octets.data(), f.FrameBytes.data() + (h + from - 1), N);
+}
+
 // Stores the byte of walk position r into an address whose first octet is at walk position `from`.
 template <std::size_t N>
 void Put(std::array<std::uint8_t, N>& octets, int r, int from, std::uint8_t byte) {
   if (r >= from && r < from + static_cast<int>(N)) octets[static_cast<std::size_t>(r - from)] = byte;
 }
 
-void ShowHeaderStart(const FrameRecord& f, Probe& probe, int h) {
-  if (probe.EveryByte()) probe.Byte(h, f.Byte(h - 1));
+// Shows the byte before the header in debug mode; whether the walk after it is watched byte by
+// byte is asked again then, since a key read in the pause after the byte may switch debug mode.
+inline bool ShowHeaderStart(const FrameRecord& f, Probe& probe, int h) {
+  if (!probe.EveryByte()) return false;
+  probe.Byte(h, f.Byte(h - 1));
+  return probe.EveryByte();
 }
 
-void WalkArpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe, int h, int length) {
-  Walk(f, probe, h + 1, h + length, h, false, 9, 29, [&d](int r, std::uint8_t byte) {
+void WalkArpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe, bool each, int h, int length) {
+  if (!each && WalkHoldsAll(f, h + 1, h + length, h, 9, 29)) {
+    Take(d.ARP_SenderHw, f, h, 9);
+    Take(d.ARP_SenderIp, f, h, 15);
+    Take(d.ARP_TargetHw, f, h, 19);
+    Take(d.ARP_TargetIp, f, h, 25);
+    return;
+  }
+  Walk(f, probe, each, h + 1, h + length, h, false, 9, 29, [&d](int r, std::uint8_t byte) {
     Put(d.ARP_SenderHw, r, 9, byte);
     Put(d.ARP_SenderIp, r, 15, byte);
     Put(d.ARP_TargetHw, r, 19, byte);
@@ -84,82 +117,113 @@ void WalkArpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe, int h
 
 }  // namespace
 
+// Whether the passing texts can be seen is asked once per stage: it changes only between frames.
+
 void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (!IsOn(d.IPX_Flag)) return;
   const int h = HeaderStart(d);
-  Passing(probe, "IPX Parameters ...");
-  ShowHeaderStart(f, probe, h);
-  Walk(f, probe, h + 1, h + kIpxHeaderWalk, h, false, 3, 29, [&d](int r, std::uint8_t byte) {
-    if (r == 3) d.L3_HdrLen = 30;
-    if (r == 6) {
-      d.IPX_PacketType = byte;
-      d.IPX_TypeName = NameOf(kIpxPacketTypes, byte, kUnknown);
-      d.L4_Protocol = d.IPX_TypeName.substr(0, 16);
-    }
-    Put(d.IPX_DestinNet, r, 7, byte);
-    Put(d.IPX_DestinNode, r, 11, byte);
-    Put(d.IPX_SourceNet, r, 19, byte);
-    Put(d.IPX_SourceNode, r, 23, byte);
-  });
-  Passing(probe, " ");
+  const bool watching = probe.Watching();
+  if (watching) probe.Stage("IPX Parameters ...");
+  const bool each = ShowHeaderStart(f, probe, h);
+  const auto type = [&d](std::uint8_t byte) {
+    d.IPX_PacketType = byte;
+    d.IPX_TypeName = kIpxPacketTypeNames(byte, kUnknown);
+    d.L4_Protocol = d.IPX_TypeName.substr(0, 16);
+  };
+  if (!each && WalkHoldsAll(f, h + 1, h + kIpxHeaderWalk, h, 3, 29)) {
+    d.L3_HdrLen = 30;
+    type(At(f, h, 6));
+    Take(d.IPX_DestinNet, f, h, 7);
+    Take(d.IPX_DestinNode, f, h, 11);
+    Take(d.IPX_SourceNet, f, h, 19);
+    Take(d.IPX_SourceNode, f, h, 23);
+  } else {
+    Walk(f, probe, each, h + 1, h + kIpxHeaderWalk, h, false, 3, 29, [&d, &type](int r, std::uint8_t byte) {
+      if (r == 3) d.L3_HdrLen = 30;
+      if (r == 6) type(byte);
+      Put(d.IPX_DestinNet, r, 7, byte);
+      Put(d.IPX_DestinNode, r, 11, byte);
+      Put(d.IPX_SourceNet, r, 19, byte);
+      Put(d.IPX_SourceNode, r, 23, byte);
+    });
+  }
+  if (watching) probe.Stage(" ");
 }
 
 void DecodeIpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
+  if (!IsOn(d.IP_Flag) && !IsOn(d.ARP_Flag)) return;
   const int h = HeaderStart(d);
+  const bool watching = probe.Watching();
   if (IsOn(d.IP_Flag)) {
-    Passing(probe, "IP Addresses ...");
+    if (watching) probe.Stage("IP Addresses ...");
+    const bool each = probe.EveryByte();
     // Shown from the first byte of the frame; only the IP header's addresses are stored.
-    Walk(f, probe, 1, h + kIpHeaderWalk, h, true, 13, 21, [&d](int r, std::uint8_t byte) {
-      Put(d.IP_Source, r, 13, byte);
-      Put(d.IP_Destin, r, 17, byte);
-    });
-    Passing(probe, " ");
+    if (!each && WalkHoldsAll(f, 1, h + kIpHeaderWalk, h, 13, 21)) {
+      Take(d.IP_Source, f, h, 13);
+      Take(d.IP_Destin, f, h, 17);
+    } else {
+      Walk(f, probe, each, 1, h + kIpHeaderWalk, h, true, 13, 21, [&d](int r, std::uint8_t byte) {
+        Put(d.IP_Source, r, 13, byte);
+        Put(d.IP_Destin, r, 17, byte);
+      });
+    }
+    if (watching) probe.Stage(" ");
   }
   if (IsOn(d.ARP_Flag)) {
-    Passing(probe, "IP Addresses ...");
-    ShowHeaderStart(f, probe, h);
-    WalkArpAddresses(f, d, probe, h, kArpBodyWalk);
-    Passing(probe, " ");
+    if (watching) probe.Stage("IP Addresses ...");
+    WalkArpAddresses(f, d, probe, ShowHeaderStart(f, probe, h), h, kArpBodyWalk);
+    if (watching) probe.Stage(" ");
   }
 }
 
 void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (!IsOn(d.IP_Flag)) return;
   const int h = HeaderStart(d);
-  Passing(probe, "IP Parameters ...");
-  ShowHeaderStart(f, probe, h);
-  Walk(f, probe, h + 1, h + kIpHeaderWalk, h, false, 1, 11, [&d](int r, std::uint8_t byte) {
-    if (r == 1) {
-      d.IP_Version = static_cast<std::uint8_t>(Nibble('H', byte));
-      d.IP_HdrWords = static_cast<std::uint8_t>(Nibble('L', byte));
-      d.L3_HdrLen = static_cast<std::uint8_t>(d.IP_HdrWords * 4);
-    }
-    if (r == 10) {
-      d.IP_ProtoNum = byte;
-      // An unlisted protocol keeps the name the reset gave.
-      const std::string_view name = NameOf(kIpProtocols, byte, {});
-      if (!name.empty()) d.IP_ProtoName = name;
-      d.L4_Protocol = d.IP_ProtoName.substr(0, 16);
-    }
-  });
-  Passing(probe, " ");
+  const bool watching = probe.Watching();
+  if (watching) probe.Stage("IP Parameters ...");
+  const bool each = ShowHeaderStart(f, probe, h);
+  const auto version = [&d](std::uint8_t byte) {
+    d.IP_Version = static_cast<std::uint8_t>(Nibble('H', byte));
+    d.IP_HdrWords = static_cast<std::uint8_t>(Nibble('L', byte));
+    d.L3_HdrLen = static_cast<std::uint8_t>(d.IP_HdrWords * 4);
+  };
+  const auto protocol = [&d](std::uint8_t byte) {
+    d.IP_ProtoNum = byte;
+    // An unlisted protocol keeps the name the reset gave.
+    d.IP_ProtoName = kIpProtocolNames(byte, d.IP_ProtoName);
+    d.L4_Protocol = d.IP_ProtoName.substr(0, 16);
+  };
+  if (!each && WalkHoldsAll(f, h + 1, h + kIpHeaderWalk, h, 1, 11)) {
+    version(At(f, h, 1));
+    protocol(At(f, h, 10));
+  } else {
+    Walk(f, probe, each, h + 1, h + kIpHeaderWalk, h, false, 1, 11, [&](int r, std::uint8_t byte) {
+      if (r == 1) version(byte);
+      if (r == 10) protocol(byte);
+    });
+  }
+  if (watching) probe.Stage(" ");
 }
 
 void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (!IsOn(d.ARP_Flag)) return;
   const int h = HeaderStart(d);
-  Passing(probe, "ARP Parameters ...");
-  ShowHeaderStart(f, probe, h);
+  const bool watching = probe.Watching();
+  if (watching) probe.Stage("ARP Parameters ...");
+  const bool each = ShowHeaderStart(f, probe, h);
   // Only the low byte of the 16-bit operation field is read.
-  Walk(f, probe, h + 1, h + kArpParameterWalk, h, false, 8, 9, [&d](int r, std::uint8_t byte) {
-    if (r == 8) {
-      d.ARP_OpCode = byte;
-      const std::string_view name = NameOf(kArpOperations, byte, {});
-      if (!name.empty()) d.ARP_OpText = name;
-    }
-  });
-  Passing(probe, " ");
-  WalkArpAddresses(f, d, probe, h, kArpParameterWalk);
+  const auto operation = [&d](std::uint8_t byte) {
+    d.ARP_OpCode = byte;
+    d.ARP_OpText = kArpOperationNames(byte, d.ARP_OpText);
+  };
+  if (!each && WalkHoldsAll(f, h + 1, h + kArpParameterWalk, h, 8, 9))
+    operation(At(f, h, 8));
+  else
+    Walk(f, probe, each, h + 1, h + kArpParameterWalk, h, false, 8, 9, [&](int r, std::uint8_t byte) {
+      if (r == 8) operation(byte);
+    });
+  if (watching) probe.Stage(" ");
+  WalkArpAddresses(f, d, probe, probe.EveryByte(), h, kArpParameterWalk);
 }
 
 }  // namespace kv::decode

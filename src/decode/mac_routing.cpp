@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "core/address.h"
@@ -33,6 +34,26 @@ constexpr int kRifStart = 14;  // routing control byte 1
 
 std::uint16_t LargestFrameSize(int code) { return kLargestFrame[static_cast<std::size_t>(code & 7)]; }
 
+// The walk watched byte by byte: every position up to the end of the MAC walk is shown. Kept out
+// of line, as the routing field below, so that the usual road does not pay for their registers.
+[[gnu::noinline]] void WalkMacBytes(const FrameRecord& f, const MacLayout& at, int last, DecodedFrame& d,
+                                    Probe& probe) {
+  for (int position = 1;; ++position) {
+    const int offset = position - 1;
+    const std::uint8_t byte = f.Byte(offset);
+    probe.Byte(position, byte);
+    if (at.known && offset < last) {
+      if (offset >= at.destination && offset < at.destination + 6) d.MAC_Destin[offset - at.destination] = byte;
+      if (offset >= at.source && offset < at.source + 6) d.MAC_Source[offset - at.source] = byte;
+    }
+    probe.Step();
+    if (!(position < f.SliceLength && position < kMacWalkEnd)) break;
+  }
+}
+
+// The Token Ring routing information field, when the source address says there is one.
+[[gnu::noinline]] void DecodeRoutingField(const FrameRecord& f, DecodedFrame& d, SR_Statistics& sr, Probe& probe);
+
 }  // namespace
 
 void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
@@ -41,37 +62,31 @@ void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe)
   const MacLayout at = LayoutOf(lan);
   // Octets the slice does not hold keep an earlier frame's values.
   const int last = std::min(f.Stored(), kMacWalkEnd);
-  const bool each = probe.EveryByte();
-  if (!each) {
-    // Nobody watches the walk: the address octets the slice holds, taken at once.
-    if (at.known) {
-      for (int offset = at.destination; offset < at.destination + 6 && offset < last; ++offset)
-        d.MAC_Destin[static_cast<std::size_t>(offset - at.destination)] = f.FrameBytes[static_cast<std::size_t>(offset)];
-      for (int offset = at.source; offset < at.source + 6 && offset < last; ++offset)
-        d.MAC_Source[static_cast<std::size_t>(offset - at.source)] = f.FrameBytes[static_cast<std::size_t>(offset)];
-    }
+  if (probe.EveryByte()) return WalkMacBytes(f, at, last, d, probe);
+  // Nobody watches the walk: the address octets the slice holds, taken at once.
+  if (!at.known) return;
+  if (last >= std::max(at.destination, at.source) + 6) {
+    std::memcpy(d.MAC_Destin.data(), f.FrameBytes.data() + at.destination, 6);
+    std::memcpy(d.MAC_Source.data(), f.FrameBytes.data() + at.source, 6);
     return;
   }
-  for (int position = 1;; ++position) {
-    const int offset = position - 1;
-    const std::uint8_t byte = f.Byte(offset);
-    if (each) probe.Byte(position, byte);
-    if (at.known && offset < last) {
-      if (offset >= at.destination && offset < at.destination + 6) d.MAC_Destin[offset - at.destination] = byte;
-      if (offset >= at.source && offset < at.source + 6) d.MAC_Source[offset - at.source] = byte;
-    }
-    if (each) probe.Step();
-    if (!(position < f.SliceLength && position < kMacWalkEnd)) break;
-  }
+  for (int offset = at.destination; offset < at.destination + 6 && offset < last; ++offset)
+    d.MAC_Destin[static_cast<std::size_t>(offset - at.destination)] = f.FrameBytes[static_cast<std::size_t>(offset)];
+  for (int offset = at.source; offset < at.source + 6 && offset < last; ++offset)
+    d.MAC_Source[static_cast<std::size_t>(offset - at.source)] = f.FrameBytes[static_cast<std::size_t>(offset)];
 }
 
 void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
-  Passing(probe, "Reading: Source Routing Information");
+  const bool watching = probe.Watching();  // it changes only between frames
+  if (watching) probe.Stage("Reading: Source Routing Information");
   d.SR_Present = Switch::Off;
-  if (lan != LanKind::TokenRing) {
-    Passing(probe, "ETH: No Source Routing.");
-    return;
-  }
+  if (lan == LanKind::TokenRing) return DecodeRoutingField(f, d, sr, probe);
+  if (watching) probe.Stage("ETH: No Source Routing.");
+}
+
+namespace {
+
+void DecodeRoutingField(const FrameRecord& f, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
   int stored = 0;
   // The routing information indicator: bit 7 of the first source address byte (IEEE 802.5).
   if (f.Byte(8) & 0x80) {
@@ -129,5 +144,7 @@ void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_
     Passing(probe, "Source Routing Information: N/A");
   }
 }
+
+}  // namespace
 
 }  // namespace kv::decode

@@ -25,38 +25,89 @@ platform::TextWriter& Out(Program& p, int entry) { return p.reports.out[static_c
 
 const std::string& Name(const Program& p, int entry) { return p.reports.files[static_cast<std::size_t>(entry)].Name; }
 
-// Asked for every line: the separator of at most three characters is compared by hand.
-void TakeSeparator(Program& p) {
+// The separator set now, at most three characters, made the working one.
+SeparatorBlock TakeAnySeparator(Program& p) {
   const std::string& wanted = p.settings.CsvSeparator;
-  const std::size_t n = std::min<std::size_t>(wanted.size(), 3);
+  SeparatorBlock block;
+  block.size = std::min<std::size_t>(wanted.size(), 3);
+  for (std::size_t i = 0; i < block.size; ++i) block.chars[i] = wanted[i];
   std::string& current = p.reports.Separator;
-  bool same = current.size() == n;
-  for (std::size_t i = 0; same && i < n; ++i) same = current[i] == wanted[i];
-  if (!same) current.assign(wanted, 0, n);
+  if (current != std::string_view(block.chars.data(), block.size)) current.assign(block.chars.data(), block.size);
+  return block;
 }
 
-// The text of a number, formatted only when it differs from the one before.
-std::string_view CachedText(ReportFileSet::NumberCache& cache, std::int64_t value) {
-  if (cache.value != value) {
-    cache.text = NumberText(cache.buffer, value);
-    cache.value = value;
+// Asked for every line, as one block for the line's moves: the usual one-character separator that
+// has not changed is known at a glance.
+inline SeparatorBlock TakeSeparator(Program& p) {
+  const std::string& wanted = p.settings.CsvSeparator;
+  const std::string& current = p.reports.Separator;
+  if (wanted.size() == 1 && current.size() == 1 && wanted[0] == current[0]) return {{wanted[0]}, 1};
+  return TakeAnySeparator(p);
+}
+
+// A number's new text: a frame number is most often the one before plus one, whose text is the
+// one before counted up in place.
+void NewNumberText(ReportFileSet::NumberCache& cache, std::int32_t value) {
+  char* const digits = cache.buffer.data();
+  if (value > 0 && value == cache.value + 1) {
+    std::size_t i = cache.size;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i > 0) {
+      ++digits[i - 1];
+    } else {
+      // 9 -> 10, 99 -> 100: a one and the zeros.
+      digits[0] = '1';
+      digits[cache.size] = '0';
+      ++cache.size;
+    }
+  } else {
+    cache.size = static_cast<std::uint8_t>(PutNumber(digits, value));
   }
-  return cache.text;
+  cache.value = value;
 }
 
-std::string_view FrameNumberText(Program& p) { return CachedText(p.reports.FrameNumberText, p.frame.FrameNumber); }
-std::string_view FrameLengthText(Program& p) { return CachedText(p.reports.FrameLengthText, p.frame.FrameLength); }
+// The text of a number, made only when it differs from the one before; the next frame number
+// that does not end in 9 is the one before with its last digit counted up.
+inline const ReportFileSet::NumberCache& CachedText(ReportFileSet::NumberCache& cache, std::int32_t value) {
+  if (cache.value == value) return cache;
+  char& last = cache.buffer[cache.size - 1u];
+  if (value > 0 && value == cache.value + 1 && last >= '0' && last < '9') {
+    ++last;
+    cache.value = value;
+  } else {
+    NewNumberText(cache, value);
+  }
+  return cache;
+}
 
-void WriteMacRecord(Program& p, int entry) {
+// The room the frame number and length take: every buffer holds 16 characters, every number at
+// most 11.
+constexpr std::size_t kNumbersRoom = 2 * sizeof(ReportFileSet::NumberCache::buffer);
+
+// The frame number and length fields that begin every chronological line.
+inline void NumberFields(Program& p, RecordPen& pen) {
+  const ReportFileSet::NumberCache& number = CachedText(p.reports.FrameNumberText, p.frame.FrameNumber);
+  pen.Block<sizeof number.buffer>(number.buffer.data(), number.size);
+  const ReportFileSet::NumberCache& length = CachedText(p.reports.FrameLengthText, p.frame.FrameLength);
+  pen.Block<sizeof length.buffer>(length.buffer.data(), length.size);
+}
+
+void WriteMacRecord(Program& p, int entry, const SeparatorBlock& separator) {
   const DecodedFrame& d = p.decoded;
-  WriteCsvLine(Out(p, entry), p.reports.Separator,
-               {FrameNumberText(p), FrameLengthText(p), d.MAC_DestinText,
-                " << ", d.MAC_SourceText, d.L3_Protocol});
+  platform::TextWriter& out = Out(p, entry);
+  constexpr std::size_t kRoom = RecordPen::RoomFor(kNumbersRoom + 17 + 4 + 17 + 9, 6);
+  RecordPen pen(out.Reserve(kRoom), separator);
+  NumberFields(p, pen);
+  pen.Field(d.MAC_DestinText);
+  pen.Field(" << ");
+  pen.Field(d.MAC_SourceText);
+  pen.Field(d.L3_Protocol);
+  out.Commit(pen.End());
 }
 
 void Broadcast(Program& p) {
-  TakeSeparator(p);
-  if (IsOn(p, rf::kBcasts)) WriteMacRecord(p, rf::kBcasts);
+  const SeparatorBlock separator = TakeSeparator(p);
+  if (IsOn(p, rf::kBcasts)) WriteMacRecord(p, rf::kBcasts, separator);
 }
 
 }  // namespace
@@ -67,8 +118,7 @@ void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRec
   if (!IsOn(p, rf::kMac1P)) return;
   TextBuffer text;
   if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: MAC conversation pair <", Name(p, rf::kMac1P), ">"}));
-  TakeSeparator(p);
-  WriteMacRecord(p, rf::kMac1P);
+  WriteMacRecord(p, rf::kMac1P, TakeSeparator(p));
   if (IsBroadcast(d.MAC_Destin)) Broadcast(p);
 }
 
@@ -84,11 +134,22 @@ void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRec
   if (!IsOn(p, rf::kIpx1P) || !IsOn(d.IPX_Flag)) return;
   TextBuffer text;
   if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: IPX conversation pair <", Name(p, rf::kIpx1P), "> ..."}));
-  TakeSeparator(p);
-  WriteCsvLine(Out(p, rf::kIpx1P), p.reports.Separator,
-               {FrameNumberText(p), FrameLengthText(p), d.IPX_DestinNetText, ":",
-                d.IPX_DestinNodeText, " << ", d.IPX_SourceNetText, ":", d.IPX_SourceNodeText, d.L3_Protocol,
-                d.L4_Protocol});
+  const SeparatorBlock separator = TakeSeparator(p);
+  platform::TextWriter& out = Out(p, rf::kIpx1P);
+  const std::size_t room =
+      RecordPen::RoomFor(kNumbersRoom + 8 + 1 + 17 + 4 + 8 + 1 + 17 + 9 + d.L4_Protocol.size(), 11);
+  RecordPen pen(out.Reserve(room), separator);
+  NumberFields(p, pen);
+  pen.Field(d.IPX_DestinNetText);
+  pen.Field(":");
+  pen.Field(d.IPX_DestinNodeText);
+  pen.Field(" << ");
+  pen.Field(d.IPX_SourceNetText);
+  pen.Field(":");
+  pen.Field(d.IPX_SourceNodeText);
+  pen.Field(d.L3_Protocol);
+  pen.Field(d.L4_Protocol);
+  out.Commit(pen.End());
 }
 
 void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
@@ -98,13 +159,21 @@ void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameReco
   if (!IsOn(p, rf::kIp1P) || (!IsOn(d.IP_Flag) && !arp)) return;
   TextBuffer text;
   if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: IP conversation pair <", Name(p, rf::kIp1P), "> ..."}));
-  TakeSeparator(p);
+  const SeparatorBlock separator = TakeSeparator(p);
   // IP texts hold at most 15 characters: the column's 16 always keep them whole.
-  const std::string_view destination = arp ? d.ARP_TargetIpText : d.IP_DestinText;
-  const std::string_view source = arp ? d.ARP_SenderIpText : d.IP_SourceText;
-  WriteCsvLine(Out(p, rf::kIp1P), p.reports.Separator,
-               {FrameNumberText(p), FrameLengthText(p), destination, " << ",
-                source, d.L3_Protocol, arp ? std::string_view("?") : d.L4_Protocol});
+  const IpText15& destination = arp ? d.ARP_TargetIpText : d.IP_DestinText;
+  const IpText15& source = arp ? d.ARP_SenderIpText : d.IP_SourceText;
+  const std::string_view l4 = arp ? std::string_view("?") : d.L4_Protocol;
+  platform::TextWriter& out = Out(p, rf::kIp1P);
+  const std::size_t room = RecordPen::RoomFor(kNumbersRoom + 15 + 4 + 15 + 9 + l4.size(), 7);
+  RecordPen pen(out.Reserve(room), separator);
+  NumberFields(p, pen);
+  pen.Field(destination);
+  pen.Field(" << ");
+  pen.Field(source);
+  pen.Field(d.L3_Protocol);
+  pen.Field(l4);
+  out.Commit(pen.End());
 }
 
 void WriteDuplicateRecord(ReportFileSet& r, const SessionSettings& s, const stats::DuplicateEvent& e) {

@@ -27,11 +27,12 @@ struct ReportFileSet {
   // when a later file of the run was Ethernet.
   bool TokenRingInRun = false;
   // The texts of the last frame number and length written, kept for the other lines of the
-  // same frame; a text depends only on its number.
+  // same frame; a text depends only on its number. The text is the first `size` characters of
+  // the buffer, which a line copies whole.
   struct NumberCache {
     std::int64_t value = -1;
-    std::array<char, 24> buffer{};
-    std::string_view text = "-1";
+    std::array<char, 16> buffer{'-', '1'};
+    std::uint8_t size = 2;
   };
   NumberCache FrameNumberText, FrameLengthText;
 };

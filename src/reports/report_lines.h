@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fixed_text.h"
 #include "core/text.h"
 #include "platform/files.h"
 
@@ -60,6 +61,54 @@ inline void WriteCsvLine(platform::TextWriter& out, std::string_view separator,
 inline void WriteCsvLine(platform::TextWriter& out, std::string_view separator, const std::vector<std::string>& fields) {
   WriteFieldLine(out, separator, fields);
 }
+
+// A separator of at most three characters as one four-byte block.
+struct SeparatorBlock {
+  std::array<char, 4> chars{};
+  std::size_t size = 0;
+};
+
+// A record line put together in the writer's buffer with moves of known size: a field kept in a
+// block (a fixed text, a number's buffer) is copied as its whole block and the line goes on after
+// its text, and so is the separator; the room asked for covers the blocks (RoomFor).
+class RecordPen {
+ public:
+  RecordPen(char* at, const SeparatorBlock& separator) : at_(at), separator_(separator) {}
+  // The room of a line whose fields take at most `blocks` bytes: a separator block after each of
+  // its `fields` and CR LF.
+  static constexpr std::size_t RoomFor(std::size_t blocks, std::size_t fields) { return blocks + 4 * fields + 2; }
+
+  // The first n characters of a block of M.
+  template <std::size_t M>
+  void Block(const char* block, std::size_t n) {
+    std::memcpy(at_, block, M);
+    at_ += n;
+    Separate();
+  }
+  template <std::size_t N>
+  void Field(const FixedText<N>& text) { Block<N>(text.data(), text.size()); }
+  template <std::size_t N>
+  void Field(const char (&literal)[N]) { Block<N - 1>(literal, N - 1); }
+  void Field(std::string_view text) {
+    CopyText(at_, text);
+    at_ += text.size();
+    Separate();
+  }
+  // CR LF; returns the end of the line.
+  char* End() {
+    at_[0] = '\r';
+    at_[1] = '\n';
+    return at_ + 2;
+  }
+
+ private:
+  void Separate() {
+    std::memcpy(at_, separator_.chars.data(), 4);
+    at_ += separator_.size;
+  }
+  char* at_;
+  SeparatorBlock separator_;
+};
 
 // Spacer, star line, spacer, banner, version: the first five lines of every header block.
 void WriteBannerLines(platform::TextWriter& out, std::string_view spacer);

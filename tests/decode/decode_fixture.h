@@ -40,21 +40,23 @@ struct DecodeFixture {
   }
 
   // Runs the MAC and source routing decoders only.
-  void DecodeLink() {
-    decode::DecodeMac(frame, lan, decoded, o);
-    decode::DecodeSourceRouting(frame, lan, decoded, sr, o);
+  void DecodeLink() { DecodeLink(o); }
+  void DecodeLink(Probe& probe) {
+    decode::DecodeMac(frame, lan, decoded, probe);
+    decode::DecodeSourceRouting(frame, lan, decoded, sr, probe);
   }
 
-  // Every decoding stage, in frame-loop order.
-  void DecodeAll() {
-    DecodeLink();
+  // Every decoding stage, in frame-loop order, told to the recorder or to another probe.
+  void DecodeAll() { DecodeAll(o); }
+  void DecodeAll(Probe& probe) {
+    DecodeLink(probe);
     decode::ResetProtocolFlags(decoded);
-    decode::ClassifyDlc(frame, lan, decoded, o);
-    decode::DecodeIpx(frame, decoded, o);
-    decode::DecodeIpAddresses(frame, decoded, o);
-    decode::DecodeIpParameters(frame, decoded, o);
-    decode::DecodeArpParameters(frame, decoded, o);
-    decode::FormatAddresses(frame, lan, decoded, o);
+    decode::ClassifyDlc(frame, lan, decoded, probe);
+    decode::DecodeIpx(frame, decoded, probe);
+    decode::DecodeIpAddresses(frame, decoded, probe);
+    decode::DecodeIpParameters(frame, decoded, probe);
+    decode::DecodeArpParameters(frame, decoded, probe);
+    decode::FormatAddresses(frame, lan, decoded, probe);
   }
 
   void Decode(LanKind lanKind, const Bytes& slice, int frameLength = -1,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "decode_fixture.h"
 #include "pipeline/frame_loop.h"
 
@@ -47,9 +49,15 @@ TEST(FrameText, InlineFormsAgreeWithTheTextFormsForEveryOctet) {
     AssignMacText(macText, mac);
     AssignNetText(netText, ip);
     const std::string dotted = std::to_string(v) + "." + std::to_string(255 - v);
+    char hw[18], net[9];
+    std::snprintf(hw, sizeof hw, "%02X-%02X-%02X-%02X-%02X-%02X", b, c, b, c, b, c);
+    std::snprintf(net, sizeof net, "%02X%02X%02X%02X", b, c, b, c);
     EXPECT_EQ(ipText.view(), dotted + "." + dotted) << v;
-    EXPECT_EQ(macText.view(), MacText(mac)) << v;
-    EXPECT_EQ(netText.view(), NetText(ip)) << v;
+    EXPECT_EQ(macText.view(), hw) << v;
+    EXPECT_EQ(netText.view(), net) << v;
+    EXPECT_EQ(MacText(mac), hw) << v;
+    EXPECT_EQ(NetText(ip), net) << v;
+    EXPECT_EQ(IpText(ip), dotted + "." + dotted) << v;
   }
 }
 

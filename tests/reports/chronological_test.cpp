@@ -212,6 +212,67 @@ TEST(Chronological, NothingIsWrittenToAFileThatIsNotOpen) {
   EXPECT_EQ(ip.back(), "Frame #,Frame Size,IP Destin,<<,IP Source,L3_Protocol,L4_Protocol,");
 }
 
+// Frame numbers grow by one and their texts are counted up in place; the lines of one frame share
+// its texts. Every number and length, across carries, repeats, a new trace's restart and signs.
+TEST(Chronological, FrameNumberAndLengthTextsOfFrameAfterFrame) {
+  ReportProgram rp;
+  Program& p = rp.p();
+  reports::OpenReportFiles(p);
+  const std::size_t macHeader = Lines(rp.dir.Read("K_MAC_1P.CSV")).size();
+  const std::size_t ipHeader = Lines(rp.dir.Read("K_IP__1P.CSV")).size();
+  std::vector<std::pair<int, int>> frames;  // number, length
+  // The first frame is 0 after the texts' start value of -1; a new trace starts again at 1.
+  const int runs[][2] = {{0, 12}, {98, 101}, {998, 1001}, {999998, 1000001}, {2147483645, 2147483647}, {1, 3}};
+  const int lengths[] = {-1, 0, 1, 64, 64, 9, 10, 99, 100, 999, 1000, 1514, 9999, 10000, 65535, -32768, -32767,
+                         -2147483647 - 1, -10, -9};
+  std::size_t l = 0;
+  for (const auto& run : runs)
+    for (int n = run[0];; ++n) {
+      frames.push_back({n, lengths[l++ % std::size(lengths)]});
+      if (n == run[1]) break;
+    }
+  frames.push_back({7, 60});  // a number that is not the one before plus one
+  frames.push_back({7, 61});  // the same number again
+  for (const auto& [number, length] : frames) {
+    Apply(p, {number, length, {8, 0, 0x20, 1, 2, 3}, "08-00-20-01-02-03", "00-00-0C-12-34-56", "IP", "TCP",
+              Switch::On, Switch::Off, Switch::Off});
+    reports::WriteMacPairLine(p);
+    reports::WriteIpPairLine(p);
+  }
+  reports::CloseReportFiles(p);
+  const std::vector<std::string> mac = Lines(rp.dir.Read("K_MAC_1P.CSV")), ip = Lines(rp.dir.Read("K_IP__1P.CSV"));
+  ASSERT_EQ(mac.size(), macHeader + frames.size());
+  ASSERT_EQ(ip.size(), ipHeader + frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const std::string start = std::to_string(frames[i].first) + ";" + std::to_string(frames[i].second) + ";";
+    EXPECT_EQ(mac[macHeader + i], start + "08-00-20-01-02-03; << ;00-00-0C-12-34-56;IP;");
+    EXPECT_EQ(ip[ipHeader + i], start + "10.1.1.2; << ;10.1.1.1;IP;TCP;");
+  }
+}
+
+// The separator is moved as one block of four bytes: every length it can have, a longer one cut
+// to three; fields of every width between them, empty ones too.
+TEST(Chronological, ALineForEverySeparatorLength) {
+  for (const std::string separator : {"", "|", "<>", "abc", "abcd"}) {
+    SCOPED_TRACE("separator \"" + separator + "\"");
+    ReportProgram rp;
+    Program& p = rp.p();
+    reports::OpenReportFiles(p);
+    p.settings.CsvSeparator = separator;
+    Apply(p, {3, 590, {0, 0, 0x1B, 0x12, 0x34, 0x56}, "", "?", "IPX", "", Switch::Off, Switch::Off, Switch::On});
+    p.run.decoded.IPX_DestinNetText = "";
+    p.run.decoded.IPX_DestinNodeText = "";
+    reports::WriteMacPairLine(p);
+    reports::WriteIpxPairLine(p);
+    reports::CloseReportFiles(p);
+    const std::string s = separator.substr(0, 3);
+    EXPECT_EQ(Lines(rp.dir.Read("K_MAC_1P.CSV")).back(), "3" + s + "590" + s + s + " << " + s + "?" + s + "IPX" + s);
+    EXPECT_EQ(Lines(rp.dir.Read("K_IPX_1P.CSV")).back(), "3" + s + "590" + s + s + ":" + s + s + " << " + s +
+                                                             "00000001" + s + ":" + s + "00-00-1B-AA-BB-CC" + s + "IPX" +
+                                                             s + s);
+  }
+}
+
 TEST(Chronological, TheWriterTakesTheSeparatorSetAfterTheFilesWereOpened) {
   ReportProgram rp;
   Program& p = rp.p();

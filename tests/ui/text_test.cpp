@@ -1,4 +1,4 @@
-// Text helpers: upper case, number texts, two digits.
+// Text helpers: upper case, number texts, two digits, fixed texts.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/address_text.h"
+#include "core/fixed_text.h"
 #include "core/text.h"
 
 namespace kv::ui {
@@ -39,6 +40,34 @@ TEST(Text, NumberTextIsTheDecimalText) {
   for (const std::int64_t n : cases) {
     std::array<char, 24> buf;
     EXPECT_EQ(NumberText(buf, n), std::to_string(n));
+  }
+  const std::int32_t shortCases[] = {0, 7, 9, 10, 99, 100, 101, 999, 1000, 9999, 10000, 65535, 1234567, -1, -10,
+                                     -32768, INT32_MAX, INT32_MIN};
+  for (const std::int32_t n : shortCases) {
+    char buf[12];
+    EXPECT_EQ(std::string(buf, PutNumber(buf, n)), std::to_string(n));
+  }
+}
+
+// A fixed text takes a text of any length with a few moves: every length up to its size and
+// beyond, which keeps the beginning.
+TEST(Text, FixedTextsKeepTheBeginningOfEveryLength) {
+  const std::string source = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  FixedText<17> mac;
+  FixedText<9> protocol;
+  FixedText<8> net;
+  FixedText<3> shortText;
+  for (std::size_t n = 0; n <= 20; ++n) {
+    const std::string_view text(source.data(), n);
+    mac = "#################";  // a longer text before, whose rest must not show
+    mac = text;
+    protocol = text;
+    net = text;
+    shortText = text;
+    EXPECT_EQ(mac.view(), text.substr(0, 17)) << n;
+    EXPECT_EQ(protocol.view(), text.substr(0, 9)) << n;
+    EXPECT_EQ(net.view(), text.substr(0, 8)) << n;
+    EXPECT_EQ(shortText.view(), text.substr(0, 3)) << n;
   }
 }
 
