@@ -51,18 +51,6 @@ std::string_view Compose(TextBuffer& buf, std::initializer_list<std::string_view
 
 namespace {
 
-// "00" to "99", two characters each.
-struct DigitPairs {
-  std::array<char, 200> chars{};
-  constexpr DigitPairs() {
-    for (int v = 0; v < 100; ++v) {
-      chars[2 * v] = static_cast<char>('0' + v / 10);
-      chars[2 * v + 1] = static_cast<char>('0' + v % 10);
-    }
-  }
-};
-constexpr DigitPairs kDigitPairs;
-
 // The digits of u written backwards from `at`, two at a time; returns where they begin. Frame
 // numbers and lengths fit 32 bits, whose division by 100 is cheaper.
 template <typename Unsigned>
@@ -99,29 +87,7 @@ std::size_t DigitCount(std::uint32_t u) {
 
 }  // namespace
 
-std::size_t PutNumber(char* at, std::int32_t n) {
-  if (n >= 0 && n < 10000) {
-    // Frame lengths: up to four digits, as one or two pairs.
-    const auto u = static_cast<std::uint32_t>(n);
-    const char* pairs = kDigitPairs.chars.data();
-    if (u < 10) {
-      at[0] = static_cast<char>('0' + u);
-      return 1;
-    }
-    if (u < 100) {
-      std::memcpy(at, pairs + 2 * u, 2);
-      return 2;
-    }
-    const std::uint32_t high = u / 100, low = u % 100;
-    if (high < 10) {
-      at[0] = static_cast<char>('0' + high);
-      std::memcpy(at + 1, pairs + 2 * low, 2);
-      return 3;
-    }
-    std::memcpy(at, pairs + 2 * high, 2);
-    std::memcpy(at + 2, pairs + 2 * low, 2);
-    return 4;
-  }
+std::size_t PutLongNumber(char* at, std::int32_t n) {
   std::size_t sign = 0;
   std::uint32_t u = static_cast<std::uint32_t>(n);
   if (n < 0) {

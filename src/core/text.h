@@ -56,7 +56,42 @@ using TextBuffer = std::array<char, 256>;
 std::string_view Compose(TextBuffer& buf, std::initializer_list<std::string_view> parts);
 // The decimal text of n in a caller's buffer.
 std::string_view NumberText(std::array<char, 24>& buf, std::int64_t n);
+// "00" to "99", two characters each.
+struct DigitPairs {
+  std::array<char, 200> chars{};
+  constexpr DigitPairs() {
+    for (int v = 0; v < 100; ++v) {
+      chars[2 * v] = static_cast<char>('0' + v / 10);
+      chars[2 * v + 1] = static_cast<char>('0' + v % 10);
+    }
+  }
+};
+inline constexpr DigitPairs kDigitPairs;
+
 // The decimal text of n written at `at` (at most 11 characters); returns its length.
-std::size_t PutNumber(char* at, std::int32_t n);
+std::size_t PutLongNumber(char* at, std::int32_t n);
+inline std::size_t PutNumber(char* at, std::int32_t n) {
+  if (n < 0 || n >= 10000) return PutLongNumber(at, n);
+  // Frame lengths: up to four digits, as one or two pairs.
+  const auto u = static_cast<std::uint32_t>(n);
+  const char* pairs = kDigitPairs.chars.data();
+  if (u < 10) {
+    at[0] = static_cast<char>('0' + u);
+    return 1;
+  }
+  if (u < 100) {
+    std::memcpy(at, pairs + 2 * u, 2);
+    return 2;
+  }
+  const std::uint32_t high = u / 100, low = u % 100;
+  if (high < 10) {
+    at[0] = static_cast<char>('0' + high);
+    std::memcpy(at + 1, pairs + 2 * low, 2);
+    return 3;
+  }
+  std::memcpy(at, pairs + 2 * high, 2);
+  std::memcpy(at + 2, pairs + 2 * low, 2);
+  return 4;
+}
 
 }  // namespace kv

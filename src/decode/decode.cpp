@@ -74,13 +74,14 @@ void FormatAddresses(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& 
   if (each)
     for (int octet = 0; octet < 60; ++octet) probe.Step();
 
-  // An unknown LAN kind stores no addresses at all.
+  // The texts of addresses the frame does not hold are empty: an unknown LAN kind stores none, an
+  // Ethernet frame too short for a source address has none.
   const MacLayout at = LayoutOf(lan);
   const int held = f.Stored();
-  if (!at.known || held < at.destination + 6) d.MAC_DestinText.clear();
-  if (!at.known || held < at.source + 6) d.MAC_SourceText.clear();
-  // An Ethernet frame too short for a source address.
-  if (lan == LanKind::Ethernet && d.MAC_HdrLen < 12) d.MAC_SourceText.clear();
+  const bool destination = at.known && held >= at.destination + 6;
+  const bool source = at.known && held >= at.source + 6 && !(lan == LanKind::Ethernet && d.MAC_HdrLen < 12);
+  if (!destination) d.MAC_DestinText.clear();
+  if (!source) d.MAC_SourceText.clear();
 }
 
 }  // namespace kv::decode

@@ -2,6 +2,7 @@
 #include "decode/dlc.h"
 
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -112,14 +113,18 @@ void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& prob
   d.DLC_HdrLen = 0;
   d.DLC_Kind = {};
 
-  // The frame's bounded reads, with the slice's end taken once.
-  const int stored = f.Stored();
-  const auto byte = [&f, stored](int k) -> std::uint8_t {
-    return k >= 0 && k < stored ? f.FrameBytes[static_cast<std::size_t>(k)] : 0;
-  };
+  const int m = d.MAC_HdrLen;
+  // The classification reads only the bytes from m - 2 to m + 7: taken at once when the slice
+  // holds them all, else one by one through the bounded accessor.
+  std::array<std::uint8_t, 10> window;
+  if (m >= 2 && m + 8 <= f.Stored()) {
+    std::memcpy(window.data(), f.FrameBytes.data() + (m - 2), window.size());
+  } else {
+    for (std::size_t i = 0; i < window.size(); ++i) window[i] = f.Byte(m - 2 + static_cast<long>(i));
+  }
+  const auto byte = [&window, m](int k) { return window[static_cast<std::size_t>(k - (m - 2))]; };
   const auto word = [&byte](int k) { return static_cast<std::uint16_t>(byte(k) << 8 | byte(k + 1)); };
 
-  const int m = d.MAC_HdrLen;
   const bool ethernet = lan == LanKind::Ethernet;
   // An Ethernet frame shorter than two bytes has no type/length field at all.
   const bool typeField = ethernet && m >= 2;

@@ -92,7 +92,8 @@ inline void NumberFields(Program& p, RecordPen& pen) {
   pen.Block<sizeof length.buffer>(length.buffer.data(), length.size);
 }
 
-void WriteMacRecord(Program& p, int entry, const SeparatorBlock& separator) {
+// Always inline: a call would pass the line's state through memory, which costs more than the line.
+[[gnu::always_inline]] inline void WriteMacRecord(Program& p, int entry, const SeparatorBlock& separator) {
   const DecodedFrame& d = p.decoded;
   platform::TextWriter& out = Out(p, entry);
   constexpr std::size_t kRoom = RecordPen::RoomFor(kNumbersRoom + 17 + 4 + 17 + 9, 6);
