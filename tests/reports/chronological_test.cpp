@@ -1,6 +1,9 @@
 // The chronological records: which files a frame reaches and the exact line it leaves in each.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "reports/report_lines.h"
 #include "reports/reports.h"
 #include "reports/report_test_support.h"
@@ -27,7 +30,9 @@ void Apply(Program& p, const Frame& f) {
   d.MAC_DestinText = f.destinText;
   d.MAC_SourceText = f.sourceText;
   d.L3_Protocol = f.l3;
-  d.L4_Protocol = f.l4;
+  // The record keeps a view of the layer-4 name, as of a name table's: kept for the whole test.
+  static std::set<std::string> names;
+  d.L4_Protocol = *names.insert(f.l4).first;
   d.IP_Flag = f.ip;
   d.ARP_Flag = f.arp;
   d.IPX_Flag = f.ipx;
