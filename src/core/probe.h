@@ -15,13 +15,23 @@ class Probe {
   virtual void Step() = 0;
   // Whether Byte and Step are wanted for every byte (debug mode); asked once per walk, so a walk
   // nobody watches byte by byte calls neither.
-  virtual bool EveryByte() const { return true; }
+  bool EveryByte() const { return everyByte_; }
   // Whether a stage text that only marks the way through a frame can be seen before the next one
   // replaces it. Texts that announce an event, a wait or the frame's end are sent regardless.
-  virtual bool Watching() const { return true; }
+  bool Watching() const { return watching_; }
 
  protected:
   ~Probe() = default;
+  // The watcher tells what it wants when that changes (both, unless it says otherwise); the two
+  // answers are plain values because every stage asks them.
+  void Wants(bool everyByte, bool watching) {
+    everyByte_ = everyByte;
+    watching_ = watching;
+  }
+
+ private:
+  bool everyByte_ = true;
+  bool watching_ = true;
 };
 
 // A stage text that only marks the way through a frame: not even sent when nobody can see it.

@@ -1,6 +1,8 @@
 // The frame loop: every frame passes every stage below, in this order.
 #include "pipeline/frame_loop.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "decode/decode.h"
 #include "pipeline/run_document.h"
@@ -30,7 +32,7 @@ class DuplicateRecords final : public stats::DuplicateSink {
   RunSummary& summary_;
 };
 
-void RunStages(RunState& run, const SessionSettings& s, RunObserver& o) {
+void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::DuplicateSink& duplicates) {
   const FrameRecord& f = run.frame;
   DecodedFrame& d = run.decoded;
   const LanKind lan = run.LanKind;
@@ -53,21 +55,26 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o) {
   stats::LookUpIpx2P(t, f, d, o);
   stats::LookUpIpAddr(t, f, d, o);
   stats::LookUpIp2P(t, f, d, o);
-  DuplicateRecords duplicates(run.reports, s, run.summary);
   stats::LookUpArpTabl(t, f, d, o, duplicates);
 
   reports::WriteMacPairLine(run.reports, s, f, d, o);
   reports::WriteIpxPairLine(run.reports, s, f, d, o);
   reports::WriteIpPairLine(run.reports, s, f, d, o);
 
-  o.Stage(" ");
-  o.FrameDone();
-  TextBuffer text;
-  std::array<char, 24> number;
-  o.Stage(Compose(text, {"Frame # ", NumberText(number, f.FrameNumber), " .. done "}));
+  o.FrameEnd(f.FrameNumber);
 }
 
 }  // namespace
+
+std::string_view FrameDoneText(std::array<char, 48>& buffer, std::int32_t frameNumber) {
+  std::array<char, 24> number;
+  std::size_t n = 0;
+  for (std::string_view part : {std::string_view("Frame # "), NumberText(number, frameNumber), std::string_view(" .. done ")}) {
+    std::copy(part.begin(), part.end(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    n += part.size();
+  }
+  return {buffer.data(), n};
+}
 
 void ResetFrameState(RunState& run) {
   decode::ResetDecodedFrame(run.decoded);
@@ -88,11 +95,12 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   trace::ReadTraceHeader(run.input, run.LanKind, s.ShowDebug, o);
   if (run.LanKind == LanKind::TokenRing) run.reports.TokenRingInRun = true;
   o.TraceTitle();
+  DuplicateRecords duplicates(run.reports, s, run.summary);
   for (;;) {
     if (trace::TraceInputAtEnd(run.input)) break;
     ResetFrameState(run);
     if (!trace::ReadFrameRecord(run.input, run.frame, run.LanKind, s.ShowDebug, o)) break;
-    RunStages(run, s, o);
+    RunStages(run, s, o, duplicates);
     // A signal stops the run here as a confirmed ESC does.
     if (o.BetweenFrames() == Verdict::Stop || platform::StopSignal() != 0) run.StopRequest = Switch::On;
     if (IsOn(run.StopRequest)) break;

@@ -1,11 +1,18 @@
 // Everything a run tells whoever watches it, stage by stage; the screen implements it.
 #pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
 #include "stats/table_observer.h"
 #include "trace/trace_observer.h"
 
 namespace kv::pipeline {
 
 enum class Verdict { GoOn, Stop };
+
+// The status text of a frame whose every stage is done: "Frame # n .. done ".
+std::string_view FrameDoneText(std::array<char, 48>& buffer, std::int32_t frameNumber);
 
 class RunObserver : public trace::TraceObserver, public stats::TableObserver {
  public:
@@ -15,6 +22,14 @@ class RunObserver : public trace::TraceObserver, public stats::TableObserver {
   virtual void TraceTitle() = 0;
   // Every stage of a frame is done: the frame monitor shows it.
   virtual void FrameDone() = 0;
+  // The end of frame n: a blank status text, FrameDone, and the frame's done text. A watcher that
+  // puts its painting off may keep the number and make the text only when it is shown.
+  virtual void FrameEnd(std::int32_t frameNumber) {
+    Stage(" ");
+    FrameDone();
+    std::array<char, 48> text;
+    Stage(FrameDoneText(text, frameNumber));
+  }
   // Between two frames: the delay or the target-frame halt, the run-time keys, the ESC check.
   virtual Verdict BetweenFrames() = 0;
   // The trace file and its report files are closed.

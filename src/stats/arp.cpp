@@ -81,13 +81,16 @@ bool Scan(ArpStep& a) {
   }
 
   if (bound && ipEntry < first && !Compare(a, *bound, ipEntry)) return false;
-  int i = first;
+  // The binding's own place is after the entries of its hardware address with a lower IP address.
+  int i = first, at = first;
+  const std::uint32_t ip = BindingBefore::Number(d.ARP_SenderIp);
   for (auto it = table.entries.lower_bound(lowest); it != table.entries.end() && it->HwAddress == d.ARP_SenderHw;
-       ++it, ++i)
+       ++it, ++i) {
     if (!Compare(a, *it, i)) return false;
+    if (BindingBefore::Number(it->IpAddress) < ip) at = i + 1;
+  }
   const int last = i - 1;
   if (bound && ipEntry > last && !Compare(a, *bound, ipEntry)) return false;
-  const int at = table.NumberOf(ArpEntry{d.ARP_SenderIp, d.ARP_SenderHw});
   if (at <= table.TableCount()) t.ArpInsertPosition = at;
   return true;
 }

@@ -61,10 +61,13 @@ struct HashIndex {
       if (s.hash == tag) visit(s.value);
     }
   }
-  void Insert(std::uint64_t hash, const Value& value) {
-    if ((count + 1) * 2 > slots.size()) Grow();
+  // True when the slots doubled to take the value.
+  bool Insert(std::uint64_t hash, const Value& value) {
+    const bool grows = (count + 1) * 2 > slots.size();
+    if (grows) Grow();
     Place(slots, static_cast<std::uint32_t>(hash), value);
     ++count;
+    return grows;
   }
 
  private:
@@ -83,6 +86,14 @@ struct HashIndex {
     slots.swap(bigger);
   }
 };
+
+// Two words multiplied to 128 bits, the halves folded: every bit of either word reaches the low
+// bits, which pick the slot (the mix of wyhash). A word made 0 would lose the other, so the
+// callers first xor each with a constant no key equals.
+inline std::uint64_t Mum(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
+}
 
 // Spreads the bits of a key (the finaliser of splitmix64).
 constexpr std::uint64_t Mix(std::uint64_t x) {

@@ -10,10 +10,8 @@
 namespace kv::stats {
 namespace {
 
-enum class PairTable { Mac, Ipx, Ip };
-
 struct PairTexts {
-  std::string_view search, found, notFound, use0, use1, initNew, error0, error1;
+  std::string_view search, found, notFound, use0, use1, initNew;
   bool useBeforeFound;  // MAC_2P writes "use pair" before "pair found"
 };
 
@@ -23,8 +21,6 @@ constexpr PairTexts kMacTexts{"LookUp(MAC_2P): search pair <",
                               "LookUp(MAC_2P): use pair (rev=0) <",
                               "LookUp(MAC_2P): use pair (rev=1) <",
                               "LookUp(MAC_2P): init new pair <",
-                              "MAC_2P Table Error (rev=0)",
-                              "MAC_2P Table Error (rev=1)",
                               true};
 constexpr PairTexts kIpxTexts{"LookUp(IPX_2P): search pair <",
                               "LookUp(IPX__2P): pair found <",
@@ -32,8 +28,6 @@ constexpr PairTexts kIpxTexts{"LookUp(IPX_2P): search pair <",
                               "LookUp(IPX_2P): use pair (rev=0) <",
                               "LookUp(IPX_2P): use pair (rev=1) <",
                               "LookUp(IPX_2P): init new pair <",
-                              "IPX_2P Table Error (rev=0)",
-                              "IPX_2P Table Error (rev=1)",
                               false};
 constexpr PairTexts kIpTexts{"LookUp(IP__2P): search pair <",
                              "LookUp(IP__2P): pair found <",
@@ -41,33 +35,24 @@ constexpr PairTexts kIpTexts{"LookUp(IP__2P): search pair <",
                              "LookUp(IP__2P): use pair (rev=0) <",
                              "LookUp(IP__2P): use pair (rev=1) <",
                              "LookUp(IP__2P): init new pair <",
-                             "IP__2P Table Error (rev=0)",
-                             "IP__2P Table Error (rev=1)",
                              false};
 
-// D and S are the frame's destination and source; dText and sText are what the messages show.
-// One pair table with its index, its messages and its storage operation.
+// One pair table with its index, its messages and its storage operation's name.
 struct PairSet {
   Table<PairEntry>& table;
-  HashIndex<int>& index;
+  HashIndex<PairEntry*>& index;
   const PairTexts& m;
-  void (*obtain)(Tables&, char, TableObserver&);
+  std::string_view storage;
 };
 
-PairSet Select(Tables& t, PairTable which) {
-  switch (which) {
-    case PairTable::Mac: return {t.MAC_2P, t.MAC_2PIndex, kMacTexts, Ptr_MAC_2P_};
-    case PairTable::Ipx: return {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, Ptr_IP__2PX_};
-    case PairTable::Ip: break;
-  }
-  return {t.IP__2P, t.IP__2PIndex, kIpTexts, Ptr_IP__2P_};
-}
-
-void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, PairTable which, const PairSide& D,
-                const PairSide& S, std::string_view dText, std::string_view sText) {
-  const PairSet set = Select(t, which);
+// The frame's destination and source as keys (`k`) and, made only for a new entry, as sides
+// (`sides`); dText and sText are what the messages show. Inlined into each table's step, where
+// the table and its key are known.
+template <typename Sides>
+[[gnu::always_inline]] inline void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet& set,
+                                              const PairWords& k, Sides sides, std::string_view dText,
+                                              std::string_view sText) {
   auto& table = set.table;
-  auto& index = set.index;
   const PairTexts& m = set.m;
   // Asked once: only a wait changes who watches, and none comes before the entry is made.
   bool watching = o.Watching();
@@ -75,91 +60,66 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, PairTable whi
     if (watching) StatusMessage(o, {text, dText, "> <", sText, ">"});
   };
 
-  // The pair is the first entry with B = S and A = D (rev=0) or B = D and A = S (rev=1); each
-  // of the two orders is held by at most one entry, and when an entry holds both (S = D) rev=1
-  // decides.
-  const std::uint64_t hash = PairHash(D, S);
-  int number = 0;
-  PairEntry* found = nullptr;
-  bool rev = false;
+  // The pair is the entry with B = S and A = D (rev=0) or B = D and A = S (rev=1); rev=1 decides
+  // when it holds both (S = D). A frame finds the entry that the first frame of its pair made,
+  // in either direction, so no other entry holds the pair and the first one found is it.
+  const std::uint64_t hash = PairHash(k);
   if (!table.entries.empty()) {
     message(m.search);
-    int forward = 0, reverse = 0;
-    PairEntry *forwardEntry = nullptr, *reverseEntry = nullptr;
-    index.ForEach(hash, [&](int n) {
-      PairEntry& e = table[n];
-      if (e.B == S && e.A == D) {
-        forward = n;
-        forwardEntry = &e;
-      }
-      if (e.B == D && e.A == S) {
-        reverse = n;
-        reverseEntry = &e;
-      }
+    bool rev = false;
+    PairEntry* const* found = set.index.Find(hash, [&](const PairEntry* e) {
+      const SideKey a = SideKeyOf(e->A), b = SideKeyOf(e->B);
+      rev = b == k.D && a == k.S;
+      return rev || (b == k.S && a == k.D);
     });
-    if (reverse != 0 && (forward == 0 || reverse <= forward)) {
-      number = reverse;
-      found = reverseEntry;
-      rev = true;
-    } else {
-      number = forward;
-      found = forwardEntry;
-    }
-  }
-
-  if (number != 0) {
-    PairEntry& e = *found;
-    if (!m.useBeforeFound) message(m.found);
-    message(rev ? m.use1 : m.use0);
-    const bool holds = rev ? e.A == S && e.B == D : e.A == D && e.B == S;
-    if (!holds) {
-      o.TableError(rev ? m.error1 : m.error0);
+    if (found) {
+      PairEntry& e = **found;
+      if (!m.useBeforeFound) message(m.found);
+      message(rev ? m.use1 : m.use0);
+      if (m.useBeforeFound) message(m.found);
+      if (rev) {
+        e.FramesAtoB += 1;
+        e.BytesAtoB += f.FrameLength;
+      } else {
+        e.FramesBtoA += 1;
+        e.BytesBtoA += f.FrameLength;
+      }
       return;
     }
-    if (m.useBeforeFound) message(m.found);
-    if (rev) {
-      e.FramesAtoB += 1;
-      e.BytesAtoB += f.FrameLength;
-    } else {
-      e.FramesBtoA += 1;
-      e.BytesBtoA += f.FrameLength;
-    }
-    return;
   }
 
   message(m.notFound);
-  set.obtain(t, '+', o);
-  if (!t.AllocOk) return;
+  PairEntry* e = NewEntry(t, table, set.storage, o);
+  if (!e) return;
   watching = o.Watching();
   message(m.initNew);
-  number = table.TableCount();
-  PairEntry& e = table[number];
-  e.A = D;
-  e.B = S;
-  e.FramesAtoB = 0;
-  e.FramesBtoA = 1;
-  e.BytesAtoB = 0;
-  e.BytesBtoA = f.FrameLength;
-  index.Insert(hash, number);  // the hash of A = D and B = S
+  const PairKey made = sides();
+  e->A = made.D;
+  e->B = made.S;
+  e->FramesAtoB = 0;
+  e->FramesBtoA = 1;
+  e->BytesAtoB = 0;
+  e->BytesBtoA = f.FrameLength;
+  if (set.index.Insert(hash, e)) NoteIndexSizes(t);  // the hash of A = D and B = S
 }
 
 }  // namespace
 
 void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const PairKey k = MacPairKey(d);
-  PairLookUp(t, f, o, PairTable::Mac, k.D, k.S, d.MAC_DestinText, d.MAC_SourceText);
+  PairLookUp(t, f, o, {t.MAC_2P, t.MAC_2PIndex, kMacTexts, storage::kMac2P}, MacPairWords(d),
+             [&] { return MacPairKey(d); }, d.MAC_DestinText, d.MAC_SourceText);
 }
 
 void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (!IsOn(d.IPX_Flag)) return;
-  const PairKey k = IpxPairKey(d);
-  PairLookUp(t, f, o, PairTable::Ipx, k.D, k.S, d.IPX_DestinNetText, d.IPX_SourceNetText);
+  PairLookUp(t, f, o, {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, storage::kIpx2P}, IpxPairWords(d),
+             [&] { return IpxPairKey(d); }, d.IPX_DestinNetText, d.IPX_SourceNetText);
 }
 
 void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (!IsOn(d.IP_Flag)) return;
-  const PairKey k = IpPairKey(d);
-  PairLookUp(t, f, o, PairTable::Ip, k.D, k.S, d.IP_DestinText, d.IP_SourceText);
+  PairLookUp(t, f, o, {t.IP__2P, t.IP__2PIndex, kIpTexts, storage::kIp2P}, IpPairWords(d),
+             [&] { return IpPairKey(d); }, d.IP_DestinText, d.IP_SourceText);
 }
 
 void AssignPairKeyText(MacText17& out, const PairSide& side) {

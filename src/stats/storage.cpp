@@ -1,66 +1,71 @@
 // Table storage: entries obtained one at a time up to each table's capacity, and released per run.
 #include "stats/storage.h"
 
-#include <deque>
 #include <new>
 #include <string>
 
 #include "stats/stats.h"
 
 namespace kv::stats {
-namespace {
-
-// A full table refuses the frame and counts it; the entries grow one at a time, so memory
-// follows the number of entries, not the capacity.
-bool Room(Tables& t, int count, int capacity, std::int64_t& refused, std::string_view name, TableObserver& o) {
-  t.AllocOk = false;
-  if (count + 1 > capacity) {
-    ++refused;
-    o.Refused(name);
-    return false;
+template <typename Entry>
+Entry* Append(Tables& t, Table<Entry>& table, std::string_view storage, TableObserver& o) {
+  try {
+    table.entries.push_back(Entry{});
+  } catch (const std::bad_alloc&) {
+    ++table.Refused;
+    o.Refused(storage);
+    return nullptr;
   }
-  return true;
+  t.AllocOk = true;
+  return &table.entries.back();
 }
+template StationEntry* Append(Tables&, Table<StationEntry>&, std::string_view, TableObserver&);
+template PairEntry* Append(Tables&, Table<PairEntry>&, std::string_view, TableObserver&);
+
+namespace {
 
 template <typename Entry, typename Index>
 void Command(Tables& t, Table<Entry>& table, Index& index, std::string_view name, char command, TableObserver& o) {
   if (command == '+') {
-    if (!Room(t, table.TableCount(), table.TableCapacity, table.Refused, name, o)) return;
-    try {
-      table.entries.push_back(Entry{});
-    } catch (const std::bad_alloc&) {
-      ++table.Refused;
-      o.Refused(name);
-      return;
-    }
-    t.AllocOk = true;
+    NewEntry(t, table, name, o);
   } else if (command == '-') {
-    std::deque<Entry>().swap(table.entries);
+    table.entries.clear();
     index.Clear();
     table.Refused = 0;
+    NoteIndexSizes(t);
   }
 }
 
 }  // namespace
 
-void Ptr_ADDR_MAC_(Tables& t, char c, TableObserver& o) { Command(t, t.MAC_Addr, t.MAC_AddrIndex, "Ptr_ADDR_MAC_()", c, o); }
-void Ptr_ADDR_IPX_(Tables& t, char c, TableObserver& o) { Command(t, t.IPX_Addr, t.IPX_AddrIndex, "Ptr_ADDR_IPX_()", c, o); }
-void Ptr_ADDR_IP_(Tables& t, char c, TableObserver& o) { Command(t, t.IP_Addr, t.IP_AddrIndex, "Ptr_ADDR_IP_()", c, o); }
-void Ptr_MAC_2P_(Tables& t, char c, TableObserver& o) { Command(t, t.MAC_2P, t.MAC_2PIndex, "Ptr_MAC_2P_()", c, o); }
-void Ptr_IP__2PX_(Tables& t, char c, TableObserver& o) { Command(t, t.IPX_2P, t.IPX_2PIndex, "Ptr_IP__2PX_()", c, o); }
-void Ptr_IP__2P_(Tables& t, char c, TableObserver& o) { Command(t, t.IP__2P, t.IP__2PIndex, "Ptr_IP__2P_()", c, o); }
+void Ptr_ADDR_MAC_(Tables& t, char c, TableObserver& o) { Command(t, t.MAC_Addr, t.MAC_AddrIndex, storage::kMacAddr, c, o); }
+void Ptr_ADDR_IPX_(Tables& t, char c, TableObserver& o) { Command(t, t.IPX_Addr, t.IPX_AddrIndex, storage::kIpxAddr, c, o); }
+void Ptr_ADDR_IP_(Tables& t, char c, TableObserver& o) { Command(t, t.IP_Addr, t.IP_AddrIndex, storage::kIpAddr, c, o); }
+void Ptr_MAC_2P_(Tables& t, char c, TableObserver& o) { Command(t, t.MAC_2P, t.MAC_2PIndex, storage::kMac2P, c, o); }
+void Ptr_IP__2PX_(Tables& t, char c, TableObserver& o) { Command(t, t.IPX_2P, t.IPX_2PIndex, storage::kIpx2P, c, o); }
+void Ptr_IP__2P_(Tables& t, char c, TableObserver& o) { Command(t, t.IP__2P, t.IP__2PIndex, storage::kIp2P, c, o); }
 
 // The ARP table's new entry is the binding itself, inserted at its place by the ARP step; "+"
 // only tells whether there is room for it.
 void Ptr_ADDR_ARP_(Tables& t, char c, TableObserver& o) {
   ArpTable& table = t.ARP_Tabl;
   if (c == '+') {
-    if (Room(t, table.TableCount(), table.TableCapacity, table.Refused, "Ptr_ADDR_ARP_()", o)) t.AllocOk = true;
+    if (Room(t, table.TableCount(), table.TableCapacity, table.Refused, storage::kArp, o)) t.AllocOk = true;
   } else if (c == '-') {
     table.entries.clear();
     t.ARP_IpIndex.Clear();
     table.Refused = 0;
   }
+}
+
+void NoteIndexSizes(Tables& t) {
+  constexpr std::size_t kCachedBytes = 256 * 1024;
+  std::size_t bytes = 0;
+  for (const auto* index : {&t.MAC_AddrIndex, &t.IPX_AddrIndex, &t.IP_AddrIndex})
+    bytes += index->slots.size() * sizeof(index->slots[0]);
+  for (const auto* index : {&t.MAC_2PIndex, &t.IPX_2PIndex, &t.IP__2PIndex})
+    bytes += index->slots.size() * sizeof(index->slots[0]);
+  t.IndexesPastCache = bytes >= kCachedBytes;
 }
 
 void ReleaseAllTables(Tables& t) {

@@ -1,5 +1,8 @@
 // Table storage: obtaining one new entry ("+") and releasing a table ("-").
 #pragma once
+#include <cstdint>
+#include <string_view>
+
 #include "stats/table_observer.h"
 #include "stats/tables.h"
 
@@ -9,6 +12,12 @@ namespace kv::stats {
 // the table's count rises with it. AllocOk tells whether it did; a refused entry leaves the table
 // as it was, is told to the observer, and the caller does not record the frame there. "-" releases
 // every entry.
+// The name each operation gives a refusal.
+namespace storage {
+inline constexpr std::string_view kMacAddr = "Ptr_ADDR_MAC_()", kIpxAddr = "Ptr_ADDR_IPX_()",
+                                  kIpAddr = "Ptr_ADDR_IP_()", kMac2P = "Ptr_MAC_2P_()", kIpx2P = "Ptr_IP__2PX_()",
+                                  kIp2P = "Ptr_IP__2P_()", kArp = "Ptr_ADDR_ARP_()";
+}  // namespace storage
 void Ptr_ADDR_MAC_(Tables& t, char command, TableObserver& o);
 void Ptr_ADDR_IPX_(Tables& t, char command, TableObserver& o);
 void Ptr_ADDR_IP_(Tables& t, char command, TableObserver& o);
@@ -20,5 +29,37 @@ void Ptr_ADDR_ARP_(Tables& t, char command, TableObserver& o);
 // The capacity of the six station and pair tables; ARP_Tabl holds half as many entries.
 // Applied to empty tables, at the start of a run.
 void SetTableCapacity(Tables& t, int capacity);
+
+// The one place of the capacity rule: a table of `count` entries takes one more unless it is
+// full, when it refuses the frame, counts it and tells the observer by the storage operation's
+// name. AllocOk is left false; the caller sets it once the entry is there.
+inline bool Room(Tables& t, int count, int capacity, std::int64_t& refused, std::string_view storage,
+                 TableObserver& o) {
+  t.AllocOk = false;
+  if (count + 1 > capacity) {
+    ++refused;
+    o.Refused(storage);
+    return false;
+  }
+  return true;
+}
+
+// The entry put after the last one, or nullptr when memory ran out (counted and told as a
+// refusal); AllocOk tells which.
+template <typename Entry>
+Entry* Append(Tables& t, Table<Entry>& table, std::string_view storage, TableObserver& o);
+
+// "+" of a station or pair table, as the look-ups call it: the new entry, or nullptr when the
+// table refused it. The entries grow one at a time, so memory follows their number, not the
+// capacity. A full table is the common refusal, decided here without a call.
+template <typename Entry>
+Entry* NewEntry(Tables& t, Table<Entry>& table, std::string_view storage, TableObserver& o) {
+  if (!Room(t, table.TableCount(), table.TableCapacity, table.Refused, storage, o)) return nullptr;
+  return Append(t, table, storage, o);
+}
+
+// Looks again at whether the station and pair indexes together have grown past a core's cache
+// (IndexesPastCache), after one of them grew or was cleared.
+void NoteIndexSizes(Tables& t);
 
 }  // namespace kv::stats

@@ -1,5 +1,7 @@
 // The keys the station and pair look-ups take from a frame, and their hashes in the indexes.
 #pragma once
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -10,30 +12,73 @@
 
 namespace kv::stats {
 
-// The key of a station: MAC address or IPX node in `address`, IPX network or IP address in `network`.
-struct StationKey {
-  Mac address{};
-  Ip4 network{};
-};
-
-static_assert(sizeof(StationKey) == 10, "a station key has no padding");
-
-// The key's ten bytes read as two overlapping words.
-inline std::uint64_t KeyHash(const StationKey& k) {
-  std::uint64_t head, tail;
-  std::memcpy(&head, &k, 8);
-  std::memcpy(&tail, reinterpret_cast<const char*>(&k) + 2, 8);
-  return Mix(head ^ Mix(tail + 0x9E3779B97F4A7C15ULL));
+// Address octets as one number, for keys that are compared and hashed as words. The same
+// octets always give the same number; which octet lands where is the machine's byte order.
+inline std::uint64_t Word(const Mac& m) {
+  std::uint32_t low;
+  std::uint16_t high;
+  std::memcpy(&low, m.data(), 4);
+  std::memcpy(&high, m.data() + 4, 2);
+  return low | std::uint64_t{high} << 32;
+}
+inline std::uint64_t Word(const Ip4& ip) {
+  std::uint32_t v;
+  std::memcpy(&v, ip.data(), 4);
+  return v;
 }
 
-inline StationKey MacStationKey(const DecodedFrame& d) { return {d.MAC_Source, {}}; }
-inline StationKey IpxStationKey(const DecodedFrame& d) { return {d.IPX_SourceNode, d.IPX_SourceNet}; }
-// An IP frame's source, or an ARP frame's sender.
-inline StationKey IpStationKey(const DecodedFrame& d) { return {{}, IsOn(d.IP_Flag) ? d.IP_Source : d.ARP_SenderIp}; }
+// The key of a station: MAC address or IPX node in `address`, IPX network or IP address in
+// `network`, as words.
+struct StationKey {
+  std::uint64_t address, network;
+};
 
-// A frame's destination D and source S as pair sides.
+inline StationKey StationKeyOf(const Mac& address, const Ip4& network) { return {Word(address), Word(network)}; }
+inline bool SameKey(const StationEntry& e, const StationKey& k) {
+  return ((Word(e.Address) ^ k.address) | (Word(e.Network) ^ k.network)) == 0;
+}
+inline std::uint64_t KeyHash(const StationKey& k) {
+  return Mum(k.address ^ 0xA0761D6478BD642FULL, k.network ^ 0xE7037ED1A0B428DBULL);
+}
+
+inline StationKey MacStationKey(const DecodedFrame& d) { return StationKeyOf(d.MAC_Source, {}); }
+inline StationKey IpxStationKey(const DecodedFrame& d) { return StationKeyOf(d.IPX_SourceNode, d.IPX_SourceNet); }
+// An IP frame's source, or an ARP frame's sender.
+inline StationKey IpStationKey(const DecodedFrame& d) {
+  return StationKeyOf({}, IsOn(d.IP_Flag) ? d.IP_Source : d.ARP_SenderIp);
+}
+
+// A pair side as two words, equal exactly when the sides are: the node with the network's first
+// two octets, and the node's last three octets with the network and the form.
+struct SideKey {
+  std::uint64_t head, tail;
+  friend bool operator==(const SideKey&, const SideKey&) = default;
+};
+
+inline SideKey SideKeyOf(const Mac& node, const Ip4& network, PairForm form) {
+  const std::uint64_t n = Word(node), w = Word(network);
+  return {n | w << 48, n >> 24 | w << 24 | std::uint64_t{static_cast<std::uint8_t>(form)} << 56};
+}
+// The key of a stored side. On a little-endian machine the side's eleven bytes (tables.h: no
+// padding) hold the two words as they lie in memory, overlapping.
+inline SideKey SideKeyOf(const PairSide& side) {
+  static_assert(offsetof(PairSide, Network) == 6 && offsetof(PairSide, Form) == 10, "the side's bytes in key order");
+  if constexpr (std::endian::native == std::endian::little) {
+    SideKey k;
+    std::memcpy(&k.head, &side, 8);
+    std::memcpy(&k.tail, reinterpret_cast<const char*>(&side) + 3, 8);
+    return k;
+  } else {
+    return SideKeyOf(side.Node, side.Network, side.Form);
+  }
+}
+
+// A frame's destination D and source S as pair sides, and the same as keys.
 struct PairKey {
   PairSide D, S;
+};
+struct PairWords {
+  SideKey D, S;
 };
 
 // A MAC side: the address, or the empty text when the slice did not hold it.
@@ -41,27 +86,36 @@ inline PairSide MacSide(std::string_view text, const Mac& octets) {
   if (text.empty()) return PairSide{{}, {}, PairForm::Blank};
   return PairSide{octets, {}, PairForm::Mac};
 }
+inline SideKey MacSideKey(std::string_view text, const Mac& octets) {
+  if (text.empty()) return SideKeyOf({}, {}, PairForm::Blank);
+  return SideKeyOf(octets, {}, PairForm::Mac);
+}
 
 inline PairKey MacPairKey(const DecodedFrame& d) {
   return {MacSide(d.MAC_DestinText, d.MAC_Destin), MacSide(d.MAC_SourceText, d.MAC_Source)};
 }
+inline PairWords MacPairWords(const DecodedFrame& d) {
+  return {MacSideKey(d.MAC_DestinText, d.MAC_Destin), MacSideKey(d.MAC_SourceText, d.MAC_Source)};
+}
 inline PairKey IpxPairKey(const DecodedFrame& d) {
   return {{d.IPX_DestinNode, d.IPX_DestinNet, PairForm::Ipx}, {d.IPX_SourceNode, d.IPX_SourceNet, PairForm::Ipx}};
+}
+inline PairWords IpxPairWords(const DecodedFrame& d) {
+  return {SideKeyOf(d.IPX_DestinNode, d.IPX_DestinNet, PairForm::Ipx),
+          SideKeyOf(d.IPX_SourceNode, d.IPX_SourceNet, PairForm::Ipx)};
 }
 inline PairKey IpPairKey(const DecodedFrame& d) {
   return {{{}, d.IP_Destin, PairForm::Ip}, {{}, d.IP_Source, PairForm::Ip}};
 }
-
-// The side's eleven bytes (tables.h: no padding) read as two overlapping words.
-inline std::uint64_t SideHash(const PairSide& side) {
-  std::uint64_t head, tail;
-  std::memcpy(&head, &side, 8);
-  std::memcpy(&tail, reinterpret_cast<const char*>(&side) + 3, 8);
-  return Mix(kHashStart ^ Mix(head + 0x9E3779B97F4A7C15ULL) ^ tail);
+inline PairWords IpPairWords(const DecodedFrame& d) {
+  return {SideKeyOf({}, d.IP_Destin, PairForm::Ip), SideKeyOf({}, d.IP_Source, PairForm::Ip)};
 }
 
+inline std::uint64_t SideHash(const SideKey& side) {
+  return Mum(side.head ^ 0x8EBC6AF09C88C6E3ULL, side.tail ^ 0x589965CC75374CC3ULL);
+}
 // The same for both orders of the sides, so that one walk of the index finds a pair in either
 // direction.
-inline std::uint64_t PairHash(const PairSide& a, const PairSide& b) { return Mix(SideHash(a) + SideHash(b)); }
+inline std::uint64_t PairHash(const PairWords& k) { return SideHash(k.D) + SideHash(k.S); }
 
 }  // namespace kv::stats

@@ -27,7 +27,11 @@ bool IpAbove(const Tables& t, const DecodedFrame& d, int arpEntryNumber) {
 
 void StatusMessage(Probe& probe, std::initializer_list<std::string_view> parts, int colour) {
   TextBuffer text;
-  probe.Stage(Compose(text, parts), colour);
+  // A text of one part is sent as it is, as long as putting it together would not cut it.
+  if (parts.size() == 1 && parts.begin()->size() <= text.size())
+    probe.Stage(*parts.begin(), colour);
+  else
+    probe.Stage(Compose(text, parts), colour);
 }
 
 }  // namespace kv::stats

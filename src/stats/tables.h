@@ -2,7 +2,8 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <initializer_list>
+#include <memory>
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 #include <vector>
@@ -75,11 +76,54 @@ struct ArpEntry {
 };
 
 // The table order of ARP_Tabl: hardware address, then IP address. Bytes compare as the
-// upper-case hex texts of the hardware address and as the IP address's numbers do.
+// upper-case hex texts of the hardware address and as the IP address's numbers do, which is
+// the order of the addresses read as numbers, first octet highest.
 struct BindingBefore {
-  bool operator()(const ArpEntry& a, const ArpEntry& b) const {
-    return a.HwAddress != b.HwAddress ? a.HwAddress < b.HwAddress : a.IpAddress < b.IpAddress;
+  static constexpr std::uint64_t Number(const Mac& m) {
+    return std::uint64_t{m[0]} << 40 | std::uint64_t{m[1]} << 32 | std::uint64_t{m[2]} << 24 |
+           std::uint64_t{m[3]} << 16 | std::uint64_t{m[4]} << 8 | m[5];
   }
+  static constexpr std::uint32_t Number(const Ip4& ip) {
+    return std::uint32_t{ip[0]} << 24 | std::uint32_t{ip[1]} << 16 | std::uint32_t{ip[2]} << 8 | ip[3];
+  }
+  bool operator()(const ArpEntry& a, const ArpEntry& b) const {
+    const std::uint64_t ha = Number(a.HwAddress), hb = Number(b.HwAddress);
+    return ha != hb ? ha < hb : Number(a.IpAddress) < Number(b.IpAddress);
+  }
+};
+
+// The entries of a station or pair table in creation order, in blocks that never move, so that
+// an index may point at them while the table grows, and memory follows their number. Their
+// count and the place of an entry are a load and a shift away.
+template <typename Entry>
+class EntryList {
+ public:
+  EntryList() = default;
+  EntryList(std::initializer_list<Entry> list) { *this = list; }
+  EntryList& operator=(std::initializer_list<Entry> list) {
+    clear();
+    for (const Entry& e : list) push_back(e);
+    return *this;
+  }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  Entry& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
+  const Entry& operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  Entry& back() { return (*this)[count_ - 1]; }
+  void push_back(const Entry& e) {
+    if ((count_ >> kShift) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlock));
+    (*this)[count_] = e;
+    ++count_;
+  }
+  void clear() {
+    std::vector<std::unique_ptr<Entry[]>>().swap(blocks_);
+    count_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kShift = 8, kBlock = std::size_t{1} << kShift, kMask = kBlock - 1;
+  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  std::size_t count_ = 0;
 };
 
 // Table shape shared by the six station and pair tables: entries 1..TableCount (stored at
@@ -87,7 +131,7 @@ struct BindingBefore {
 template <typename Entry>
 struct Table {
   int TableCapacity = kDefaultTableCapacity;
-  std::deque<Entry> entries;
+  EntryList<Entry> entries;
   std::int64_t Refused = 0;  // frames of this run that found the table full
   int TableCount() const { return static_cast<int>(entries.size()); }
   Entry& operator[](int number) { return entries[static_cast<std::size_t>(number - 1)]; }
@@ -120,9 +164,13 @@ struct Tables {
   Table<PairEntry> IPX_2P;
   Table<PairEntry> IP__2P;
   ArpTable ARP_Tabl;
-  // Entry numbers by key: station address bytes, or a pair's sides A and B in that order.
-  stats::HashIndex<int> MAC_AddrIndex, IPX_AddrIndex, IP_AddrIndex;
-  stats::HashIndex<int> MAC_2PIndex, IPX_2PIndex, IP__2PIndex;
+  // The entries by key (station address bytes, or a pair's sides in either order), pointing at
+  // the entries, which never move.
+  stats::HashIndex<StationEntry*> MAC_AddrIndex, IPX_AddrIndex, IP_AddrIndex;
+  stats::HashIndex<PairEntry*> MAC_2PIndex, IPX_2PIndex, IP__2PIndex;
+  // Whether the six indexes above have together grown past a core's cache, so that the look-ups
+  // ask for their slots ahead (PrefetchSlots); looked at again whenever one of them grows.
+  bool IndexesPastCache = false;
   // Each stored binding by its IP address (every IP address is stored once), pointing at the
   // binding in ARP_Tabl, whose nodes never move.
   stats::HashIndex<const ArpEntry*> ARP_IpIndex;

@@ -2,6 +2,7 @@
 #include "ui/run_screen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/text.h"
@@ -42,8 +43,23 @@ RunScreen::RunScreen(Program& p, bool lazy) : p_(p), lazy_(lazy) { TakeSwitches(
 
 void RunScreen::TakeSwitches() {
   const SessionSettings& s = p_.settings;
-  lazyNow_ = lazy_ && !IsOn(s.ShowDebug) && s.FrameDelay == 0 && s.TargetFrame == 0;
-  watching_ = !lazyNow_ || IsOn(s.HaltOnSystemErrors);
+  halts_ = IsOn(s.ShowDebug) || s.FrameDelay != 0 || s.TargetFrame != 0;
+  lazyNow_ = lazy_ && !halts_;
+  // Painted lazily, a passing text is seen only when a wait follows it: with -E:ON a refused
+  // entry's message box stands over the step's message. Every other wait follows a text sent
+  // regardless.
+  Wants(IsOn(s.ShowDebug), !lazyNow_ || IsOn(s.HaltOnSystemErrors));
+}
+
+RunScreen::Status& RunScreen::PutOff(int colour) {
+  Status& st = Latest();
+  st.set = true;
+  st.colour = colour;
+  st.frameNumber = p_.run.frame.FrameNumber;
+  st.marks = false;
+  if (st.frameNumber < 2) keyHelp_ = true;
+  p_.screen().Defer(this);
+  return st;
 }
 
 void RunScreen::Stage(std::string_view status, int colour) {
@@ -51,30 +67,23 @@ void RunScreen::Stage(std::string_view status, int colour) {
     StatusLine(p_, status, colour);
     return;
   }
-  Status& st = Latest();
-  st.set = true;
+  Status& st = PutOff(colour);
+  st.kind = Status::Kind::Copied;
   st.size = std::min(status.size(), st.text.size());
   std::copy_n(status.data(), st.size, st.text.data());
-  st.colour = colour;
-  st.frameNumber = p_.run.frame.FrameNumber;
-  st.marks = false;
-  if (st.frameNumber < 2) keyHelp_ = true;
-  p_.screen().Defer(this);
 }
 
 void RunScreen::Byte(int position, std::uint8_t byte) { ShowByte(p_, position, byte); }
 void RunScreen::Step() { PollEscape(p_); }
-bool RunScreen::EveryByte() const { return IsOn(p_.settings.ShowDebug); }
-// Painted lazily, a passing text is seen only when a wait follows it: with -E:ON a refused entry's
-// message box stands over the step's message. Every other wait follows a text sent regardless.
-bool RunScreen::Watching() const { return watching_; }
 
 void RunScreen::FoldStatuses() {
   if (after_.set) {
-    // Only the used part of the text is copied: a status line is short, its buffer is not.
-    std::copy_n(after_.text.data(), after_.size, before_.text.data());
     before_.set = true;
+    before_.kind = after_.kind;
+    // Only the used part of the text is copied: a status line is short, its buffer is not.
+    if (after_.kind == Status::Kind::Copied) std::copy_n(after_.text.data(), after_.size, before_.text.data());
     before_.size = after_.size;
+    before_.doneFrame = after_.doneFrame;
     before_.colour = after_.colour;
     before_.frameNumber = after_.frameNumber;
     before_.marks = after_.marks;
@@ -84,7 +93,13 @@ void RunScreen::FoldStatuses() {
 
 void RunScreen::PaintStatus(const Status& st) {
   if (!st.set) return;
-  PaintStatusLine(p_, {st.text.data(), st.size}, st.colour, st.frameNumber);
+  std::array<char, 48> done;
+  std::string_view text = " ";
+  if (st.kind == Status::Kind::Copied)
+    text = {st.text.data(), st.size};
+  else if (st.kind == Status::Kind::Done)
+    text = pipeline::FrameDoneText(done, st.doneFrame);
+  PaintStatusLine(p_, text, st.colour, st.frameNumber);
   if (st.marks) {
     platform::Screen& s = p_.screen();
     s.GoTo(75, s.CursorRow());
@@ -192,7 +207,8 @@ void RunScreen::FrameDone() {
     shownFrame_.FrameNumber = f.FrameNumber;
     shownFrame_.SliceLength = f.SliceLength;
     shownFrame_.FrameLength = f.FrameLength;
-    std::copy_n(f.FrameBytes.begin(), std::min(f.Stored(), 96), shownFrame_.FrameBytes.begin());
+    // A whole 96 bytes, a copy of known size: bytes past the slice are never read.
+    std::memcpy(shownFrame_.FrameBytes.data(), f.FrameBytes.data(), 96);
     shownDecoded_ = p_.run.decoded;
     shownLan_ = p_.run.LanKind;
   } else {
@@ -206,12 +222,33 @@ void RunScreen::FrameDone() {
   p_.screen().Defer(this);
 }
 
+// The end of a frame painted lazily: the blank status, the view, and the done text kept as the
+// frame number.
+void RunScreen::FrameEnd(std::int32_t frameNumber) {
+  if (!Lazy()) {
+    RunObserver::FrameEnd(frameNumber);
+    return;
+  }
+  PutOff(11).kind = Status::Kind::Blank;
+  FrameDone();
+  Status& st = PutOff(11);
+  st.kind = Status::Kind::Done;
+  st.doneFrame = frameNumber;
+}
+
 pipeline::Verdict RunScreen::BetweenFrames() {
-  DelayOrTargetHalt(p_);
-  RunKeys(p_);
-  PollEscape(p_);
-  TakeSwitches();
-  ShowProgress(p_);
+  if (halts_) {
+    DelayOrTargetHalt(p_);
+    RunKeys(p_);
+    PollEscape(p_);
+    TakeSwitches();
+  } else if (p_.os.KeyWaiting()) {
+    // Without waits between frames the keyboard is looked at once; only its keys change the
+    // switches.
+    RunKeys(p_);
+    TakeSwitches();
+  }
+  if (p_.os.progressStream) ShowProgress(p_);
   return IsOn(p_.run.StopRequest) ? pipeline::Verdict::Stop : pipeline::Verdict::GoOn;
 }
 

@@ -26,8 +26,6 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
   void Stage(std::string_view status, int colour) override;
   void Byte(int position, std::uint8_t byte) override;
   void Step() override;
-  bool EveryByte() const override;
-  bool Watching() const override;
 
   void HeaderStart() override;
   void HeaderByte(std::uint8_t byte) override;
@@ -43,21 +41,29 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
   void TraceStart() override;
   void TraceTitle() override;
   void FrameDone() override;
+  void FrameEnd(std::int32_t frameNumber) override;
   pipeline::Verdict BetweenFrames() override;
   void TraceDone() override;
 
  private:
   // A status line put off: its text, colour and frame number, and the duplicate marks after it
-  // (FoldStatuses copies each field by name).
+  // (FoldStatuses copies each field by name). The text is copied, unless it is one of the frame
+  // end's own: the blank text is kept as it is, and the done text as its frame number, made
+  // only when it is painted.
   struct Status {
+    enum class Kind : std::uint8_t { Copied, Blank, Done };
     bool set = false;
+    Kind kind = Kind::Copied;
     std::array<char, 256> text;
     std::size_t size = 0;
+    std::int32_t doneFrame = 0;
     int colour = 11;
     std::int32_t frameNumber = 0;
     bool marks = false;
   };
   bool Lazy() const { return lazyNow_; }
+  // Stage, painted lazily: the status put off in place of the latest one, its text not yet set.
+  Status& PutOff(int colour);
   // The switches change only in windows the run-time keys open: looked at again after them.
   void TakeSwitches();
   void Paint() override;
@@ -69,7 +75,8 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
   Program& p_;
   bool lazy_;
   bool lazyNow_ = false;
-  bool watching_ = true;
+  // Debug mode, a delay or a target frame: between frames come waits, which may open windows.
+  bool halts_ = false;
   // What is put off, in painting order: the key help (once a status of frame 0 or 1 was put
   // off), the status line before the view, the view, the status line after it.
   bool keyHelp_ = false;

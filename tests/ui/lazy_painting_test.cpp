@@ -72,7 +72,7 @@ std::vector<std::string> Pictures(const Scenario& c, bool lazy) {
   platform::Platform os(keys, clock, tone, nullptr);
   keys.screen = &os.screen;
   os.paintLazily = lazy;
-  TypeViewKeys(keys, 23);
+  TypeViewKeys(keys, 12);
   EXPECT_EQ(session::RunProgram(os, c.args), 1) << c.name;
   return keys.pictures;
 }
