@@ -40,16 +40,19 @@ void Duplicate(ArpStep& a, DuplicateKind kind, const ArpEntry& earlier, int i) {
   a.o.Alarm();
 }
 
+// The frame's binding is stored already: the step ends.
+bool AlreadyStored(ArpStep& a) {
+  std::array<char, 24> number;
+  StatusMessage(a.o, {" [", NumberText(number, a.f.FrameNumber), "] HW Address already in ARP Table: ",
+                      a.d.ARP_SenderHwText});
+  return false;
+}
+
 // Compares entry i, the binding e, with the frame's binding; false when the step ends there.
 bool Compare(ArpStep& a, const ArpEntry& e, int i) {
   const DecodedFrame& d = a.d;
   const bool sameHw = e.HwAddress == d.ARP_SenderHw, sameIp = e.IpAddress == d.ARP_SenderIp;
-  if (sameHw && sameIp) {
-    std::array<char, 24> number;
-    StatusMessage(a.o,
-                  {" [", NumberText(number, a.f.FrameNumber), "] HW Address already in ARP Table: ", d.ARP_SenderHwText});
-    return false;
-  }
+  if (sameHw && sameIp) return AlreadyStored(a);
   if (sameIp) {
     Duplicate(a, DuplicateKind::Ip, e, i);
     return false;
@@ -69,6 +72,11 @@ bool Scan(ArpStep& a) {
   const ArpTable& table = t.ARP_Tabl;
   // The entries of the hardware address start where the lowest IP address would go.
   const ArpEntry lowest{{}, d.ARP_SenderHw};
+  const auto head = table.entries.lower_bound(lowest);
+  // The binding stored already as the first of its hardware address is the first entry compared
+  // (the entry of its IP address is itself): the step ends there.
+  if (head != table.entries.end() && head->HwAddress == d.ARP_SenderHw && head->IpAddress == d.ARP_SenderIp)
+    return AlreadyStored(a);
   const int first = table.NumberOf(lowest);
 
   // The one entry that holds the IP address, and its number.
@@ -84,7 +92,7 @@ bool Scan(ArpStep& a) {
   // The binding's own place is after the entries of its hardware address with a lower IP address.
   int i = first, at = first;
   const std::uint32_t ip = BindingBefore::Number(d.ARP_SenderIp);
-  for (auto it = table.entries.lower_bound(lowest); it != table.entries.end() && it->HwAddress == d.ARP_SenderHw;
+  for (auto it = head; it != table.entries.end() && it->HwAddress == d.ARP_SenderHw;
        ++it, ++i) {
     if (!Compare(a, *it, i)) return false;
     if (BindingBefore::Number(it->IpAddress) < ip) at = i + 1;

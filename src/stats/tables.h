@@ -1,5 +1,6 @@
 // The seven statistics tables: station, pair and ARP entries in creation (ARP: sorted) order.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -79,12 +80,22 @@ struct ArpEntry {
 // upper-case hex texts of the hardware address and as the IP address's numbers do, which is
 // the order of the addresses read as numbers, first octet highest.
 struct BindingBefore {
-  static constexpr std::uint64_t Number(const Mac& m) {
-    return std::uint64_t{m[0]} << 40 | std::uint64_t{m[1]} << 32 | std::uint64_t{m[2]} << 24 |
-           std::uint64_t{m[3]} << 16 | std::uint64_t{m[4]} << 8 | m[5];
+  static std::uint64_t Number(const Mac& m) {
+    std::uint32_t high;
+    std::uint16_t low;
+    std::memcpy(&high, m.data(), 4);
+    std::memcpy(&low, m.data() + 4, 2);
+    if constexpr (std::endian::native == std::endian::little) {
+      high = __builtin_bswap32(high);
+      low = __builtin_bswap16(low);
+    }
+    return std::uint64_t{high} << 16 | low;
   }
-  static constexpr std::uint32_t Number(const Ip4& ip) {
-    return std::uint32_t{ip[0]} << 24 | std::uint32_t{ip[1]} << 16 | std::uint32_t{ip[2]} << 8 | ip[3];
+  static std::uint32_t Number(const Ip4& ip) {
+    std::uint32_t v;
+    std::memcpy(&v, ip.data(), 4);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+    return v;
   }
   bool operator()(const ArpEntry& a, const ArpEntry& b) const {
     const std::uint64_t ha = Number(a.HwAddress), hb = Number(b.HwAddress);

@@ -2,6 +2,7 @@
 #include "ui/run_screen.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -30,6 +31,24 @@ void DelayOrTargetHalt(Program& p) {
   } else if (p.run.frame.FrameNumber == s.TargetFrame) {
     ReadLine(p);
   }
+}
+
+// What view 1 reads of the decoded frame (monitor.cpp): every field up to the protocols', and
+// the fields of the protocols the frame holds. The fields of the others keep an older frame's
+// values, which the view does not read.
+void KeepForView1(const DecodedFrame& d, DecodedFrame& kept) {
+  constexpr std::size_t arp = offsetof(DecodedFrame, ARP_OpCode), ip = offsetof(DecodedFrame, IP_Version),
+                        ipx = offsetof(DecodedFrame, IPX_PacketType);
+  static_assert(offsetof(DecodedFrame, L3_Protocol) < arp && offsetof(DecodedFrame, ARP_TargetIpText) < ip &&
+                    offsetof(DecodedFrame, IP_DestinText) < ipx && offsetof(DecodedFrame, IPX_DestinNodeText) > ipx,
+                "the fields of each protocol lie together, ARP, IP, IPX");
+  const auto copy = [&](std::size_t from, std::size_t to) {
+    std::memcpy(reinterpret_cast<char*>(&kept) + from, reinterpret_cast<const char*>(&d) + from, to - from);
+  };
+  copy(0, arp);
+  if (IsOn(d.ARP_Flag)) copy(arp, ip);
+  if (IsOn(d.IP_Flag)) copy(ip, ipx);
+  if (IsOn(d.IPX_Flag)) copy(ipx, sizeof(DecodedFrame));
 }
 
 }  // namespace
@@ -202,15 +221,7 @@ void RunScreen::FrameDone() {
   if (viewPending_ && view_ != view) p_.screen().Settle();
   if (view == 1) {
     if (viewPending_) FoldStatuses();
-    const FrameRecord& f = p_.run.frame;
-    // What view 1 reads of the frame: its numbers and the bytes of the hex dump.
-    shownFrame_.FrameNumber = f.FrameNumber;
-    shownFrame_.SliceLength = f.SliceLength;
-    shownFrame_.FrameLength = f.FrameLength;
-    // A whole 96 bytes, a copy of known size: bytes past the slice are never read.
-    std::memcpy(shownFrame_.FrameBytes.data(), f.FrameBytes.data(), 96);
-    shownDecoded_ = p_.run.decoded;
-    shownLan_ = p_.run.LanKind;
+    KeepFrame();
   } else {
     ListLine& line = lines_[static_cast<std::size_t>(lineCount_ % kKeptLines)];
     if (!TakeListLine(p_, view, line)) return;
@@ -222,6 +233,18 @@ void RunScreen::FrameDone() {
   p_.screen().Defer(this);
 }
 
+void RunScreen::KeepFrame() {
+  const FrameRecord& f = p_.run.frame;
+  // What view 1 reads of the frame: its numbers and the bytes of the hex dump, a whole 96 bytes
+  // (a copy of known size: bytes past the slice are never read).
+  shownFrame_.FrameNumber = f.FrameNumber;
+  shownFrame_.SliceLength = f.SliceLength;
+  shownFrame_.FrameLength = f.FrameLength;
+  std::memcpy(shownFrame_.FrameBytes.data(), f.FrameBytes.data(), 96);
+  KeepForView1(p_.run.decoded, shownDecoded_);
+  shownLan_ = p_.run.LanKind;
+}
+
 // The end of a frame painted lazily: the blank status, the view, and the done text kept as the
 // frame number.
 void RunScreen::FrameEnd(std::int32_t frameNumber) {
@@ -229,11 +252,30 @@ void RunScreen::FrameEnd(std::int32_t frameNumber) {
     RunObserver::FrameEnd(frameNumber);
     return;
   }
+  if (p_.monitor.CurrentView == 1 && viewPending_ && view_ == 1) {
+    // The way of nearly every frame, in short: the blank text folds into the status before the
+    // view, the done text follows it.
+    KeepFrame();
+    PutFrameEnd(before_, Status::Kind::Blank, 0);
+    PutFrameEnd(after_, Status::Kind::Done, frameNumber);
+    p_.screen().Defer(this);
+    return;
+  }
   PutOff(11).kind = Status::Kind::Blank;
   FrameDone();
   Status& st = PutOff(11);
   st.kind = Status::Kind::Done;
   st.doneFrame = frameNumber;
+}
+
+void RunScreen::PutFrameEnd(Status& st, Status::Kind kind, std::int32_t doneFrame) {
+  st.set = true;
+  st.kind = kind;
+  st.doneFrame = doneFrame;
+  st.colour = 11;
+  st.frameNumber = p_.run.frame.FrameNumber;
+  st.marks = false;
+  if (st.frameNumber < 2) keyHelp_ = true;
 }
 
 pipeline::Verdict RunScreen::BetweenFrames() {
