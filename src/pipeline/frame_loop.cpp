@@ -36,16 +36,17 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   const FrameRecord& f = run.frame;
   DecodedFrame& d = run.decoded;
   const LanKind lan = run.LanKind;
-  decode::DecodeMac(f, lan, d, o);
-  decode::DecodeSourceRouting(f, lan, d, run.sr, o);
-  Passing(o, "Reading: L_2 / L_3 Addresses");
+  Probe& probe = o;  // found once: the probe is a virtual base of the observer
+  decode::DecodeMac(f, lan, d, probe);
+  decode::DecodeSourceRouting(f, lan, d, run.sr, probe);
+  Passing(probe, "Reading: L_2 / L_3 Addresses");
   decode::ResetProtocolFlags(d);
-  decode::ClassifyDlc(f, lan, d, o);
-  decode::DecodeIpx(f, d, o);
-  decode::DecodeIpAddresses(f, d, o);
-  decode::DecodeIpParameters(f, d, o);
-  decode::DecodeArpParameters(f, d, o);
-  decode::FormatAddresses(f, lan, d, o);
+  decode::ClassifyDlc(f, lan, d, probe);
+  decode::DecodeIpx(f, d, probe);
+  decode::DecodeIpAddresses(f, d, probe);
+  decode::DecodeIpParameters(f, d, probe);
+  decode::DecodeArpParameters(f, d, probe);
+  decode::FormatAddresses(f, lan, d, probe);
 
   Tables& t = run.tables;
   stats::PrefetchSlots(t, d);
@@ -57,9 +58,9 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   stats::LookUpIp2P(t, f, d, o);
   stats::LookUpArpTabl(t, f, d, o, duplicates);
 
-  reports::WriteMacPairLine(run.reports, s, f, d, o);
-  reports::WriteIpxPairLine(run.reports, s, f, d, o);
-  reports::WriteIpPairLine(run.reports, s, f, d, o);
+  reports::WriteMacPairLine(run.reports, s, f, d, probe);
+  reports::WriteIpxPairLine(run.reports, s, f, d, probe);
+  reports::WriteIpPairLine(run.reports, s, f, d, probe);
 
   o.FrameEnd(f.FrameNumber);
 }

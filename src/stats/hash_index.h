@@ -29,13 +29,14 @@ struct HashIndex {
   // The first value of this hash for which match(value) holds, or nullptr.
   template <typename Match>
   const Value* Find(std::uint64_t hash, Match match) const {
-    if (slots.empty()) return nullptr;
-    const std::size_t mask = slots.size() - 1;
+    const Slot* const first = slots.data();
+    const Slot* const end = first + slots.size();
+    if (first == end) return nullptr;
     const auto tag = static_cast<std::uint32_t>(hash);
-    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots[i];
-      if (s.value == Value{}) return nullptr;
-      if (s.hash == tag && match(s.value)) return &s.value;
+    for (const Slot* s = first + (tag & (slots.size() - 1));;) {
+      if (s->value == Value{}) return nullptr;
+      if (s->hash == tag && match(s->value)) return &s->value;
+      if (++s == end) s = first;
     }
   }
   // Starts reading the slot where a search for this hash begins. g++ 12 drops a

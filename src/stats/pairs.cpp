@@ -45,13 +45,36 @@ struct PairSet {
   std::string_view storage;
 };
 
-// The frame's destination and source as keys (`k`) and, made only for a new entry, as sides
-// (`sides`); dText and sText are what the messages show. Inlined into each table's step, where
-// the table and its key are known.
+// The pair is the entry with B = S and A = D (rev=0) or B = D and A = S (rev=1); rev=1 decides
+// when it holds both (S = D). A frame finds the entry that the first frame of its pair made, in
+// either direction, so no other entry holds the pair and the first one found is it.
+[[gnu::always_inline]] inline PairEntry* FindPair(const HashIndex<PairEntry*>& index, std::uint64_t hash,
+                                                  const PairWords& k, bool& rev) {
+  PairEntry* const* found = index.Find(hash, [&](const PairEntry* e) {
+    const SideKey a = SideKeyOf(e->A), b = SideKeyOf(e->B);
+    rev = ((b.head ^ k.D.head) | (b.tail ^ k.D.tail) | (a.head ^ k.S.head) | (a.tail ^ k.S.tail)) == 0;
+    return rev || ((b.head ^ k.S.head) | (b.tail ^ k.S.tail) | (a.head ^ k.D.head) | (a.tail ^ k.D.tail)) == 0;
+  });
+  return found ? *found : nullptr;
+}
+
+void Count(PairEntry& e, bool rev, std::int64_t length) {
+  if (rev) {
+    e.FramesAtoB += 1;
+    e.BytesAtoB += length;
+  } else {
+    e.FramesBtoA += 1;
+    e.BytesBtoA += length;
+  }
+}
+
+// The look-up with its messages, and the new entry. The frame's destination and source are
+// keys (`k`, hashed) and, made only for a new entry, sides (`sides`); dText and sText are what
+// the messages show.
 template <typename Sides>
-[[gnu::always_inline]] inline void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet& set,
-                                              const PairWords& k, Sides sides, std::string_view dText,
-                                              std::string_view sText) {
+[[gnu::noinline]] void TellingPairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet& set,
+                                         const PairWords& k, std::uint64_t hash, Sides sides, std::string_view dText,
+                                         std::string_view sText) {
   auto& table = set.table;
   const PairTexts& m = set.m;
   // Asked once: only a wait changes who watches, and none comes before the entry is made.
@@ -60,30 +83,14 @@ template <typename Sides>
     if (watching) StatusMessage(o, {text, dText, "> <", sText, ">"});
   };
 
-  // The pair is the entry with B = S and A = D (rev=0) or B = D and A = S (rev=1); rev=1 decides
-  // when it holds both (S = D). A frame finds the entry that the first frame of its pair made,
-  // in either direction, so no other entry holds the pair and the first one found is it.
-  const std::uint64_t hash = PairHash(k);
   if (!table.entries.empty()) {
     message(m.search);
     bool rev = false;
-    PairEntry* const* found = set.index.Find(hash, [&](const PairEntry* e) {
-      const SideKey a = SideKeyOf(e->A), b = SideKeyOf(e->B);
-      rev = b == k.D && a == k.S;
-      return rev || (b == k.S && a == k.D);
-    });
-    if (found) {
-      PairEntry& e = **found;
+    if (PairEntry* e = FindPair(set.index, hash, k, rev)) {
       if (!m.useBeforeFound) message(m.found);
       message(rev ? m.use1 : m.use0);
       if (m.useBeforeFound) message(m.found);
-      if (rev) {
-        e.FramesAtoB += 1;
-        e.BytesAtoB += f.FrameLength;
-      } else {
-        e.FramesBtoA += 1;
-        e.BytesBtoA += f.FrameLength;
-      }
+      Count(*e, rev, f.FrameLength);
       return;
     }
   }
@@ -103,23 +110,58 @@ template <typename Sides>
   if (set.index.Insert(hash, e)) NoteIndexSizes(t);  // the hash of A = D and B = S
 }
 
+// When nobody can see the messages, the search alone decides: true when the frame was counted
+// in its pair's entry or refused by a full table. The rest, a new entry above all, is the
+// telling look-up's.
+[[gnu::always_inline]] inline bool Decided(Tables& t, Table<PairEntry>& table, const HashIndex<PairEntry*>& index,
+                                           std::string_view storage, const PairWords& k, std::uint64_t hash,
+                                           const FrameRecord& f, TableObserver& o) {
+  if (o.Watching()) return false;
+  bool rev = false;
+  if (PairEntry* e = FindPair(index, hash, k, rev)) {
+    Count(*e, rev, f.FrameLength);
+    return true;
+  }
+  return !Room(t, table.TableCount(), table.TableCapacity, table.Refused, storage, o);
+}
+
+// The look-ups as someone watches them, or for a new entry: out of the way of the usual frame,
+// each finds its keys again.
+[[gnu::noinline]] void TellMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  const PairWords k = MacPairWords(d);
+  TellingPairLookUp(t, f, o, {t.MAC_2P, t.MAC_2PIndex, kMacTexts, storage::kMac2P}, k, PairHash(k),
+                    [&] { return MacPairKey(d); }, d.MAC_DestinText, d.MAC_SourceText);
+}
+
+[[gnu::noinline]] void TellIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  const PairWords k = IpxPairWords(d);
+  TellingPairLookUp(t, f, o, {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, storage::kIpx2P}, k, PairHash(k),
+                    [&] { return IpxPairKey(d); }, d.IPX_DestinNetText, d.IPX_SourceNetText);
+}
+
+[[gnu::noinline]] void TellIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  const PairWords k = IpPairWords(d);
+  TellingPairLookUp(t, f, o, {t.IP__2P, t.IP__2PIndex, kIpTexts, storage::kIp2P}, k, PairHash(k),
+                    [&] { return IpPairKey(d); }, d.IP_DestinText, d.IP_SourceText);
+}
+
 }  // namespace
 
 void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  PairLookUp(t, f, o, {t.MAC_2P, t.MAC_2PIndex, kMacTexts, storage::kMac2P}, MacPairWords(d),
-             [&] { return MacPairKey(d); }, d.MAC_DestinText, d.MAC_SourceText);
+  const PairWords k = MacPairWords(d);
+  if (!Decided(t, t.MAC_2P, t.MAC_2PIndex, storage::kMac2P, k, PairHash(k), f, o)) TellMac2P(t, f, d, o);
 }
 
 void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (!IsOn(d.IPX_Flag)) return;
-  PairLookUp(t, f, o, {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, storage::kIpx2P}, IpxPairWords(d),
-             [&] { return IpxPairKey(d); }, d.IPX_DestinNetText, d.IPX_SourceNetText);
+  const PairWords k = IpxPairWords(d);
+  if (!Decided(t, t.IPX_2P, t.IPX_2PIndex, storage::kIpx2P, k, PairHash(k), f, o)) TellIpx2P(t, f, d, o);
 }
 
 void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (!IsOn(d.IP_Flag)) return;
-  PairLookUp(t, f, o, {t.IP__2P, t.IP__2PIndex, kIpTexts, storage::kIp2P}, IpPairWords(d),
-             [&] { return IpPairKey(d); }, d.IP_DestinText, d.IP_SourceText);
+  const PairWords k = IpPairWords(d);
+  if (!Decided(t, t.IP__2P, t.IP__2PIndex, storage::kIp2P, k, PairHash(k), f, o)) TellIp2P(t, f, d, o);
 }
 
 void AssignPairKeyText(MacText17& out, const PairSide& side) {

@@ -54,10 +54,16 @@ struct StationSet {
   bool mac;  // MAC_Addr: the debug ESC check after the search
 };
 
-// Inlined into each table's step, where the table and its key are known.
-[[gnu::always_inline]] inline void StationLookUp(Tables& t, const FrameRecord& f, TableObserver& o,
-                                                 const StationSet& set, const Mac& address, const Ip4& network,
-                                                 const KeyText& keyText) {
+[[gnu::always_inline]] inline StationEntry* FindStation(const HashIndex<StationEntry*>& index, std::uint64_t hash,
+                                                        const StationKey& key) {
+  StationEntry* const* found = index.Find(hash, [&](const StationEntry* e) { return SameKey(*e, key); });
+  return found ? *found : nullptr;
+}
+
+// The look-up with its messages, and the new entry.
+[[gnu::noinline]] void TellingStationLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const StationSet& set,
+                                            const Mac& address, const Ip4& network, const StationKey& key,
+                                            std::uint64_t hash, const KeyText& keyText) {
   auto& table = set.table;
   const StationTexts& m = set.m;
   // Asked once: only a wait changes who watches, and none comes before the entry is made.
@@ -66,16 +72,14 @@ struct StationSet {
     if (watching) StatusMessage(o, {text, keyText.a, keyText.b, keyText.c, ">"});
   };
 
-  const StationKey key = StationKeyOf(address, network);
-  const std::uint64_t hash = KeyHash(key);
   if (!table.entries.empty()) {
     message(m.search);
-    StationEntry* const* found = set.index.Find(hash, [&](const StationEntry* e) { return SameKey(*e, key); });
+    StationEntry* found = FindStation(set.index, hash, key);
     if (set.mac && o.EveryByte()) o.Step();
     if (found) {
       message(m.found);
       message(m.old);
-      Credit(**found, f.FrameLength);
+      Credit(*found, f.FrameLength);
       return;
     }
   }
@@ -92,25 +96,59 @@ struct StationSet {
   if (set.index.Insert(hash, e)) NoteIndexSizes(t);
 }
 
+// When nobody can see the messages, a station found is credited at once: true then. The rest,
+// a new entry above all, is the telling look-up's.
+[[gnu::always_inline]] inline bool Credited(const HashIndex<StationEntry*>& index, const StationKey& key,
+                                            std::uint64_t hash, bool mac, const FrameRecord& f, TableObserver& o) {
+  if (o.Watching()) return false;
+  StationEntry* e = FindStation(index, hash, key);
+  if (!e) return false;
+  if (mac && o.EveryByte()) o.Step();
+  Credit(*e, f.FrameLength);
+  return true;
+}
+
+// The look-ups as someone watches them, or for a new entry: out of the way of the usual frame,
+// each finds its key again.
+[[gnu::noinline]] void TellMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  const StationKey key = StationKeyOf(d.MAC_Source, kNoNetwork);
+  TellingStationLookUp(t, f, o, {t.MAC_Addr, t.MAC_AddrIndex, kMacTexts, storage::kMacAddr, true}, d.MAC_Source,
+                       kNoNetwork, key, KeyHash(key), {d.MAC_SourceText});
+}
+
+[[gnu::noinline]] void TellIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  const StationKey key = StationKeyOf(d.IPX_SourceNode, d.IPX_SourceNet);
+  TellingStationLookUp(t, f, o, {t.IPX_Addr, t.IPX_AddrIndex, kIpxTexts, storage::kIpxAddr, false}, d.IPX_SourceNode,
+                       d.IPX_SourceNet, key, KeyHash(key), {d.IPX_SourceNetText, ":", d.IPX_SourceNodeText});
+}
+
+// An ARP frame credits the ARP sender's IP address.
+const Ip4& IpStation(const DecodedFrame& d) { return IsOn(d.IP_Flag) ? d.IP_Source : d.ARP_SenderIp; }
+
+[[gnu::noinline]] void TellIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  const StationKey key = StationKeyOf(kNoAddress, IpStation(d));
+  TellingStationLookUp(t, f, o, {t.IP_Addr, t.IP_AddrIndex, kIpTexts, storage::kIpAddr, false}, kNoAddress,
+                       IpStation(d), key, KeyHash(key),
+                       {IsOn(d.IP_Flag) ? d.IP_SourceText.view() : d.ARP_SenderIpText.view()});
+}
+
 }  // namespace
 
 void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  StationLookUp(t, f, o, {t.MAC_Addr, t.MAC_AddrIndex, kMacTexts, storage::kMacAddr, true}, d.MAC_Source, kNoNetwork,
-                {d.MAC_SourceText});
+  const StationKey key = StationKeyOf(d.MAC_Source, kNoNetwork);
+  if (!Credited(t.MAC_AddrIndex, key, KeyHash(key), true, f, o)) TellMacAddr(t, f, d, o);
 }
 
 void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (!IsOn(d.IPX_Flag)) return;
-  StationLookUp(t, f, o, {t.IPX_Addr, t.IPX_AddrIndex, kIpxTexts, storage::kIpxAddr, false}, d.IPX_SourceNode,
-                d.IPX_SourceNet, {d.IPX_SourceNetText, ":", d.IPX_SourceNodeText});
+  const StationKey key = StationKeyOf(d.IPX_SourceNode, d.IPX_SourceNet);
+  if (!Credited(t.IPX_AddrIndex, key, KeyHash(key), false, f, o)) TellIpxAddr(t, f, d, o);
 }
 
-// An ARP frame credits the ARP sender's IP address.
 void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (!IsOn(d.IP_Flag) && !IsOn(d.ARP_Flag)) return;
-  const bool ip = IsOn(d.IP_Flag);
-  StationLookUp(t, f, o, {t.IP_Addr, t.IP_AddrIndex, kIpTexts, storage::kIpAddr, false}, kNoAddress,
-                ip ? d.IP_Source : d.ARP_SenderIp, {ip ? d.IP_SourceText.view() : d.ARP_SenderIpText.view()});
+  const StationKey key = StationKeyOf(kNoAddress, IpStation(d));
+  if (!Credited(t.IP_AddrIndex, key, KeyHash(key), false, f, o)) TellIpAddr(t, f, d, o);
 }
 
 // A large table's index does not fit the cache: the slots of all six look-ups are asked for at

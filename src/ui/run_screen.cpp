@@ -248,17 +248,21 @@ void RunScreen::KeepFrame() {
 // The end of a frame painted lazily: the blank status, the view, and the done text kept as the
 // frame number.
 void RunScreen::FrameEnd(std::int32_t frameNumber) {
-  if (!Lazy()) {
-    RunObserver::FrameEnd(frameNumber);
-    return;
-  }
-  if (p_.monitor.CurrentView == 1 && viewPending_ && view_ == 1) {
+  if (Lazy() && p_.monitor.CurrentView == 1 && viewPending_ && view_ == 1) {
     // The way of nearly every frame, in short: the blank text folds into the status before the
     // view, the done text follows it.
     KeepFrame();
     PutFrameEnd(before_, Status::Kind::Blank, 0);
     PutFrameEnd(after_, Status::Kind::Done, frameNumber);
     p_.screen().Defer(this);
+    return;
+  }
+  FrameEndStepByStep(frameNumber);
+}
+
+void RunScreen::FrameEndStepByStep(std::int32_t frameNumber) {
+  if (!Lazy()) {
+    RunObserver::FrameEnd(frameNumber);
     return;
   }
   PutOff(11).kind = Status::Kind::Blank;
@@ -279,19 +283,22 @@ void RunScreen::PutFrameEnd(Status& st, Status::Kind kind, std::int32_t doneFram
 }
 
 pipeline::Verdict RunScreen::BetweenFrames() {
+  // Without waits between frames the keyboard is looked at once; only its keys change the
+  // switches.
+  if (halts_ || p_.os.KeyWaiting()) Wait();
+  if (p_.os.progressStream) ShowProgress(p_);
+  return IsOn(p_.run.StopRequest) ? pipeline::Verdict::Stop : pipeline::Verdict::GoOn;
+}
+
+void RunScreen::Wait() {
   if (halts_) {
     DelayOrTargetHalt(p_);
     RunKeys(p_);
     PollEscape(p_);
-    TakeSwitches();
-  } else if (p_.os.KeyWaiting()) {
-    // Without waits between frames the keyboard is looked at once; only its keys change the
-    // switches.
+  } else {
     RunKeys(p_);
-    TakeSwitches();
   }
-  if (p_.os.progressStream) ShowProgress(p_);
-  return IsOn(p_.run.StopRequest) ? pipeline::Verdict::Stop : pipeline::Verdict::GoOn;
+  TakeSwitches();
 }
 
 void RunScreen::TraceDone() {

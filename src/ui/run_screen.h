@@ -68,8 +68,13 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
   void PutFrameEnd(Status& st, Status::Kind kind, std::int32_t doneFrame);
   // View 1's copy of the frame that is done.
   void KeepFrame();
+  // The frame's end as its three parts: the blank text, FrameDone, the done text.
+  [[gnu::noinline]] void FrameEndStepByStep(std::int32_t frameNumber);
   // The switches change only in windows the run-time keys open: looked at again after them.
   void TakeSwitches();
+  // Between frames: the delay or the target-frame halt, the run-time keys and the ESC check, as
+  // far as the switches ask for them.
+  [[gnu::noinline]] void Wait();
   void Paint() override;
   void PaintStatus(const Status& st);
   Status& Latest() { return viewPending_ ? after_ : before_; }
