@@ -1,13 +1,11 @@
 // An open-addressing hash index with a fixed slot count, kept beside a table to find its entries.
 #pragma once
 #include <cstdint>
-#include <cstring>
-#include <string_view>
 #include <vector>
 
 namespace kv::stats {
 
-// Slots hold a value (an entry number, or a pointer to an entry) with the low 32 bits of its
+// Slots hold a value (a pointer to an entry) with the low 32 bits of its
 // hash; a slot whose value is Value{} is free, so values are never Value{}. The index never
 // removes single values; it is cleared with its table. It doubles its slots before more than
 // half are used, so a search ends after a few probes whatever the table holds, and its memory
@@ -50,18 +48,6 @@ struct HashIndex {
     __builtin_prefetch(slot);
 #endif
   }
-  // Calls visit(value) for every value of this hash, in the order of the slots.
-  template <typename Visit>
-  void ForEach(std::uint64_t hash, Visit visit) const {
-    if (slots.empty()) return;
-    const std::size_t mask = slots.size() - 1;
-    const auto tag = static_cast<std::uint32_t>(hash);
-    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots[i];
-      if (s.value == Value{}) return;
-      if (s.hash == tag) visit(s.value);
-    }
-  }
   // True when the slots doubled to take the value.
   bool Insert(std::uint64_t hash, const Value& value) {
     const bool grows = (count + 1) * 2 > slots.size();
@@ -89,8 +75,9 @@ struct HashIndex {
 };
 
 // Two words multiplied to 128 bits, the halves folded: every bit of either word reaches the low
-// bits, which pick the slot (the mix of wyhash). A word made 0 would lose the other, so the
-// callers first xor each with a constant no key equals.
+// bits, which pick the slot (the mix of wyhash). A word of 0 would lose the other, so the callers
+// first xor each with a constant; a key word equal to it only makes a collision, which the
+// match sorts out.
 inline std::uint64_t Mum(std::uint64_t a, std::uint64_t b) {
   const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
   return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
@@ -105,25 +92,5 @@ constexpr std::uint64_t Mix(std::uint64_t x) {
   x ^= x >> 31;
   return x;
 }
-
-// FNV-1a over a text, continuing from a hash, so that texts read one after the other hash
-// as their concatenation.
-inline std::uint64_t HashText(std::uint64_t hash, std::string_view text) {
-  // Eight characters at a time, then the rest one by one; the length ends the text, so that
-  // texts joined differently hash differently.
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
-    hash ^= hash >> 29;
-  }
-  for (; i < text.size(); ++i) {
-    hash ^= static_cast<std::uint8_t>(text[i]);
-    hash *= 0x100000001B3ULL;
-  }
-  return (hash ^ text.size()) * 0x100000001B3ULL;
-}
-inline constexpr std::uint64_t kHashStart = 0xCBF29CE484222325ULL;
 
 }  // namespace kv::stats

@@ -42,6 +42,15 @@ Bytes TokenRingFrame() {
                  {0x06, 0x30, 0x00, 0x11, 0x00, 0x21}, {0xF0, 0xF0, 0x03}, Repeat(0, 20)});
 }
 
+// The same with seven hops: eight route designators, ring i / bridge i, the most a routing field
+// holds (the hex dump covers the rows below them).
+Bytes SevenHopFrame() {
+  Bytes designators;
+  for (std::uint8_t i = 1; i <= 8; ++i) designators.insert(designators.end(), {0x00, static_cast<std::uint8_t>(i << 4 | i)});
+  return Concat({{0x10, 0x40}, {0x10, 0x00, 0x5A, 0x01, 0x02, 0x03}, {0x90, 0x00, 0x5A, 0x0A, 0x0B, 0x0C},
+                 {0x12, 0x30}, designators, {0xF0, 0xF0, 0x03}, Repeat(0, 20)});
+}
+
 void WriteTrace(const std::string& name, char lan, const std::vector<Bytes>& frames) {
   TraceBuilder t(lan);
   for (const Bytes& f : frames) t.Frame(f);
@@ -74,6 +83,11 @@ TEST(MonitorRun, DecodedViewOfEachFrameKind) {
         {13, Cols({{2, "MAC"}, {30, "Bridge/Ring 2"}, {45, ": 1/2"}})},
         {14, Cols({{2, "DLC"}, {10, "LLC"}, {28, "= NetBIOS"}, {70, ">> NetBIOS"}})}},
        12, 11},
+      {"Token Ring, eight route designators", 't', SevenHopFrame(),
+       {{9, Cols({{2, "MAC"}, {30, "Hops"}, {45, ": 7 Hops"}})},
+        {12, Cols({{2, "MAC"}, {30, "Bridge/Ring 1"}, {45, ": 1/1"}})},
+        {19, Cols({{2, "MAC"}, {30, "Bridge/Ring 8"}, {45, ": 8/8"}})}},
+       19, 11},
       {"ARP", 'e', ArpFrame(),
        {{8, Cols({{2, "ARP"}, {10, "OpCode"}, {28, "= 1 = ARP Request"}})},
         {9, Cols({{2, "ARP"}, {10, "Address: Source"}, {28, "= 08-00-20-0A-0B-0C = 192.168.0.1"}})}},
