@@ -51,9 +51,9 @@ struct PairSet {
 [[gnu::always_inline]] inline PairEntry* FindPair(const HashIndex<PairEntry*>& index, std::uint64_t hash,
                                                   const PairWords& k, bool& rev) {
   PairEntry* const* found = index.Find(hash, [&](const PairEntry* e) {
-    const SideKey a = SideKeyOf(e->A), b = SideKeyOf(e->B);
-    rev = ((b.head ^ k.D.head) | (b.tail ^ k.D.tail) | (a.head ^ k.S.head) | (a.tail ^ k.S.tail)) == 0;
-    return rev || ((b.head ^ k.S.head) | (b.tail ^ k.S.tail) | (a.head ^ k.D.head) | (a.tail ^ k.D.tail)) == 0;
+    const SideKey a = SideKeyOf(e->A), b = SideKeyOf(e->B), d = SideKeyOf(k.D), s = SideKeyOf(k.S);
+    rev = ((b.head ^ d.head) | (b.tail ^ d.tail) | (a.head ^ s.head) | (a.tail ^ s.tail)) == 0;
+    return rev || ((b.head ^ s.head) | (b.tail ^ s.tail) | (a.head ^ d.head) | (a.tail ^ d.tail)) == 0;
   });
   return found ? *found : nullptr;
 }
@@ -145,6 +145,18 @@ template <typename Sides>
                     [&] { return IpPairKey(d); }, d.IP_DestinText, d.IP_SourceText);
 }
 
+// The steps of the tables that not every frame reaches, once the flag is tested: a frame
+// without their protocol leaves before any of their work.
+[[gnu::noinline]] void Ipx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  const PairWords k = IpxPairWords(d);
+  if (!Decided(t, t.IPX_2P, t.IPX_2PIndex, storage::kIpx2P, k, PairHash(k), f, o)) TellIpx2P(t, f, d, o);
+}
+
+[[gnu::noinline]] void Ip2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  const PairWords k = IpPairWords(d);
+  if (!Decided(t, t.IP__2P, t.IP__2PIndex, storage::kIp2P, k, PairHash(k), f, o)) TellIp2P(t, f, d, o);
+}
+
 }  // namespace
 
 void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
@@ -153,15 +165,11 @@ void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableOb
 }
 
 void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (!IsOn(d.IPX_Flag)) return;
-  const PairWords k = IpxPairWords(d);
-  if (!Decided(t, t.IPX_2P, t.IPX_2PIndex, storage::kIpx2P, k, PairHash(k), f, o)) TellIpx2P(t, f, d, o);
+  if (IsOn(d.IPX_Flag)) Ipx2P(t, f, d, o);
 }
 
 void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (!IsOn(d.IP_Flag)) return;
-  const PairWords k = IpPairWords(d);
-  if (!Decided(t, t.IP__2P, t.IP__2PIndex, storage::kIp2P, k, PairHash(k), f, o)) TellIp2P(t, f, d, o);
+  if (IsOn(d.IP_Flag)) Ip2P(t, f, d, o);
 }
 
 void AssignPairKeyText(MacText17& out, const PairSide& side) {

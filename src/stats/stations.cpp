@@ -132,6 +132,18 @@ const Ip4& IpStation(const DecodedFrame& d) { return IsOn(d.IP_Flag) ? d.IP_Sour
                        {IsOn(d.IP_Flag) ? d.IP_SourceText.view() : d.ARP_SenderIpText.view()});
 }
 
+// The steps of the tables that not every frame reaches, once the flags are tested: a frame
+// without their protocol leaves before any of their work.
+[[gnu::noinline]] void IpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  const StationKey key = StationKeyOf(d.IPX_SourceNode, d.IPX_SourceNet);
+  if (!Credited(t.IPX_AddrIndex, key, KeyHash(key), false, f, o)) TellIpxAddr(t, f, d, o);
+}
+
+[[gnu::noinline]] void IpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  const StationKey key = StationKeyOf(kNoAddress, IpStation(d));
+  if (!Credited(t.IP_AddrIndex, key, KeyHash(key), false, f, o)) TellIpAddr(t, f, d, o);
+}
+
 }  // namespace
 
 void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
@@ -140,15 +152,11 @@ void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, Table
 }
 
 void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (!IsOn(d.IPX_Flag)) return;
-  const StationKey key = StationKeyOf(d.IPX_SourceNode, d.IPX_SourceNet);
-  if (!Credited(t.IPX_AddrIndex, key, KeyHash(key), false, f, o)) TellIpxAddr(t, f, d, o);
+  if (IsOn(d.IPX_Flag)) IpxAddr(t, f, d, o);
 }
 
 void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (!IsOn(d.IP_Flag) && !IsOn(d.ARP_Flag)) return;
-  const StationKey key = StationKeyOf(kNoAddress, IpStation(d));
-  if (!Credited(t.IP_AddrIndex, key, KeyHash(key), false, f, o)) TellIpAddr(t, f, d, o);
+  if (IsOn(d.IP_Flag) || IsOn(d.ARP_Flag)) IpAddr(t, f, d, o);
 }
 
 // A large table's index does not fit the cache: the slots of all six look-ups are asked for at

@@ -48,6 +48,12 @@ inline StationKey IpStationKey(const DecodedFrame& d) {
   return StationKeyOf({}, IsOn(d.IP_Flag) ? d.IP_Source : d.ARP_SenderIp);
 }
 
+// A pair side of a frame as the words of its node and its network, with its form.
+struct SideWords {
+  std::uint64_t node = 0, network = 0;
+  PairForm form = PairForm::Unset;
+};
+
 // A pair side as two words, equal exactly when the sides are: the node with the network's first
 // two octets, and the node's last three octets with the network and the form.
 struct SideKey {
@@ -55,9 +61,9 @@ struct SideKey {
   friend bool operator==(const SideKey&, const SideKey&) = default;
 };
 
-inline SideKey SideKeyOf(const Mac& node, const Ip4& network, PairForm form) {
-  const std::uint64_t n = Word(node), w = Word(network);
-  return {n | w << 48, n >> 24 | w << 24 | std::uint64_t{static_cast<std::uint8_t>(form)} << 56};
+inline SideKey SideKeyOf(const SideWords& s) {
+  return {s.node | s.network << 48,
+          s.node >> 24 | s.network << 24 | std::uint64_t{static_cast<std::uint8_t>(s.form)} << 56};
 }
 // The key of a stored side. On a little-endian machine the side's eleven bytes (tables.h: no
 // padding) hold the two words as they lie in memory, overlapping.
@@ -69,16 +75,16 @@ inline SideKey SideKeyOf(const PairSide& side) {
     std::memcpy(&k.tail, reinterpret_cast<const char*>(&side) + 3, 8);
     return k;
   } else {
-    return SideKeyOf(side.Node, side.Network, side.Form);
+    return SideKeyOf(SideWords{Word(side.Node), Word(side.Network), side.Form});
   }
 }
 
-// A frame's destination D and source S as pair sides, and the same as keys.
+// A frame's destination D and source S as pair sides, and the same as words.
 struct PairKey {
   PairSide D, S;
 };
 struct PairWords {
-  SideKey D, S;
+  SideWords D, S;
 };
 
 // A MAC side: the address, or the empty text when the slice did not hold it.
@@ -86,33 +92,35 @@ inline PairSide MacSide(std::string_view text, const Mac& octets) {
   if (text.empty()) return PairSide{{}, {}, PairForm::Blank};
   return PairSide{octets, {}, PairForm::Mac};
 }
-inline SideKey MacSideKey(std::string_view text, const Mac& octets) {
-  if (text.empty()) return SideKeyOf({}, {}, PairForm::Blank);
-  return SideKeyOf(octets, {}, PairForm::Mac);
+inline SideWords MacSideWords(std::string_view text, const Mac& octets) {
+  if (text.empty()) return {0, 0, PairForm::Blank};
+  return {Word(octets), 0, PairForm::Mac};
 }
 
 inline PairKey MacPairKey(const DecodedFrame& d) {
   return {MacSide(d.MAC_DestinText, d.MAC_Destin), MacSide(d.MAC_SourceText, d.MAC_Source)};
 }
 inline PairWords MacPairWords(const DecodedFrame& d) {
-  return {MacSideKey(d.MAC_DestinText, d.MAC_Destin), MacSideKey(d.MAC_SourceText, d.MAC_Source)};
+  return {MacSideWords(d.MAC_DestinText, d.MAC_Destin), MacSideWords(d.MAC_SourceText, d.MAC_Source)};
 }
 inline PairKey IpxPairKey(const DecodedFrame& d) {
   return {{d.IPX_DestinNode, d.IPX_DestinNet, PairForm::Ipx}, {d.IPX_SourceNode, d.IPX_SourceNet, PairForm::Ipx}};
 }
 inline PairWords IpxPairWords(const DecodedFrame& d) {
-  return {SideKeyOf(d.IPX_DestinNode, d.IPX_DestinNet, PairForm::Ipx),
-          SideKeyOf(d.IPX_SourceNode, d.IPX_SourceNet, PairForm::Ipx)};
+  return {{Word(d.IPX_DestinNode), Word(d.IPX_DestinNet), PairForm::Ipx},
+          {Word(d.IPX_SourceNode), Word(d.IPX_SourceNet), PairForm::Ipx}};
 }
 inline PairKey IpPairKey(const DecodedFrame& d) {
   return {{{}, d.IP_Destin, PairForm::Ip}, {{}, d.IP_Source, PairForm::Ip}};
 }
 inline PairWords IpPairWords(const DecodedFrame& d) {
-  return {SideKeyOf({}, d.IP_Destin, PairForm::Ip), SideKeyOf({}, d.IP_Source, PairForm::Ip)};
+  return {{0, Word(d.IP_Destin), PairForm::Ip}, {0, Word(d.IP_Source), PairForm::Ip}};
 }
 
-inline std::uint64_t SideHash(const SideKey& side) {
-  return Mum(side.head ^ 0x8EBC6AF09C88C6E3ULL, side.tail ^ 0x589965CC75374CC3ULL);
+// The side's node and network multiplied once. The form is left out: the tables' sides of one
+// form differ in their addresses, and the blank side only meets a MAC address of zeros there.
+inline std::uint64_t SideHash(const SideWords& side) {
+  return Mum(side.node ^ 0x8EBC6AF09C88C6E3ULL, side.network ^ 0x589965CC75374CC3ULL);
 }
 // The same for both orders of the sides, so that one walk of the index finds a pair in either
 // direction.
