@@ -5,12 +5,17 @@
 #include "core/text.h"
 #include "stats/stats.h"
 #include "stats/storage.h"
+#include "stats/table_keys.h"
 
 namespace kv::stats {
 namespace {
 
-std::uint64_t IpHash(const Ip4& ip) {
-  return Mix(std::uint64_t{ip[0]} << 24 | std::uint64_t{ip[1]} << 16 | std::uint64_t{ip[2]} << 8 | ip[3]);
+std::uint64_t IpHash(const Ip4& ip) { return Mix(Word(ip)); }
+std::uint64_t HwHash(const Mac& hw) { return Mix(Word(hw)); }
+
+// Where the index keeps the first binding in table order of a hardware address, or nullptr.
+const ArpEntry** FirstOf(Tables& t, const Mac& hw) {
+  return t.ARP_HwIndex.Find(HwHash(hw), [&](const ArpEntry* e) { return e->HwAddress == hw; });
 }
 
 // The records one ARP step works on.
@@ -70,13 +75,12 @@ bool Scan(ArpStep& a) {
   const DecodedFrame& d = a.d;
   Tables& t = a.t;
   const ArpTable& table = t.ARP_Tabl;
-  // The entries of the hardware address start where the lowest IP address would go.
-  const ArpEntry lowest{{}, d.ARP_SenderHw};
-  const auto head = table.entries.lower_bound(lowest);
   // The binding stored already as the first of its hardware address is the first entry compared
   // (the entry of its IP address is itself): the step ends there.
-  if (head != table.entries.end() && head->HwAddress == d.ARP_SenderHw && head->IpAddress == d.ARP_SenderIp)
-    return AlreadyStored(a);
+  const ArpEntry* const* head = FirstOf(t, d.ARP_SenderHw);
+  if (head && (*head)->IpAddress == d.ARP_SenderIp) return AlreadyStored(a);
+  // The entries of the hardware address start where the lowest IP address would go.
+  const ArpEntry lowest{{}, d.ARP_SenderHw};
   const int first = table.NumberOf(lowest);
 
   // The one entry that holds the IP address, and its number.
@@ -92,7 +96,7 @@ bool Scan(ArpStep& a) {
   // The binding's own place is after the entries of its hardware address with a lower IP address.
   int i = first, at = first;
   const std::uint32_t ip = BindingBefore::Number(d.ARP_SenderIp);
-  for (auto it = head; it != table.entries.end() && it->HwAddress == d.ARP_SenderHw;
+  for (auto it = table.entries.lower_bound(lowest); it != table.entries.end() && it->HwAddress == d.ARP_SenderHw;
        ++it, ++i) {
     if (!Compare(a, *it, i)) return false;
     if (BindingBefore::Number(it->IpAddress) < ip) at = i + 1;
@@ -113,7 +117,13 @@ bool Store(ArpStep& a, bool withMessage) {
   if (withMessage) StatusMessage(a.o, {"LookUp(ARP_Tabl): init new ARP <", d.ARP_SenderHwText, ">"});
   const auto stored =
       t.ARP_Tabl.entries.insert(ArpEntry{d.ARP_SenderIp, d.ARP_SenderHw, t.TraceIndex, a.f.FrameNumber});
-  t.ARP_IpIndex.Insert(IpHash(d.ARP_SenderIp), &*stored.first);
+  const ArpEntry* binding = &*stored.first;
+  t.ARP_IpIndex.Insert(IpHash(d.ARP_SenderIp), binding);
+  if (const ArpEntry** first = FirstOf(t, d.ARP_SenderHw)) {
+    if (BindingBefore{}(*binding, **first)) *first = binding;
+  } else {
+    t.ARP_HwIndex.Insert(HwHash(d.ARP_SenderHw), binding);
+  }
   return true;
 }
 

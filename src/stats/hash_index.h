@@ -37,6 +37,10 @@ struct HashIndex {
       if (++s == end) s = first;
     }
   }
+  template <typename Match>
+  Value* Find(std::uint64_t hash, Match match) {
+    return const_cast<Value*>(static_cast<const HashIndex&>(*this).Find(hash, match));
+  }
   // Starts reading the slot where a search for this hash begins. g++ 12 drops a
   // __builtin_prefetch of this address, so on x86-64 the instruction is written out.
   void Prefetch(std::uint64_t hash) const {

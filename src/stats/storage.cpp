@@ -54,6 +54,7 @@ void Ptr_ADDR_ARP_(Tables& t, char c, TableObserver& o) {
   } else if (c == '-') {
     table.entries.clear();
     t.ARP_IpIndex.Clear();
+    t.ARP_HwIndex.Clear();
     table.Refused = 0;
   }
 }

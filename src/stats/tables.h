@@ -185,6 +185,8 @@ struct Tables {
   // Each stored binding by its IP address (every IP address is stored once), pointing at the
   // binding in ARP_Tabl, whose nodes never move.
   stats::HashIndex<const ArpEntry*> ARP_IpIndex;
+  // The first binding in table order (the lowest IP address) of each hardware address.
+  stats::HashIndex<const ArpEntry*> ARP_HwIndex;
   bool AllocOk = true;
   int ArpInsertPosition = 0;
   int ArpCountBefore = 0;
