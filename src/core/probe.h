@@ -22,8 +22,8 @@ class Probe {
 
  protected:
   ~Probe() = default;
-  // The watcher tells what it wants when that changes (both, unless it says otherwise); the two
-  // answers are plain values because every stage asks them.
+  // The watcher tells what it wants, and again whenever that changes; until then it wants both.
+  // The answers are plain values because every stage asks them.
   void Wants(bool everyByte, bool watching) {
     everyByte_ = everyByte;
     watching_ = watching;
@@ -39,9 +39,11 @@ inline void Passing(Probe& probe, std::string_view status) {
   if (probe.Watching()) probe.Stage(status);
 }
 
-// A probe that ignores everything, for callers that watch nothing.
+// A probe that ignores everything, for callers that watch nothing: it wants no byte and no
+// passing text.
 class SilentProbe final : public Probe {
  public:
+  SilentProbe() { Wants(false, false); }
   void Stage(std::string_view, int) override {}
   void Byte(int, std::uint8_t) override {}
   void Step() override {}

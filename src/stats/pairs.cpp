@@ -69,12 +69,9 @@ void Count(PairEntry& e, bool rev, std::int64_t length) {
 }
 
 // The look-up with its messages, and the new entry. The frame's destination and source are
-// keys (`k`, hashed) and, made only for a new entry, sides (`sides`); dText and sText are what
-// the messages show.
-template <typename Sides>
-[[gnu::noinline]] void TellingPairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet& set,
-                                         const PairWords& k, std::uint64_t hash, Sides sides, std::string_view dText,
-                                         std::string_view sText) {
+// words (`k`, hashed) and sides (`sides`); dText and sText are what the messages show.
+void TellingPairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet& set, const PairWords& k,
+                       std::uint64_t hash, const PairKey& sides, std::string_view dText, std::string_view sText) {
   auto& table = set.table;
   const PairTexts& m = set.m;
   // Asked once: only a wait changes who watches, and none comes before the entry is made.
@@ -100,9 +97,8 @@ template <typename Sides>
   if (!e) return;
   watching = o.Watching();
   message(m.initNew);
-  const PairKey made = sides();
-  e->A = made.D;
-  e->B = made.S;
+  e->A = sides.D;
+  e->B = sides.S;
   e->FramesAtoB = 0;
   e->FramesBtoA = 1;
   e->BytesAtoB = 0;
@@ -130,19 +126,19 @@ template <typename Sides>
 [[gnu::noinline]] void TellMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   const PairWords k = MacPairWords(d);
   TellingPairLookUp(t, f, o, {t.MAC_2P, t.MAC_2PIndex, kMacTexts, storage::kMac2P}, k, PairHash(k),
-                    [&] { return MacPairKey(d); }, d.MAC_DestinText, d.MAC_SourceText);
+                    MacPairKey(d), d.MAC_DestinText, d.MAC_SourceText);
 }
 
 [[gnu::noinline]] void TellIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   const PairWords k = IpxPairWords(d);
   TellingPairLookUp(t, f, o, {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, storage::kIpx2P}, k, PairHash(k),
-                    [&] { return IpxPairKey(d); }, d.IPX_DestinNetText, d.IPX_SourceNetText);
+                    IpxPairKey(d), d.IPX_DestinNetText, d.IPX_SourceNetText);
 }
 
 [[gnu::noinline]] void TellIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   const PairWords k = IpPairWords(d);
   TellingPairLookUp(t, f, o, {t.IP__2P, t.IP__2PIndex, kIpTexts, storage::kIp2P}, k, PairHash(k),
-                    [&] { return IpPairKey(d); }, d.IP_DestinText, d.IP_SourceText);
+                    IpPairKey(d), d.IP_DestinText, d.IP_SourceText);
 }
 
 // The steps of the tables that not every frame reaches, once the flag is tested: a frame

@@ -25,9 +25,11 @@ class TableObserver : public virtual Probe {
   ~TableObserver() = default;
 };
 
-// A table observer that ignores everything, for table steps nobody watches.
+// A table observer that ignores everything, for table steps nobody watches: it wants no byte
+// and no passing text.
 class SilentTableObserver : public TableObserver {
  public:
+  SilentTableObserver() { Wants(false, false); }
   void Stage(std::string_view, int) override {}
   void Byte(int, std::uint8_t) override {}
   void Step() override {}
