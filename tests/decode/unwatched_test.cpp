@@ -14,11 +14,10 @@ namespace {
 // Watches nothing: no passing texts, no walks byte by byte.
 class UnwatchedProbe final : public Probe {
  public:
+  UnwatchedProbe() { Wants(false, false); }
   void Stage(std::string_view, int) override {}
   void Byte(int, std::uint8_t) override {}
   void Step() override {}
-  bool EveryByte() const override { return false; }
-  bool Watching() const override { return false; }
 };
 
 template <typename Octets>

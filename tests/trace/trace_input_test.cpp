@@ -124,19 +124,15 @@ TEST(TraceReader, BrokenAndShortFiles) {
 // Tells the reader whether anyone watches the passing stages; counts the ESC checks.
 class WatchingObserver final : public trace::TraceObserver {
  public:
-  explicit WatchingObserver(bool watching) : watching_(watching) {}
+  explicit WatchingObserver(bool watching) { Wants(true, watching); }
   void Stage(std::string_view, int) override { ++stages; }
   void Byte(int, std::uint8_t) override {}
   void Step() override { ++steps; }
-  bool Watching() const override { return watching_; }
   void HeaderStart() override {}
   void HeaderByte(std::uint8_t) override {}
   void HeaderEnd(LanKind) override {}
   void Problem(std::string_view) override {}
   long stages = 0, steps = 0;
-
- private:
-  bool watching_;
 };
 
 // What a reading of the whole file gave: every record as the decoders see it, the counts, and the
