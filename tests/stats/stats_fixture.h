@@ -38,6 +38,22 @@ class RecordingSink final : public stats::DuplicateSink {
   RecordingObserver& o_;
 };
 
+// Hears what the table steps tell whoever watches, as the screen painted lazily does: it wants
+// no passing text and nothing byte by byte. Its events are named as the recorder's.
+class UnwatchedObserver final : public stats::TableObserver {
+ public:
+  UnwatchedObserver() { Wants(false, false); }
+  std::vector<std::string> events;
+  void Stage(std::string_view status, int) override { events.push_back("stage " + std::string(status)); }
+  void Byte(int, std::uint8_t) override { events.push_back("byte"); }
+  void Step() override { events.push_back("step"); }
+  void Marks() override { events.push_back("marks"); }
+  void Alarm() override { events.push_back("alarm"); }
+  void Refused(std::string_view storage) override { events.push_back("refused " + std::string(storage)); }
+  void TableError(std::string_view text) override { events.push_back("table-error " + std::string(text)); }
+  void ArpTableChanged() override { events.push_back("arp-changed"); }
+};
+
 // A table step as the frame loop calls it (all but ARP_Tabl, which also takes the sink).
 using TableStep = void (*)(Tables&, const FrameRecord&, const DecodedFrame&, stats::TableObserver&);
 
@@ -47,6 +63,10 @@ struct StatsFixture {
   DecodedFrame d;
   RecordingObserver o;
   RecordingSink sink{o};
+  // The steps go to `quiet` instead of `o` when nobody watches.
+  bool watched = true;
+  UnwatchedObserver quiet;
+  stats::TableObserver& Observer() { return watched ? static_cast<stats::TableObserver&>(o) : quiet; }
 
   // A new frame of `length` bytes on the LAN, of which `slice` were stored (all when -1).
   void NewFrame(int length, int slice = -1) {
@@ -91,8 +111,8 @@ struct StatsFixture {
     d.ARP_SenderIpText = IpText(senderIp);
   }
   // One table step on the current frame.
-  void Step(TableStep step) { step(t, frame, d, o); }
-  void ArpStep() { stats::LookUpArpTabl(t, frame, d, o, sink); }
+  void Step(TableStep step) { step(t, frame, d, Observer()); }
+  void ArpStep() { stats::LookUpArpTabl(t, frame, d, Observer(), sink); }
   // An ARP frame from the sender, through the ARP step only.
   void Arp(const Mac& hw, const Ip4& ip) {
     NewFrame(60);
