@@ -8,16 +8,17 @@
 
 namespace kv::stats {
 
-// "+" obtains the entry that follows the last one (number TableCount + 1) with its start values;
-// the table's count rises with it. AllocOk tells whether it did; a refused entry leaves the table
-// as it was, is told to the observer, and the caller does not record the frame there. "-" releases
-// every entry.
-// The name each operation gives a refusal.
+// The name each storage operation gives a refusal.
 namespace storage {
 inline constexpr std::string_view kMacAddr = "Ptr_ADDR_MAC_()", kIpxAddr = "Ptr_ADDR_IPX_()",
                                   kIpAddr = "Ptr_ADDR_IP_()", kMac2P = "Ptr_MAC_2P_()", kIpx2P = "Ptr_IP__2PX_()",
                                   kIp2P = "Ptr_IP__2P_()", kArp = "Ptr_ADDR_ARP_()";
 }  // namespace storage
+
+// "+" obtains the entry that follows the last one (number TableCount + 1) with its start values;
+// the table's count rises with it. AllocOk tells whether it did; a refused entry leaves the table
+// as it was, is told to the observer, and the caller does not record the frame there. "-" releases
+// every entry.
 void Ptr_ADDR_MAC_(Tables& t, char command, TableObserver& o);
 void Ptr_ADDR_IPX_(Tables& t, char command, TableObserver& o);
 void Ptr_ADDR_IP_(Tables& t, char command, TableObserver& o);
