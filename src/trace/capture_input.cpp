@@ -87,10 +87,11 @@ void OpenCapture(TraceInput& in, FrameRecord& f, TraceObserver& o) {
   const std::span<const std::uint8_t> first = in.reader.Peek();
   const bool ng = first.size() >= 4 && first[0] == 0x0A && first[1] == 0x0D && first[2] == 0x0D && first[3] == 0x0A;
   in.format = ng ? TraceFormat::Pcapng : TraceFormat::Pcap;
-  // libpcap reads through stdio: here a stream over the reader (its reads never wait for the
-  // system), with a buffer that stays in the cache, and without stdio's lock, as only this thread
-  // reads it. (Unbuffered, stdio would take a stream of its own kind byte by byte.)
-  std::FILE* file = fopencookie(&in.reader, "rb", cookie_io_functions_t{ReadForLibpcap, nullptr, PositionForLibpcap, nullptr});
+  // libpcap reads through stdio: here a stream over the reader (whose reads seldom wait for the
+  // system), with a buffer that stays in the cache (unbuffered, stdio reads such a stream byte by
+  // byte), and without stdio's lock, as only this thread reads it.
+  const cookie_io_functions_t io{ReadForLibpcap, nullptr, PositionForLibpcap, nullptr};
+  std::FILE* file = fopencookie(&in.reader, "rb", io);
   if (!file) {
     in.captureEnded = true;
     ShowProblem(in, o, std::strerror(errno));
@@ -180,12 +181,13 @@ bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserv
   if (!in.timed) in.firstTime = time;
   in.lastTime = time;
   in.timed = true;
-  ++f.FrameNumber;
-  f.FrameLength = ToInt32(header.len);
-  f.SliceLength = ToInt32(captured);
+  const std::uint32_t onWire = header.len;
   in.aheadHeader = nullptr;
   in.aheadBytes = nullptr;
   o.Step();
+  ++f.FrameNumber;
+  f.FrameLength = ToInt32(onWire);
+  f.SliceLength = ToInt32(captured);
   if (watched) {
     TextBuffer text;
     // In place of a stored length the digits show the captured length's two low bytes, low first.

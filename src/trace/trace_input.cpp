@@ -180,9 +180,12 @@ bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, 
 }
 
 double TraceInputShare(const TraceInput& in) {
-  // libpcap's stream holds bytes the reader has delivered and libpcap has not read yet.
-  const long streamAt = in.captureFile ? std::ftell(in.captureFile) : -1;
-  const std::uint64_t position = streamAt >= 0 ? static_cast<std::uint64_t>(streamAt) : in.reader.Position();
+  std::uint64_t position = in.reader.Position();
+  if (in.capture) {
+    // libpcap's stream holds bytes the reader has delivered and libpcap has not taken yet.
+    const long at = in.captureFile ? std::ftell(in.captureFile) : 0;
+    position = at > 0 ? static_cast<std::uint64_t>(at) : 0;
+  }
   const std::uint64_t size = in.reader.Size();
   return size == 0 ? 1.0 : std::min(1.0, static_cast<double>(position) / static_cast<double>(size));
 }
