@@ -94,6 +94,8 @@ class ByteReader {
   std::span<const std::uint8_t> Peek();
   // As Read, but a failed read gives -1 with errno set instead of the run-time error.
   std::ptrdiff_t ReadQuietly(std::uint8_t* dst, std::size_t n);
+  // A read failed; the bytes read before it are delivered first, then Peek finds none.
+  bool Failed() const { return error_ != 0; }
   const std::string& Name() const { return name_; }
   // Bytes delivered so far, and the file's size when it was opened.
   std::uint64_t Position() const { return filled_ - (len_ - pos_); }

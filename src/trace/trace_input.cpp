@@ -181,8 +181,9 @@ bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, 
 
 double TraceInputShare(const TraceInput& in) {
   std::uint64_t position = in.reader.Position();
-  if (in.capture) {
-    // libpcap's stream holds bytes the reader has delivered and libpcap has not taken yet.
+  if (in.capture && !in.directRecords) {
+    // libpcap's stream holds bytes the reader has delivered and libpcap has not taken yet; records
+    // read from the reader are where it stands.
     const long at = in.captureFile ? std::ftell(in.captureFile) : 0;
     position = at > 0 ? static_cast<std::uint64_t>(at) : 0;
   }

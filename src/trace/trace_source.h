@@ -1,14 +1,15 @@
 // The open trace input: the file being read and the format it is read in.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "core/frame_record.h"
 #include "platform/files.h"
 
-// libpcap's own declarations, repeated so that the run's records do not need pcap.h.
+// libpcap's own declaration, repeated so that the run's records do not need pcap.h.
 typedef struct pcap pcap_t;
-struct pcap_pkthdr;
 
 namespace kv {
 
@@ -37,21 +38,43 @@ class CaptureHandle {
   pcap_t* handle_ = nullptr;
 };
 
+// A packet of a capture: its lengths, its time stamp (nanoseconds within the second) and the
+// captured bytes that are kept (at most kFrameBytesSize of them need be there).
+struct CapturePacket {
+  std::uint32_t captured = 0, onWire = 0;
+  std::int64_t second = 0, nanosecond = 0;
+  const std::uint8_t* bytes = nullptr;
+};
+
 struct TraceInput {
   std::string name;  // as the run names it, for messages
   // The file, read ahead. A LANdecoder trace is read from it directly.
   platform::ByteReader reader;
 
-  // A capture file of the pcap family is read through libpcap, which reads from the reader.
+  // A capture file of the pcap family is opened by libpcap, which reads from the reader and
+  // decides all about the file header. Its packets are read by libpcap too, but for a plain
+  // classic pcap file, whose records are read straight from the reader after the file header.
   bool capture = false;
   CaptureHandle pcap;  // empty when libpcap could not open the file
   int linkType = -1;
-  // The next packet, read ahead by the end test; libpcap keeps it valid until the next read.
-  const pcap_pkthdr* aheadHeader = nullptr;
-  const std::uint8_t* aheadBytes = nullptr;
+  // The next packet, read ahead by the end test; its bytes stay valid until the next read.
+  bool ahead = false;
+  CapturePacket next;
   // No further packet: end of file, a capture cut short, or a link type without a record layout.
   bool captureEnded = false;
   std::FILE* captureFile = nullptr;  // the stream libpcap reads, for where it stands
+  // libpcap's stream takes no byte of the reader from here on (the end of a classic pcap file
+  // header, so that its records are left in the reader).
+  std::uint64_t streamEnd = 0;
+  // Records read here: with the file's byte order (libpcap's "swapped"), its time stamps in
+  // microseconds or nanoseconds, and its snapshot length (as libpcap adjusted it).
+  bool directRecords = false;
+  bool swapped = false, microseconds = false;
+  std::uint32_t snapshot = 0;
+  // Every capture's records read by libpcap; set by a test that compares the two ways.
+  bool recordsThroughLibpcap = false;
+  // The kept bytes of a packet that the reader does not hold in one piece.
+  std::array<std::uint8_t, kFrameBytesSize> spanned{};
 
   // What the reader found in the file being read (kept after it is closed, until the next opens):
   std::int64_t frames = 0;  // whole frame records read

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/capture_ways.h"
 #include "platform/files.h"
 #include "session/program_frame.h"
 #include "support/harness.h"
@@ -104,7 +105,14 @@ void ReadLanDecoderTrace(const std::uint8_t* data, std::size_t size) {
 }
 
 void ReadCapture(const std::uint8_t* data, std::size_t size) {
-  Workspace::Get().Run("T.PCAP", data, size, [=] { return ReadTrace("T.PCAP", true, DebugFor(size)); });
+  if (!trace::IsCaptureStart({data, size})) return;
+  Workspace::Get().Run("T.PCAP", data, size, [=] {
+    // Every other pair of input lengths with an observer that watches the passing stages.
+    const std::string difference = CaptureWaysDiffer("T.PCAP", DebugFor(size), size / 2 % 2 == 0);
+    if (difference.empty()) return 0;
+    std::fprintf(stderr, "the capture reader and libpcap differ: %s\n", difference.c_str());
+    std::abort();
+  });
 }
 
 int RunBatch(const std::uint8_t* data, std::size_t size) {

@@ -1,0 +1,142 @@
+// Reading a capture both ways and telling the first difference.
+#include "fuzz/capture_ways.h"
+
+#include <sstream>
+#include <utility>
+
+#include "platform/files.h"
+#include "trace/trace_input.h"
+#include "trace/trace_observer.h"
+
+namespace kv::fuzz {
+namespace {
+
+// Writes down what it hears; a run of ESC checks as their number.
+class TellingObserver final : public trace::TraceObserver {
+ public:
+  explicit TellingObserver(bool watching) { Wants(true, watching); }
+  void Stage(std::string_view status, int colour) override {
+    Flush();
+    told_ << "stage " << colour << " " << status << "\n";
+  }
+  void Byte(int position, std::uint8_t byte) override {
+    Flush();
+    told_ << "byte " << position << " " << int{byte} << "\n";
+  }
+  void Step() override { ++steps_; }
+  void HeaderStart() override {
+    Flush();
+    told_ << "header start\n";
+  }
+  void HeaderByte(std::uint8_t byte) override {
+    Flush();
+    told_ << "header byte " << int{byte} << "\n";
+  }
+  void HeaderEnd(LanKind lan) override {
+    Flush();
+    told_ << "header end " << LanKindText(lan) << "\n";
+  }
+  void Problem(std::string_view text) override {
+    Flush();
+    told_ << "problem " << text << "\n";
+  }
+  // What was heard since the last time.
+  std::string Take() {
+    Flush();
+    std::string text = told_.str();
+    told_.str("");
+    return text;
+  }
+
+ private:
+  void Flush() {
+    if (steps_ > 0) told_ << "steps " << steps_ << "\n";
+    steps_ = 0;
+  }
+  long steps_ = 0;
+  std::ostringstream told_;
+};
+
+template <typename T>
+void Compare(std::ostringstream& out, const char* what, const T& libpcap, const T& program) {
+  if (out.tellp() == 0 && !(libpcap == program)) out << what << ": libpcap " << libpcap << ", program " << program;
+}
+
+}  // namespace
+
+CaptureRead ReadCaptureOneWay(const std::string& name, bool throughLibpcap, Switch debug, bool watching) {
+  CaptureRead r;
+  TraceInput in;
+  in.recordsThroughLibpcap = throughLibpcap;
+  TraceFile current{name};
+  FrameRecord f;
+  TellingObserver o(watching);
+  try {
+    trace::OpenTraceInput(in, current, f, o);
+    r.direct = in.directRecords;
+    f.FrameNumber = 0;
+    trace::ReadTraceHeader(in, r.lan, debug, o);
+    while (!trace::TraceInputAtEnd(in) && trace::ReadFrameRecord(in, f, r.lan, debug, o)) {
+      CaptureFrame frame{f.FrameNumber, f.FrameLength, f.SliceLength, {}, in.lastTime, trace::TraceInputShare(in),
+                         o.Take()};
+      frame.stored.assign(f.FrameBytes.begin(), f.FrameBytes.begin() + f.Stored());
+      r.frames.push_back(std::move(frame));
+    }
+    r.atEnd = trace::TraceInputAtEnd(in);
+    r.share = trace::TraceInputShare(in);
+    trace::CloseTraceInput(in, current);
+  } catch (const platform::ProgramExit& e) {
+    r.runTimeError = e.code;
+  }
+  r.told = o.Take();
+  r.frameCount = in.frames;
+  r.bytes = in.bytes;
+  r.cutShort = in.cutShort;
+  r.timed = in.timed;
+  r.problem = in.problem;
+  r.format = in.format;
+  r.dataLink = in.dataLink;
+  r.firstTime = in.firstTime;
+  r.lastTime = in.lastTime;
+  return r;
+}
+
+std::string CaptureWaysDiffer(const CaptureRead& a, const CaptureRead& b) {
+  std::ostringstream out;
+  for (std::size_t i = 0; i < a.frames.size() && i < b.frames.size() && out.tellp() == 0; ++i) {
+    const CaptureFrame &x = a.frames[i], &y = b.frames[i];
+    std::ostringstream at;
+    Compare(at, "frame number", x.number, y.number);
+    Compare(at, "frame length", x.frameLength, y.frameLength);
+    Compare(at, "slice length", x.sliceLength, y.sliceLength);
+    Compare(at, "stored bytes", x.stored.size(), y.stored.size());
+    if (at.tellp() == 0 && x.stored != y.stored) at << "stored bytes differ";
+    Compare(at, "time", x.time, y.time);
+    Compare(at, "share", x.share, y.share);
+    Compare(at, "told", x.told, y.told);
+    if (at.tellp() != 0) out << "frame " << i + 1 << ": " << at.str();
+  }
+  Compare(out, "frames", a.frames.size(), b.frames.size());
+  Compare(out, "at end", a.atEnd, b.atEnd);
+  Compare(out, "told at the end", a.told, b.told);
+  Compare(out, "share at the end", a.share, b.share);
+  Compare(out, "run-time error", a.runTimeError, b.runTimeError);
+  Compare(out, "LAN", std::string(LanKindText(a.lan)), std::string(LanKindText(b.lan)));
+  Compare(out, "frame count", a.frameCount, b.frameCount);
+  Compare(out, "bytes", a.bytes, b.bytes);
+  Compare(out, "cut short", a.cutShort, b.cutShort);
+  Compare(out, "timed", a.timed, b.timed);
+  Compare(out, "problem", a.problem, b.problem);
+  Compare(out, "format", static_cast<int>(a.format), static_cast<int>(b.format));
+  Compare(out, "data link", a.dataLink, b.dataLink);
+  Compare(out, "first time", a.firstTime, b.firstTime);
+  Compare(out, "last time", a.lastTime, b.lastTime);
+  return out.str();
+}
+
+std::string CaptureWaysDiffer(const std::string& name, Switch debug, bool watching) {
+  return CaptureWaysDiffer(ReadCaptureOneWay(name, true, debug, watching),
+                           ReadCaptureOneWay(name, false, debug, watching));
+}
+
+}  // namespace kv::fuzz
