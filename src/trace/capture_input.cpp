@@ -80,8 +80,9 @@ int PositionForLibpcap(void* input, off64_t* offset, int whence) {
 }
 
 // The next packet from libpcap. Reading a file, anything but a packet ends it: -2 at its end,
-// -1 for a capture cut short or damaged.
-bool PacketFromLibpcap(TraceInput& in) {
+// -1 for a capture cut short or damaged. (Not inlined, as RecordInPieces: the records taken
+// whole from the reader are read without their registers and stack.)
+[[gnu::noinline]] bool PacketFromLibpcap(TraceInput& in) {
   pcap_pkthdr* header = nullptr;
   const u_char* bytes = nullptr;
   const int got = pcap_next_ex(in.pcap.get(), &header, &bytes);
@@ -132,7 +133,7 @@ std::size_t TakeQuietly(platform::ByteReader& r, std::uint8_t* dst, std::size_t 
 // A record that the reader does not hold whole, or whose captured length is beyond what is
 // kept, read as libpcap reads it: no byte left is the end of the file; a failed read, a header
 // or bytes cut short, or a captured length beyond the largest packet are a capture cut short.
-bool RecordInPieces(TraceInput& in) {
+[[gnu::noinline]] bool RecordInPieces(TraceInput& in) {
   std::uint8_t header[kPcapRecordHeader];
   const std::size_t got = TakeQuietly(in.reader, header, sizeof header, sizeof header);
   if (got < sizeof header) {
@@ -168,6 +169,17 @@ bool PacketFromReader(TraceInput& in) {
     }
   }
   return RecordInPieces(in);
+}
+
+// The stages of a watched record after its header; apart, so that a record nobody watches is
+// read without their buffer.
+[[gnu::noinline]] void ShowFrameLength(const FrameRecord& f, std::uint32_t captured, TraceObserver& o) {
+  TextBuffer text;
+  // In place of a stored length the digits show the captured length's two low bytes, low first.
+  if (o.Watching())
+    o.Stage(FrameLengthText(text, f.FrameLength, static_cast<std::uint8_t>(captured & 0xFF),
+                            static_cast<std::uint8_t>(captured >> 8 & 0xFF)));
+  Passing(o, "Reading: Frame Contents");
 }
 
 }  // namespace
@@ -299,18 +311,14 @@ bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserv
   ++f.FrameNumber;
   f.FrameLength = ToInt32(onWire);
   f.SliceLength = ToInt32(captured);
-  if (watched) {
-    TextBuffer text;
-    // In place of a stored length the digits show the captured length's two low bytes, low first.
-    if (o.Watching()) o.Stage(FrameLengthText(text, f.FrameLength, static_cast<std::uint8_t>(captured & 0xFF),
-                            static_cast<std::uint8_t>(captured >> 8 & 0xFF)));
-    Passing(o, "Reading: Frame Contents");
-  }
+  if (watched) ShowFrameLength(f, captured, o);
   // Bytes past the 2040 the buffer holds are dropped; SliceLength keeps the captured length.
   std::copy_n(bytes, std::min<std::size_t>(captured, kFrameBytesSize), f.FrameBytes.data());
   if (IsOn(debug)) {
     for (std::uint32_t i = 0; i < captured; ++i) o.Step();
   }
+  ++in.frames;
+  in.bytes += f.FrameLength;
   return true;
 }
 

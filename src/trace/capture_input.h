@@ -30,6 +30,7 @@ inline bool CaptureAtEnd(TraceInput& in) { return !in.ahead && (in.captureEnded 
 void ReadCaptureHeader(TraceInput& in, LanKind& lan, TraceObserver& o);
 // libpcap's name of a link type ("EN10MB"), or its number as text when libpcap has none.
 std::string LinkTypeName(int linkType);
+// ReadFrameRecord for a capture.
 bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserver& o);
 
 }  // namespace kv::trace

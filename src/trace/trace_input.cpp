@@ -154,11 +154,9 @@ void ReadTraceHeader(TraceInput& in, LanKind& lan, Switch debug, TraceObserver& 
   if (IsOn(debug)) o.HeaderEnd(lan);
 }
 
-bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o) {
+bool ReadLanDecoderRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o) {
   bool read = false;
-  if (in.capture) {
-    read = ReadCaptureRecord(in, f, debug, o);
-  } else if (!IsOn(debug) && LayoutOf(lan).known && !o.Watching() && TakeWholeRecord(in, f, lan)) {
+  if (!IsOn(debug) && LayoutOf(lan).known && !o.Watching() && TakeWholeRecord(in, f, lan)) {
     read = true;
   } else {
     const bool slow = IsOn(debug);

@@ -25,8 +25,12 @@ void CloseTraceInput(TraceInput& in, TraceFile& current);
 inline bool TraceInputAtEnd(TraceInput& in) { return in.capture ? CaptureAtEnd(in) : in.reader.AtEnd(); }
 // The file header: the LAN kind. With debug on the bytes are read one by one, ESC checked after each.
 void ReadTraceHeader(TraceInput& in, LanKind& lan, Switch debug, TraceObserver& o);
+// ReadFrameRecord for a LANdecoder trace.
+bool ReadLanDecoderRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o);
 // True when FrameRecord holds a frame to decode; false at the end of the trace.
-bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o);
+inline bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o) {
+  return in.capture ? ReadCaptureRecord(in, f, debug, o) : ReadLanDecoderRecord(in, f, lan, debug, o);
+}
 // The share of the open trace input read so far, 0 to 1.
 double TraceInputShare(const TraceInput& in);
 
