@@ -79,6 +79,14 @@ int PositionForLibpcap(void* input, off64_t* offset, int whence) {
   return 0;
 }
 
+// A time stamp in nanoseconds since 1970. A damaged or far one is held to what they can count
+// (up to the year 2262), so that sums of them cannot overflow.
+std::int64_t PacketTime(std::int64_t second, std::int64_t nanosecond) {
+  constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max() / 1000000000 - 5;
+  return std::clamp<std::int64_t>(second, 0, kLastSecond) * 1000000000 +
+         std::clamp<std::int64_t>(nanosecond, 0, 4294967295);
+}
+
 // The next packet from libpcap. Reading a file, anything but a packet ends it: -2 at its end,
 // -1 for a capture cut short or damaged. (Not inlined, as RecordInPieces: the records taken
 // whole from the reader are read without their registers and stack.)
@@ -91,7 +99,7 @@ int PositionForLibpcap(void* input, off64_t* offset, int whence) {
     return false;
   }
   // tv_usec holds nanoseconds: the file was opened with nanosecond precision.
-  in.next = {header->caplen, header->len, header->ts.tv_sec, header->ts.tv_usec, bytes};
+  in.next = {header->caplen, header->len, PacketTime(header->ts.tv_sec, header->ts.tv_usec), bytes};
   return true;
 }
 
@@ -112,7 +120,7 @@ std::int64_t TimeField(const TraceInput& in, const std::uint8_t* at) {
 void TakePacket(TraceInput& in, const std::uint8_t* header, std::uint32_t captured, const std::uint8_t* bytes) {
   const std::int64_t second = TimeField(in, header), fraction = TimeField(in, header + 4);
   const std::uint32_t onWire = RecordWord(in, header + 12);
-  in.next = {captured, onWire, second, in.microseconds ? fraction * 1000 : fraction, bytes};
+  in.next = {captured, onWire, PacketTime(second, in.microseconds ? fraction * 1000 : fraction), bytes};
 }
 
 // Takes up to n bytes from the reader, the first `keep` of them copied to dst; returns how many
@@ -295,12 +303,7 @@ bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserv
   if (CaptureAtEnd(in)) return false;
   const CapturePacket& packet = in.next;
   const std::uint32_t captured = packet.captured;
-  // A damaged or far time stamp is held to what nanoseconds since 1970 can count (up to the
-  // year 2262), so the sums below cannot overflow.
-  constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max() / 1000000000 - 5;
-  const std::int64_t second = std::clamp<std::int64_t>(packet.second, 0, kLastSecond);
-  const std::int64_t nanosecond = std::clamp<std::int64_t>(packet.nanosecond, 0, 4294967295);
-  const std::int64_t time = second * 1000000000 + nanosecond;
+  const std::int64_t time = packet.time;
   if (!in.timed) in.firstTime = time;
   in.lastTime = time;
   in.timed = true;

@@ -38,11 +38,11 @@ class CaptureHandle {
   pcap_t* handle_ = nullptr;
 };
 
-// A packet of a capture: its lengths, its time stamp (nanoseconds within the second) and the
-// captured bytes that are kept (at most kFrameBytesSize of them need be there).
+// A packet of a capture: its lengths, its time stamp (nanoseconds since 1970) and the captured
+// bytes that are kept (at most kFrameBytesSize of them need be there).
 struct CapturePacket {
   std::uint32_t captured = 0, onWire = 0;
-  std::int64_t second = 0, nanosecond = 0;
+  std::int64_t time = 0;
   const std::uint8_t* bytes = nullptr;
 };
 
