@@ -1,44 +1,28 @@
 // The decoded frame record's stages: its reset, the protocol flags reset and the address texts.
 #include "decode/decode.h"
 
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
 #include "core/address_text.h"
 
 namespace kv::decode {
+namespace {
+// Where the part of the record that every frame starts afresh ends.
+constexpr std::size_t kResetPart = offsetof(DecodedFrame, MAC_SourceText);
+static_assert(std::is_trivially_copyable_v<DecodedFrame> && std::is_standard_layout_v<DecodedFrame>,
+              "the reset copies bytes");
+static_assert(offsetof(DecodedFrame, IPX_DestinNet) < kResetPart && offsetof(DecodedFrame, MAC_Source) > kResetPart,
+              "every field that is reset lies before the texts and the kept fields");
+const DecodedFrame kFreshFrame{};
+}  // namespace
+
 void ResetDecodedFrame(DecodedFrame& d) {
-  // MAC_Source, MAC_Destin, SR_Ring, SR_Bridge, IP_Version and IP_HdrWords are kept between
-  // frames; the address texts are rebuilt by FormatAddresses.
-  d.L3_HdrLen = 0;
-  d.L4_Protocol = "?";
-  d.ARP_Flag = Switch::Off;
-  d.IP_Flag = Switch::Off;
-  d.IPX_Flag = Switch::Off;
-  d.MAC_HdrLen = 0;
-  d.SR_Present = Switch::Off;
-  d.SR_Hops = 0;
-  d.SR_Type = "?";
-  d.RIF_Length = 0;
-  d.SR_Direction = "?";
-  d.SR_LFSize = 0;
-  d.DLC_HdrLen = 0;
-  d.DLC_Kind = "?";
-  d.L3_Protocol = "?";
-  d.ARP_OpCode = 0;
-  d.ARP_OpText = "?";
-  d.ARP_SenderHw = {};
-  d.ARP_SenderIp = {};
-  d.ARP_TargetHw = {};
-  d.ARP_TargetIp = {};
-  d.IP_ProtoNum = 0;
-  d.IP_ProtoName = "?";
-  d.IP_Source = {};
-  d.IP_Destin = {};
-  d.IPX_PacketType = 0;
-  d.IPX_TypeName = "?";
-  d.IPX_SourceNet = {};
-  d.IPX_SourceNode = {};
-  d.IPX_DestinNet = {};
-  d.IPX_DestinNode = {};
-  d.ARP_TableFlag = Switch::Off;
+  // The first part of the record takes a fresh record's values in one copy. MAC_Source,
+  // MAC_Destin, SR_Ring, SR_Bridge, IP_Version and IP_HdrWords are kept between frames; the
+  // address texts are rebuilt by FormatAddresses.
+  std::memcpy(static_cast<void*>(&d), &kFreshFrame, kResetPart);
 }
 
 void ResetProtocolFlags(DecodedFrame& d) {

@@ -15,57 +15,64 @@ namespace kv {
 
 // Every field decoded from the current frame; see ResetDecodedFrame for what a frame starts with.
 // Protocol and kind names are views into the decoders' name tables, or fixed-size texts.
+// The fields a frame starts afresh lie first, together, so that the reset is one copy of known
+// size, the address octets last among them; the address texts and the fields kept between frames
+// follow, by protocol.
 struct DecodedFrame {
-  std::uint8_t L3_HdrLen = 0;
+  // Reset at the start of every frame.
   std::string_view L4_Protocol = "?";  // text 16
+  std::string_view SR_Type = "?";      // text 3
+  std::string_view SR_Direction = "?";
+  std::string_view DLC_Kind = "?";  // text 9
+  std::string_view ARP_OpText = "?";
+  std::string_view IP_ProtoName = "?";
+  std::string_view IPX_TypeName = "?";
+  FixedText<9> L3_Protocol = "?";
+  std::uint16_t MAC_HdrLen = 0;
+  std::uint16_t RIF_Length = 0;
+  std::uint16_t SR_LFSize = 0;
+  std::uint16_t DLC_HdrLen = 0;
+  std::uint8_t L3_HdrLen = 0;
   Switch ARP_Flag = Switch::Off;
   Switch IP_Flag = Switch::Off;
   Switch IPX_Flag = Switch::Off;
-  std::uint16_t MAC_HdrLen = 0;
-  Mac MAC_Source{};  // kept between frames
-  MacText17 MAC_SourceText;
-  Mac MAC_Destin{};  // kept between frames
-  MacText17 MAC_DestinText;
   Switch SR_Present = Switch::Off;
   std::uint8_t SR_Hops = 0;
-  std::string_view SR_Type = "?";  // text 3
-  std::uint16_t RIF_Length = 0;
-  std::string_view SR_Direction = "?";
-  std::uint16_t SR_LFSize = 0;
+  std::uint8_t ARP_OpCode = 0;
+  std::uint8_t IP_ProtoNum = 0;
+  std::uint8_t IPX_PacketType = 0;
+  Switch ARP_TableFlag = Switch::Off;
+  Mac ARP_SenderHw{};
+  Mac ARP_TargetHw{};
+  Mac IPX_SourceNode{};
+  Mac IPX_DestinNode{};
+  Ip4 ARP_SenderIp{};
+  Ip4 ARP_TargetIp{};
+  Ip4 IP_Source{};
+  Ip4 IP_Destin{};
+  Ip4 IPX_SourceNet{};
+  Ip4 IPX_DestinNet{};
+
+  // The address texts (made by FormatAddresses) and the fields kept between frames: the link
+  // layer's, the routing's, ARP's, IP's, IPX's.
+  MacText17 MAC_SourceText;
+  MacText17 MAC_DestinText;
+  Mac MAC_Source{};  // kept between frames
+  Mac MAC_Destin{};  // kept between frames
   std::array<std::uint16_t, 8> SR_Ring{};    // kept between frames
   std::array<std::uint16_t, 8> SR_Bridge{};  // kept between frames
-  std::uint16_t DLC_HdrLen = 0;
-  std::string_view DLC_Kind = "?";  // text 9
-  FixedText<9> L3_Protocol = "?";
-  std::uint8_t ARP_OpCode = 0;
-  std::string_view ARP_OpText = "?";
-  Mac ARP_SenderHw{};
   MacText17 ARP_SenderHwText;
-  Ip4 ARP_SenderIp{};
   IpText15 ARP_SenderIpText;
-  Mac ARP_TargetHw{};
   MacText17 ARP_TargetHwText;
-  Ip4 ARP_TargetIp{};
   IpText15 ARP_TargetIpText;
   std::uint8_t IP_Version = 0;   // kept between frames
   std::uint8_t IP_HdrWords = 0;  // kept between frames
-  std::uint8_t IP_ProtoNum = 0;
-  std::string_view IP_ProtoName = "?";
-  Ip4 IP_Source{};
   IpText15 IP_SourceText;
-  Ip4 IP_Destin{};
   IpText15 IP_DestinText;
-  std::uint8_t IPX_PacketType = 0;
-  std::string_view IPX_TypeName = "?";
-  Ip4 IPX_SourceNet{};
   NetText8 IPX_SourceNetText;
-  Mac IPX_SourceNode{};
   MacText17 IPX_SourceNodeText;
-  Ip4 IPX_DestinNet{};
   NetText8 IPX_DestinNetText;
-  Mac IPX_DestinNode{};
   MacText17 IPX_DestinNodeText;
-  Switch ARP_TableFlag = Switch::Off;
 };
 
 // Index of a routing type in SR_Statistics::SR_TypeCount.
