@@ -18,6 +18,9 @@ class Display {
   virtual void Show(const Screen& screen) = 0;
   // Rows the display has (the screen's 50-line mode uses at most these).
   virtual int Rows() const = 0;
+  // True while nothing can have changed since the last look: no input came and no refresh is
+  // due yet. A display that cannot tell says false.
+  virtual bool Quiet() const { return false; }
 };
 
 class Platform {
@@ -36,7 +39,7 @@ class Platform {
 
   // A key is waiting. Keeps the display up to date at a bounded rate.
   bool KeyWaiting() {
-    Refresh(false);
+    if (!display_ || !display_->Quiet()) Refresh(false);
     return keyboard_.KeyWaiting();
   }
   // Waits for one key code. A closed keyboard gives ENTER at once.

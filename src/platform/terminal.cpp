@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <langinfo.h>
 #include <ncurses.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/signals.h"
+#include "platform/worker_thread.h"
 
 namespace kv::platform {
 namespace {
@@ -27,6 +29,10 @@ void RestoreOnSignal() {
   if (g_cursesActive) endwin();
   g_cursesActive = false;
 }
+
+// The longest time between two looks at the terminal while the program works: well below the
+// display's refresh interval (1/30 s) and the escape timeout.
+constexpr int kLookMilliseconds = 10;
 
 double Seconds() {
   using namespace std::chrono;
@@ -197,9 +203,34 @@ Terminal::Terminal() {
   if (heldErrors_) SetErrorStream(heldErrors_);
   g_cursesActive = active_ = true;
   SetSignalRestore(RestoreOnSignal);
+  if (pipe(wake_) == 0) watcher_ = StartWorkerThread([this] { Watch(); });
 }
 
-Terminal::~Terminal() { Restore(); }
+Terminal::~Terminal() {
+  if (watcher_.joinable()) {
+    stopping_.store(true);
+    due_.store(false);
+    due_.notify_one();
+    const char byte = 0;
+    if (write(wake_[1], &byte, 1) < 0) {
+    }  // the watcher also stops at its next lapse
+    watcher_.join();
+  }
+  for (int fd : wake_)
+    if (fd >= 0) close(fd);
+  Restore();
+}
+
+void Terminal::Watch() {
+  for (;;) {
+    due_.wait(true, std::memory_order_acquire);
+    if (stopping_.load()) return;
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    poll(fds, 2, kLookMilliseconds);
+    if (stopping_.load()) return;
+    due_.store(true, std::memory_order_release);
+  }
+}
 
 void Terminal::Restore(const std::vector<std::string>& keepLines) {
   if (!active_) return;
@@ -270,6 +301,9 @@ void Terminal::Show(const Screen& screen) {
 }
 
 void Terminal::Pump() {
+  // Lowered before the input is read: a byte that comes after the reading raises it again.
+  due_.store(false, std::memory_order_release);
+  due_.notify_one();
   const double now = Seconds();
   for (;;) {
     const int ch = getch();
@@ -286,7 +320,7 @@ void Terminal::Pump() {
 }
 
 bool Terminal::KeyWaiting() {
-  Pump();
+  if (due_.load(std::memory_order_acquire)) Pump();
   return parser_.HasKey();
 }
 

@@ -1,8 +1,10 @@
 // The user's terminal through ncursesw: shows the cell screen, reads keys, rings the bell.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/keyboard.h"
@@ -42,7 +44,8 @@ class Terminal : public Display, public Keyboard, public Tone {
   // Display
   void Show(const Screen& screen) override;
   int Rows() const override;
-  // Keyboard
+  bool Quiet() const override { return !due_.load(std::memory_order_acquire); }
+  // Keyboard: the input is read only when the watcher says it is worth a look.
   bool KeyWaiting() override;
   int TakeKey() override;
   bool Closed() const override { return false; }
@@ -59,6 +62,15 @@ class Terminal : public Display, public Keyboard, public Tone {
  private:
   void Pump();
   void DrawTooSmall();
+  // The watcher thread: waits until the terminal was looked at, then until input comes or
+  // kLookSeconds pass, and raises due_; a look (Pump) lowers it again. Between frames the frame
+  // loop's thread reads only the flag, no clock and no input, and sees a key as soon as its bytes
+  // have come; the lapse lets the display refresh, a lone ESC complete and a resize be read.
+  void Watch();
+  std::atomic<bool> due_{true};
+  std::atomic<bool> stopping_{false};
+  int wake_[2] = {-1, -1};
+  std::thread watcher_;
   KeyParser parser_;
   std::vector<Cell> shown_;
   bool active_ = false;
