@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -31,9 +32,17 @@ int WriteInPages(AppendTarget& file, const char* bytes, std::size_t n) {
       if (end != std::string_view::npos && end >= done) {
         length = end + 1 - done;
       } else {
-        // A line across the page boundary goes alone.
-        const std::size_t next = held.find('\n', done + room);
-        if (next != std::string_view::npos) length = next + 1 - done;
+        // The line across the page boundary goes first, and the next page's whole lines go with
+        // it: a kill between the two pages can cut only that line, at the boundary, as it could
+        // if it went alone. A line longer than the next page goes alone.
+        const std::size_t boundary = done + room;
+        const std::size_t last = held.rfind('\n', std::min(n, boundary + kPage) - 1);
+        if (last != std::string_view::npos && last >= boundary) {
+          length = last + 1 - done;
+        } else {
+          const std::size_t next = held.find('\n', boundary);
+          if (next != std::string_view::npos) length = next + 1 - done;
+        }
       }
     }
     const ssize_t w = ::write(file.fd, bytes + done, length);

@@ -15,9 +15,10 @@ struct AppendTarget {
 };
 
 // Writes n bytes to the file. The kernel copies a write page by page and may stop between two
-// pages when the process is killed, so each write keeps inside one 4 KiB page of the file
-// wherever a line end allows it: then a write is either done whole or not at all. Returns the
-// errno of a failure, else 0.
+// pages when the process is killed, so a write ends at a line end and every 4 KiB page boundary
+// inside it lies inside its first line: a write ends the file at a line end, or, cut, exactly at
+// a page boundary inside the line that crosses it. About one write per page. Returns the errno
+// of a failure, else 0.
 int WriteInPages(AppendTarget& file, const char* bytes, std::size_t n);
 
 class WriterThread;

@@ -152,9 +152,8 @@ std::vector<std::string> ReportFiles(const TempDir& dir) {
   return names;
 }
 
-// The writer hands the system whole lines only, each write inside one 4 KiB page of the file but
-// for a line that lies across a page boundary, which goes alone. A process killed during such a
-// write can be stopped by the kernel between its two pages (it checks for a fatal signal page by
+// The writer hands the system whole lines only, and a page boundary inside a write lies inside
+// the write's first line, the one that crosses it. A process killed during such a write can be stopped by the kernel between its two pages (it checks for a fatal signal page by
 // page, and may throttle the writer there): that cut, exactly at a page boundary, is the one a
 // killed run may show; any other cut is the writer's fault.
 void ExpectWholeLines(const TempDir& dir, const std::string& context, bool killed = false) {

@@ -153,7 +153,7 @@ TEST(Files, BackgroundWriterWritesTheLinesAsGivenAndFlushAndCloseWaitForThem) {
   EXPECT_EQ(d.Read("K.CSV"), "old\r\n" + text + "half;");
 }
 
-TEST(Files, EveryWriteKeepsInsideOnePageUnlessALineCrossesIt) {
+TEST(Files, APageBoundaryInsideAWriteLiesInsideItsFirstLine) {
   const std::string text = MixedLines(300);
   struct Case {
     const char* name;
@@ -186,13 +186,21 @@ TEST(Files, EveryWriteKeepsInsideOnePageUnlessALineCrossesIt) {
     std::string joined;
     std::uint64_t offset = c.offset;
     for (const std::string& w : writes) {
-      const bool inOnePage = offset % 4096 + w.size() <= 4096;
-      const bool oneLine = w.find('\n') == w.size() - 1;
-      EXPECT_TRUE(inOnePage || oneLine) << c.name << ": a write of " << w.size() << " bytes at " << offset;
+      // A kill can stop a write at a page boundary: every boundary inside a write lies inside
+      // its first line, so the only cut left inside a line is that line's, at a boundary.
+      const std::uint64_t lastBoundary = (offset + w.size() - 1) / 4096 * 4096;
+      if (lastBoundary > offset) {
+        const std::size_t firstEnd = w.find('\n');
+        EXPECT_TRUE(firstEnd == std::string::npos || offset + firstEnd >= lastBoundary)
+            << c.name << ": a write of " << w.size() << " bytes at " << offset;
+      }
       joined += w;
       offset += w.size();
     }
     EXPECT_EQ(joined, c.bytes) << c.name;
+    // About one write per page: the system is called no more often than the pages need.
+    const std::uint64_t pages = (c.offset + c.bytes.size() + 4095) / 4096 - c.offset / 4096;
+    EXPECT_LE(writes.size(), pages + 1) << c.name;
   }
 }
 
