@@ -7,10 +7,12 @@
 # N frames (default 300000) as a LANdecoder trace and as pcap, and runs, alternated, R rounds
 # (default 3) of: a batch Korvantel run over each, and, when tshark is installed,
 #   tshark -n -q -z conv,eth -z conv,ip -z endpoints,ip
-# over the pcap. Prints the medians as frames per second, the ratios and the peak memory.
+# over the pcap. Prints the medians as frames per second, the ratios and the peak memory, and
+# then each speed target, met or not.
 #   --terminal  also runs the batch run in an 80 x 50 tmux terminal with the frame monitor up,
 #               against the same run without a terminal
 #   --flat      the cost per frame of the batch run at 10,000, 300,000 and 3,000,000 frames
+#               (median of three each, a run without frames taken off)
 #   --json      also the batch runs writing the run document (--json run.json), alternated with
 #               the same runs without it
 #   --small     20,000 frames, one round (for CI: the benchmark keeps working)
@@ -54,6 +56,14 @@ run() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", n / s }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+# "met" or "NOT met" for a target: a value compared with its bound.
+check() {
+  if awk -v v="$2" -v b="$4" -v op="$3" 'BEGIN { exit !((op == ">=" && v >= b) || (op == "<=" && v <= b) || (op == "<" && v < b)) }'; then
+    echo "  met:     $1 ($2)"
+  else
+    echo "  NOT met: $1 ($2)"
+  fi
+}
 change() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.1f %%", (a / b - 1) * 100 }'; }
 
 "$synth" "$frames" "$work"
@@ -81,6 +91,7 @@ echo "Frames: $frames (median of $rounds)"
 echo "Korvantel, LANdecoder trace: $enf s, $(rate "$frames" "$enf") frames/s"
 echo "Korvantel, pcap capture:     $pcap s, $(rate "$frames" "$pcap") frames/s"
 echo "Korvantel peak memory: $((peak / 1024)) MiB"
+verdicts="$(check "peak memory under 32 MiB" "$((peak / 1024))" "<" 32)"
 if [ $json = 1 ]; then
   enfjson=$(median <enfjson.t)
   pcapjson=$(median <pcapjson.t)
@@ -91,6 +102,9 @@ if [ $have_tshark = 1 ]; then
   ts=$(median <tshark.t)
   echo "tshark statistics:           $ts s, $(rate "$frames" "$ts") frames/s"
   echo "Ratio to tshark: LANdecoder trace $(ratio "$ts" "$enf") x, pcap capture $(ratio "$ts" "$pcap") x"
+  verdicts="$verdicts
+$(check "at least 20 x tshark's statistics on the LANdecoder trace" "$(ratio "$ts" "$enf")" ">=" 20)
+$(check "at least 20 x tshark's statistics on the pcap capture" "$(ratio "$ts" "$pcap")" ">=" 20)"
 else
   echo "tshark is not installed: no ratio"
 fi
@@ -112,6 +126,8 @@ if [ $terminal = 1 ]; then
     done
     term=$(median <term.t)
     echo "Korvantel in an 80 x 50 terminal: $term s, $(ratio "$term" "$enf") x the run without a terminal"
+    verdicts="$verdicts
+$(check "the terminal run at most 1.5 x the headless run" "$(ratio "$term" "$enf")" "<=" 1.5)"
   fi
 fi
 
@@ -123,10 +139,27 @@ if [ $flat = 1 ]; then
   for i in 1 2 3; do run "$kv" SYNTH.ENF -B:ON -H:OFF | cut -d' ' -f1 >>zero.t; done
   zero=$(median <zero.t)
   echo "A run without frames: $zero s"
+  : >costs.t
   for n in 10000 300000 3000000; do
     rm -f SYNTH.ENF SYNTH.pcap
     "$synth" "$n" "$work"
-    set -- $(run "$kv" SYNTH.ENF -B:ON -H:OFF)
-    echo "Cost per frame at $n frames: $(awk -v s="$1" -v z="$zero" -v n="$n" 'BEGIN { printf "%.3f", (s - z) * 1e6 / n }') us, peak memory $(($2 / 1024)) MiB"
+    : >n.t; : >nmem.t
+    for i in 1 2 3; do
+      set -- $(run "$kv" SYNTH.ENF -B:ON -H:OFF); echo "$1" >>n.t; echo "$2" >>nmem.t
+    done
+    cost=$(awk -v s="$(median <n.t)" -v z="$zero" -v n="$n" 'BEGIN { printf "%.3f", (s - z) * 1e6 / n }')
+    nmem=$(sort -n nmem.t | tail -n 1)
+    echo "$cost" >>costs.t
+    echo "Cost per frame at $n frames: $cost us, peak memory $((nmem / 1024)) MiB (median of 3)"
+    verdicts="$verdicts
+$(check "peak memory under 32 MiB at $n frames" "$((nmem / 1024))" "<" 32)"
   done
+  # Flat: the dearest frame costs at most a quarter more than the cheapest.
+  spread=$(sort -n costs.t | awk 'NR == 1 { low = $1 } { high = $1 } END { printf "%.2f", high / low }')
+  verdicts="$verdicts
+$(check "cost per frame flat from 10,000 to 3,000,000 frames (dearest / cheapest)" "$spread" "<=" 1.25)"
 fi
+
+echo "Targets:"
+echo "$verdicts" | sed '/^$/d'
+
