@@ -12,7 +12,7 @@
 #   --terminal  also runs the batch run in an 80 x 50 tmux terminal with the frame monitor up,
 #               against the same run without a terminal
 #   --flat      the cost per frame of the batch run at 10,000, 300,000 and 3,000,000 frames
-#               (median of three each, a run without frames taken off)
+#               (what the frames from a tenth of each length on cost, median of five runs)
 #   --json      also the batch runs writing the run document (--json run.json), alternated with
 #               the same runs without it
 #   --small     20,000 frames, one round (for CI: the benchmark keeps working)
@@ -132,31 +132,42 @@ $(check "the terminal run at most 1.5 x the headless run" "$(ratio "$term" "$enf
 fi
 
 if [ $flat = 1 ]; then
-  # The cost of a run without frames (start, report headers, summaries) is taken off first.
-  rm -f SYNTH.ENF SYNTH.pcap
-  "$synth" 0 "$work"
-  : >zero.t
-  for i in 1 2 3; do run "$kv" SYNTH.ENF -B:ON -H:OFF | cut -d' ' -f1 >>zero.t; done
-  zero=$(median <zero.t)
-  echo "A run without frames: $zero s"
-  : >costs.t
-  for n in 10000 300000 3000000; do
-    rm -f SYNTH.ENF SYNTH.pcap
-    "$synth" "$n" "$work"
-    : >n.t; : >nmem.t
-    for i in 1 2 3; do
-      set -- $(run "$kv" SYNTH.ENF -B:ON -H:OFF); echo "$1" >>n.t; echo "$2" >>nmem.t
+  # A run has costs that do not grow with its frames (start, report headers, the summaries of
+  # tables that are full after a few thousand frames). The cost per frame at n frames is what the
+  # frames from n / 10 to n cost, each length the median of five runs; the whole run's average
+  # over a run without frames is shown beside it.
+  mkdir -p flat
+  seconds() {
+    : >n.t
+    for i in 1 2 3 4 5; do
+      (cd "$1" && run "$kv" SYNTH.ENF -B:ON -H:OFF) >>n.t
     done
-    cost=$(awk -v s="$(median <n.t)" -v z="$zero" -v n="$n" 'BEGIN { printf "%.3f", (s - z) * 1e6 / n }')
-    nmem=$(sort -n nmem.t | tail -n 1)
+    cut -d' ' -f1 n.t | median
+    sort -n -k2 n.t | tail -n 1 | cut -d' ' -f2 >>flatmem.t
+  }
+  : >costs.t; : >flatmem.t
+  rm -f SYNTH.ENF SYNTH.pcap
+  "$synth" 0 flat >/dev/null
+  zero=$(seconds flat)
+  echo "A run without frames: $zero s"
+  for n in 10000 300000 3000000; do
+    tenth=$((n / 10))
+    "$synth" "$tenth" flat >/dev/null
+    short=$(seconds flat)
+    "$synth" "$n" flat >/dev/null
+    long=$(seconds flat)
+    cost=$(awk -v a="$short" -v b="$long" -v n="$n" -v m="$tenth" 'BEGIN { printf "%.3f", (b - a) * 1e6 / (n - m) }')
+    whole=$(awk -v z="$zero" -v b="$long" -v n="$n" 'BEGIN { printf "%.3f", (b - z) * 1e6 / n }')
     echo "$cost" >>costs.t
-    echo "Cost per frame at $n frames: $cost us, peak memory $((nmem / 1024)) MiB (median of 3)"
-    verdicts="$verdicts
-$(check "peak memory under 32 MiB at $n frames" "$((nmem / 1024))" "<" 32)"
+    echo "Cost per frame at $n frames: $cost us (frames $tenth to $n; whole run over a run without frames: $whole us)"
   done
+  rm -f flat/SYNTH.ENF flat/SYNTH.pcap
+  flatpeak=$(sort -n flatmem.t | tail -n 1)
+  echo "Peak memory of these runs: $((flatpeak / 1024)) MiB"
   # Flat: the dearest frame costs at most a quarter more than the cheapest.
   spread=$(sort -n costs.t | awk 'NR == 1 { low = $1 } { high = $1 } END { printf "%.2f", high / low }')
   verdicts="$verdicts
+$(check "peak memory under 32 MiB up to 3,000,000 frames" "$((flatpeak / 1024))" "<" 32)
 $(check "cost per frame flat from 10,000 to 3,000,000 frames (dearest / cheapest)" "$spread" "<=" 1.25)"
 fi
 
