@@ -1,5 +1,6 @@
 // The current frame as read from the trace, with the bounded accessor every decoder reads through.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -13,18 +14,46 @@ struct FrameRecord {
   std::int32_t SliceLength = 0;
   std::int32_t FrameLength = 0;
   std::array<std::uint8_t, kFrameBytesSize> FrameBytes{};
+  // Where the stored bytes are read: FrameBytes, or the trace reader's buffer where they lie while
+  // the reader lends them (it copies them here before it gives that buffer up). Read through Data().
+  const std::uint8_t* BytesInUse = FrameBytes.data();
 
+  FrameRecord() = default;
+  // A copy holds the bytes themselves, never a pointer into the reader's buffer.
+  FrameRecord(const FrameRecord& o)
+      : FrameNumber(o.FrameNumber), RecordHeader(o.RecordHeader), SliceLength(o.SliceLength), FrameLength(o.FrameLength) {
+    TakeBytes(o);
+  }
+  FrameRecord& operator=(const FrameRecord& o) {
+    FrameNumber = o.FrameNumber;
+    RecordHeader = o.RecordHeader;
+    SliceLength = o.SliceLength;
+    FrameLength = o.FrameLength;
+    TakeBytes(o);
+    return *this;
+  }
+
+  const std::uint8_t* Data() const { return BytesInUse; }
+  // The bytes are read from FrameBytes, not from where the reader lent them.
+  bool Lent() const { return BytesInUse != FrameBytes.data(); }
   // Number of bytes of this frame that hold data: the slice, at most the buffer.
   int Stored() const {
     if (SliceLength <= 0) return 0;
     return SliceLength < kFrameBytesSize ? SliceLength : kFrameBytesSize;
   }
   // Frame offset k; bytes at and beyond the slice read as 0, never an earlier frame's bytes.
-  std::uint8_t Byte(long k) const {
-    return (k >= 0 && k < Stored()) ? FrameBytes[static_cast<std::size_t>(k)] : 0;
-  }
+  std::uint8_t Byte(long k) const { return (k >= 0 && k < Stored()) ? BytesInUse[k] : 0; }
   // Two bytes, high byte first (network order).
   std::uint16_t Word(long k) const { return static_cast<std::uint16_t>(Byte(k) << 8 | Byte(k + 1)); }
+
+ private:
+  void TakeBytes(const FrameRecord& o) {
+    if (o.Lent())
+      std::copy_n(o.BytesInUse, o.Stored(), FrameBytes.data());
+    else if (&o != this)
+      FrameBytes = o.FrameBytes;
+    BytesInUse = FrameBytes.data();
+  }
 };
 
 }  // namespace kv

@@ -118,7 +118,7 @@ void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& prob
   // holds them all, else one by one through the bounded accessor.
   std::array<std::uint8_t, 10> window;
   if (m >= 2 && m + 8 <= f.Stored()) {
-    std::memcpy(window.data(), f.FrameBytes.data() + (m - 2), window.size());
+    std::memcpy(window.data(), f.Data() + (m - 2), window.size());
   } else {
     for (std::size_t i = 0; i < window.size(); ++i) window[i] = f.Byte(m - 2 + static_cast<long>(i));
   }

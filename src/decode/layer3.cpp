@@ -57,7 +57,7 @@ void Walk(const FrameRecord& f, Probe& probe, bool each, int first, int end, int
     const int lastVisited = std::max(first, std::min(f.SliceLength, end));
     const int lo = std::max({first, h + from, 1}), hi = std::min({lastVisited, h + to - 1, f.Stored()});
     for (int position = lo; position <= hi; ++position)
-      store(position - h, f.FrameBytes[static_cast<std::size_t>(position - 1)]);
+      store(position - h, f.Data()[position - 1]);
     return;
   }
   for (int position = first;; ++position) {
@@ -77,12 +77,12 @@ inline bool WalkHoldsAll(const FrameRecord& f, int first, int end, int h, int fr
 }
 
 // The byte of walk position r (frame offset h + r - 1), for a walk that holds it.
-inline std::uint8_t At(const FrameRecord& f, int h, int r) { return f.FrameBytes[static_cast<std::size_t>(h + r - 1)]; }
+inline std::uint8_t At(const FrameRecord& f, int h, int r) { return f.Data()[h + r - 1]; }
 
 // An address whose first octet is at walk position `from`, for a walk that holds it whole.
 template <std::size_t N>
 void Take(std::array<std::uint8_t, N>& octets, const FrameRecord& f, int h, int from) {
-  std::memcpy(octets.data(), f.FrameBytes.data() + (h + from - 1), N);
+  std::memcpy(octets.data(), f.Data() + (h + from - 1), N);
 }
 
 // Stores the byte of walk position r into an address whose first octet is at walk position `from`.

@@ -66,14 +66,14 @@ void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe)
   // Nobody watches the walk: the address octets the slice holds, taken at once.
   if (!at.known) return;
   if (last >= std::max(at.destination, at.source) + 6) {
-    std::memcpy(d.MAC_Destin.data(), f.FrameBytes.data() + at.destination, 6);
-    std::memcpy(d.MAC_Source.data(), f.FrameBytes.data() + at.source, 6);
+    std::memcpy(d.MAC_Destin.data(), f.Data() + at.destination, 6);
+    std::memcpy(d.MAC_Source.data(), f.Data() + at.source, 6);
     return;
   }
   for (int offset = at.destination; offset < at.destination + 6 && offset < last; ++offset)
-    d.MAC_Destin[static_cast<std::size_t>(offset - at.destination)] = f.FrameBytes[static_cast<std::size_t>(offset)];
+    d.MAC_Destin[static_cast<std::size_t>(offset - at.destination)] = f.Data()[offset];
   for (int offset = at.source; offset < at.source + 6 && offset < last; ++offset)
-    d.MAC_Source[static_cast<std::size_t>(offset - at.source)] = f.FrameBytes[static_cast<std::size_t>(offset)];
+    d.MAC_Source[static_cast<std::size_t>(offset - at.source)] = f.Data()[offset];
 }
 
 void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {

@@ -193,7 +193,10 @@ std::string ResolveName(std::string_view name) {
 }
 
 ByteReader::ByteReader() = default;
-ByteReader::~ByteReader() { Close(); }
+ByteReader::~ByteReader() {
+  loan_ = {};  // the holder may be gone before the reader
+  Close();
+}
 
 void ByteReader::Open(const std::string& name) {
   Close();
@@ -211,7 +214,16 @@ void ByteReader::Open(const std::string& name) {
     buf_ = AllocatePageBytes(kBuffer);
 }
 
+void ByteReader::EndLoan() {
+  if (loan_.holder && *loan_.holder == loan_.at) {
+    std::memcpy(loan_.own, loan_.at, loan_.size);
+    *loan_.holder = loan_.own;
+  }
+  loan_ = {};
+}
+
 void ByteReader::Close() {
+  EndLoan();
   ahead_.reset();  // before its file is closed
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -223,6 +235,8 @@ void ByteReader::Close() {
 }
 
 bool ByteReader::Refill() {
+  // The bytes at hand are given up: nobody may read them where they lay any more.
+  if (loan_.holder) EndLoan();
   pos_ = len_ = 0;
   if (ended_ || error_ != 0 || fd_ < 0) return false;
   if (ahead_) {

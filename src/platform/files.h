@@ -89,6 +89,16 @@ class ByteReader {
   // The bytes at hand, not yet delivered (maybe none); Skip takes n of them as read.
   std::span<const std::uint8_t> Held() const { return {data_ + pos_, len_ - pos_}; }
   void Skip(std::size_t n) { pos_ += n; }
+  // Lends n bytes at hand, from `at`, to a holder that reads them where they lie: *holder = at.
+  // Before the bytes at hand are given up (the next ones read in, the file closed), a holder that
+  // still points at them gets them copied to `own` and points there. One loan at a time: a loan
+  // to another holder ends the one before. The holder outlives the loan or the reader.
+  void Lend(const std::uint8_t** holder, const std::uint8_t* at, std::size_t n, std::uint8_t* own) {
+    if (loan_.holder != holder && loan_.holder) EndLoan();
+    loan_ = {holder, at, n, own};
+    *holder = at;
+  }
+  void EndLoan();
   // The next bytes without taking them, read in when none are at hand; empty at the end. A read
   // that fails here is the run-time error at the next read that needs more bytes.
   std::span<const std::uint8_t> Peek();
@@ -119,6 +129,12 @@ class ByteReader {
   std::uint64_t filled_ = 0, size_ = 0;
   int error_ = 0;      // a failed read, not yet told
   bool ended_ = false;  // the end was read
+  struct Loan {
+    const std::uint8_t** holder = nullptr;  // none lent
+    const std::uint8_t* at = nullptr;
+    std::size_t size = 0;
+    std::uint8_t* own = nullptr;
+  } loan_;
 };
 
 // Appends text to a file; bytes are written as given (code page 437). Lines are buffered and

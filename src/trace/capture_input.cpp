@@ -99,7 +99,7 @@ std::int64_t PacketTime(std::int64_t second, std::int64_t nanosecond) {
     return false;
   }
   // tv_usec holds nanoseconds: the file was opened with nanosecond precision.
-  in.next = {header->caplen, header->len, PacketTime(header->ts.tv_sec, header->ts.tv_usec), bytes};
+  in.next = {header->caplen, header->len, PacketTime(header->ts.tv_sec, header->ts.tv_usec), bytes, false};
   return true;
 }
 
@@ -117,10 +117,11 @@ std::int64_t TimeField(const TraceInput& in, const std::uint8_t* at) {
   return in.swapped ? std::int64_t{word} : std::int64_t{static_cast<std::int32_t>(word)};
 }
 
-void TakePacket(TraceInput& in, const std::uint8_t* header, std::uint32_t captured, const std::uint8_t* bytes) {
+void TakePacket(TraceInput& in, const std::uint8_t* header, std::uint32_t captured, const std::uint8_t* bytes,
+                bool held) {
   const std::int64_t second = TimeField(in, header), fraction = TimeField(in, header + 4);
   const std::uint32_t onWire = RecordWord(in, header + 12);
-  in.next = {captured, onWire, PacketTime(second, in.microseconds ? fraction * 1000 : fraction), bytes};
+  in.next = {captured, onWire, PacketTime(second, in.microseconds ? fraction * 1000 : fraction), bytes, held};
 }
 
 // Takes up to n bytes from the reader, the first `keep` of them copied to dst; returns how many
@@ -159,7 +160,7 @@ std::size_t TakeQuietly(platform::ByteReader& r, std::uint8_t* dst, std::size_t 
     in.cutShort = true;
     return false;
   }
-  TakePacket(in, header, kept, in.spanned.data());
+  TakePacket(in, header, kept, in.spanned.data(), false);
   return true;
 }
 
@@ -171,7 +172,7 @@ bool PacketFromReader(TraceInput& in) {
     const std::uint8_t* const record = held.data();
     const std::uint32_t captured = RecordWord(in, record + 8);
     if (captured <= in.snapshot && held.size() - kPcapRecordHeader >= captured) {
-      TakePacket(in, record, captured, record + kPcapRecordHeader);
+      TakePacket(in, record, captured, record + kPcapRecordHeader, true);
       in.reader.Skip(kPcapRecordHeader + captured);
       return true;
     }
@@ -309,14 +310,23 @@ bool ReadCaptureRecord(TraceInput& in, FrameRecord& f, Switch debug, TraceObserv
   in.timed = true;
   const std::uint32_t onWire = packet.onWire;
   const std::uint8_t* bytes = packet.bytes;
+  const bool held = packet.held;
   in.ahead = false;
   o.Step();
   ++f.FrameNumber;
   f.FrameLength = ToInt32(onWire);
   f.SliceLength = ToInt32(captured);
   if (watched) ShowFrameLength(f, captured, o);
-  // Bytes past the 2040 the buffer holds are dropped; SliceLength keeps the captured length.
-  std::copy_n(bytes, std::min<std::size_t>(captured, kFrameBytesSize), f.FrameBytes.data());
+  // Bytes past the 2040 the buffer holds are dropped; SliceLength keeps the captured length. Bytes
+  // in the reader's buffer are read where they lie (lent until it gives that buffer up); bytes
+  // that libpcap holds or that were gathered from pieces, and every packet in debug mode, are copied.
+  const std::size_t kept = std::min<std::size_t>(captured, kFrameBytesSize);
+  if (held && !IsOn(debug)) {
+    in.reader.Lend(&f.BytesInUse, bytes, kept, f.FrameBytes.data());
+  } else {
+    f.BytesInUse = f.FrameBytes.data();
+    std::copy_n(bytes, kept, f.FrameBytes.data());
+  }
   if (IsOn(debug)) {
     for (std::uint32_t i = 0; i < captured; ++i) o.Step();
   }

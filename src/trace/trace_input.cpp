@@ -88,7 +88,8 @@ bool ReadRecord(TraceInput& in, FrameRecord& f, LanKind lan, bool slow, TraceObs
 }
 
 // ReadRecord for a frame loop that reads without debug mode and shows no passing stage: a record
-// that lies whole in the reader's buffer is copied out of it at once. False when it does not.
+// that lies whole in the reader's buffer is taken at once, its frame bytes read where they lie
+// (lent by the reader until it gives that buffer up). False when it does not.
 bool TakeWholeRecord(TraceInput& in, FrameRecord& f, LanKind lan) {
   const bool tok = lan == LanKind::TokenRing;
   const std::size_t headerLength = tok ? 28 : 30;
@@ -103,7 +104,7 @@ bool TakeWholeRecord(TraceInput& in, FrameRecord& f, LanKind lan) {
     std::memcpy(f.RecordHeader.data(), record, 28);
   else
     std::memcpy(f.RecordHeader.data(), record, 30);
-  std::copy_n(record + headerLength, std::min<std::size_t>(want, kFrameBytesSize), f.FrameBytes.data());
+  in.reader.Lend(&f.BytesInUse, record + headerLength, std::min<std::size_t>(want, kFrameBytesSize), f.FrameBytes.data());
   in.reader.Skip(headerLength + want);
   ++f.FrameNumber;
   f.FrameLength = Signed16(record[headerLength - 2], record[headerLength - 1]);
@@ -159,6 +160,8 @@ bool ReadLanDecoderRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch de
   if (!IsOn(debug) && LayoutOf(lan).known && !o.Watching() && TakeWholeRecord(in, f, lan)) {
     read = true;
   } else {
+    // Read into FrameBytes: no byte of the frame before is read where it lay any more.
+    f.BytesInUse = f.FrameBytes.data();
     const bool slow = IsOn(debug);
     Passing(o, "Reading: Frame Header");
     if (!LayoutOf(lan).known) {

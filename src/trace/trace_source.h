@@ -39,11 +39,13 @@ class CaptureHandle {
 };
 
 // A packet of a capture: its lengths, its time stamp (nanoseconds since 1970) and the captured
-// bytes that are kept (at most kFrameBytesSize of them need be there).
+// bytes that are kept (at most kFrameBytesSize of them need be there), and whether these lie in
+// the reader's buffer.
 struct CapturePacket {
   std::uint32_t captured = 0, onWire = 0;
   std::int64_t time = 0;
   const std::uint8_t* bytes = nullptr;
+  bool held = false;
 };
 
 struct TraceInput {

@@ -79,7 +79,7 @@ CaptureRead ReadCaptureOneWay(const std::string& name, bool throughLibpcap, Swit
     while (!trace::TraceInputAtEnd(in) && trace::ReadFrameRecord(in, f, r.lan, debug, o)) {
       CaptureFrame frame{f.FrameNumber, f.FrameLength, f.SliceLength, {}, in.lastTime, trace::TraceInputShare(in),
                          o.Take()};
-      frame.stored.assign(f.FrameBytes.begin(), f.FrameBytes.begin() + f.Stored());
+      frame.stored.assign(f.Data(), f.Data() + f.Stored());
       r.frames.push_back(std::move(frame));
     }
     r.atEnd = trace::TraceInputAtEnd(in);

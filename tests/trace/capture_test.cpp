@@ -46,7 +46,7 @@ Read ReadAll(const std::string& name, const std::string& lanBefore = "?") {
   while (!trace::TraceInputAtEnd(p) && trace::ReadFrameRecord(p)) {
     r.slices.push_back(p.run.frame.SliceLength);
     r.lengths.push_back(p.run.frame.FrameLength);
-    r.stored.emplace_back(p.run.frame.FrameBytes.begin(), p.run.frame.FrameBytes.begin() + p.run.frame.Stored());
+    r.stored.emplace_back(p.run.frame.Data(), p.run.frame.Data() + p.run.frame.Stored());
     r.shares.push_back(trace::TraceInputShare(p.run.input));
   }
   r.atEnd = trace::TraceInputAtEnd(p);
@@ -485,7 +485,7 @@ TEST(CaptureInput, ACaptureBeyondFourGibibytesIsReadToItsEnd) {
   Bytes lastSource;
   while (!trace::TraceInputAtEnd(p) && trace::ReadFrameRecord(p)) {
     ++frames;
-    lastSource.assign(p.run.frame.FrameBytes.begin() + 6, p.run.frame.FrameBytes.begin() + 12);
+    lastSource.assign(p.run.frame.Data() + 6, p.run.frame.Data() + 12);
   }
   trace::CloseTraceInput(p);
   EXPECT_EQ(frames, kPackets);

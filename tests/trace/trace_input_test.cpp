@@ -18,7 +18,7 @@ namespace {
 struct Read {
   std::vector<int> slices;       // SliceLength of each frame delivered for decoding
   std::vector<int> lengths;      // FrameLength of each
-  std::vector<std::uint8_t> first;  // FrameBytes[0] of each
+  std::vector<std::uint8_t> first;  // the first frame byte of each
   int lastFrameNumber = 0;
   std::string lan;
   std::int64_t frames = 0;  // what the reader counted as whole records
@@ -38,7 +38,7 @@ Read ReadAll(ProgramFixture& f, const TraceBuilder& t, const std::string& lanBef
   while (!trace::TraceInputAtEnd(p) && trace::ReadFrameRecord(p)) {
     r.slices.push_back(p.run.frame.SliceLength);
     r.lengths.push_back(p.run.frame.FrameLength);
-    r.first.push_back(p.run.frame.FrameBytes[0]);
+    r.first.push_back(p.run.frame.Data()[0]);
   }
   r.lastFrameNumber = p.run.frame.FrameNumber;
   r.lan = std::string(LanKindText(p.run.LanKind));
@@ -162,7 +162,7 @@ Records ReadRecords(const std::string& name, Switch debug, WatchingObserver& o) 
     r.slices.push_back(f.SliceLength);
     r.lengths.push_back(f.FrameLength);
     r.headers.emplace_back(f.RecordHeader.begin(), f.RecordHeader.end());
-    r.stored.emplace_back(f.FrameBytes.begin(), f.FrameBytes.begin() + f.Stored());
+    r.stored.emplace_back(f.Data(), f.Data() + f.Stored());
     r.shares.push_back(trace::TraceInputShare(in));
   }
   r.frames = in.frames;
