@@ -67,6 +67,8 @@ std::uint32_t PackDosTime(std::time_t t);
 // by a thread of its own; a read that failed there is the run-time error when its bytes are due.
 class ByteReader {
  public:
+  // The buffer a file that is not read ahead is read through.
+  static constexpr std::size_t kBuffer = 1 << 16;
   ByteReader();
   ByteReader(const ByteReader&) = delete;
   ByteReader& operator=(const ByteReader&) = delete;
@@ -120,7 +122,6 @@ class ByteReader {
   [[noreturn]] void PastEnd();
   int fd_ = -1;
   std::string name_;
-  static constexpr std::size_t kBuffer = 1 << 16;
   std::unique_ptr<ReadAhead> ahead_;  // a large regular file; else read here into buf_
   PageBytes buf_;
   static constexpr std::uint8_t kNoBytes[1] = {};

@@ -1,6 +1,7 @@
 // Reading a capture both ways and telling the first difference.
 #include "fuzz/capture_ways.h"
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -57,6 +58,14 @@ class TellingObserver final : public trace::TraceObserver {
   std::ostringstream told_;
 };
 
+// The last frame's bytes are still those it was read with; a copy holds them itself.
+void KeepsItsBytes(CaptureRead& r, const FrameRecord& f, const char* when, bool copy = false) {
+  if (!r.lost.empty() || r.frames.empty()) return;
+  const std::vector<std::uint8_t>& stored = r.frames.back().stored;
+  if (!std::equal(f.Data(), f.Data() + f.Stored(), stored.begin(), stored.end()) || (copy && f.Lent()))
+    r.lost = "frame " + std::to_string(r.frames.size()) + ": other bytes " + when;
+}
+
 template <typename T>
 void Compare(std::ostringstream& out, const char* what, const T& libpcap, const T& program) {
   if (out.tellp() == 0 && !(libpcap == program)) out << what << ": libpcap " << libpcap << ", program " << program;
@@ -76,15 +85,23 @@ CaptureRead ReadCaptureOneWay(const std::string& name, bool throughLibpcap, Swit
     r.direct = in.directRecords;
     f.FrameNumber = 0;
     trace::ReadTraceHeader(in, r.lan, debug, o);
-    while (!trace::TraceInputAtEnd(in) && trace::ReadFrameRecord(in, f, r.lan, debug, o)) {
+    bool read = false;  // f holds the last frame, read whole
+    for (;;) {
+      // The end test reads on, maybe into the reader's next bytes: the frame before keeps its own.
+      const bool atEnd = trace::TraceInputAtEnd(in);
+      if (read) KeepsItsBytes(r, f, "after the end test");
+      if (atEnd || !(read = trace::ReadFrameRecord(in, f, r.lan, debug, o))) break;
       CaptureFrame frame{f.FrameNumber, f.FrameLength, f.SliceLength, {}, in.lastTime, trace::TraceInputShare(in),
                          o.Take()};
       frame.stored.assign(f.Data(), f.Data() + f.Stored());
       r.frames.push_back(std::move(frame));
+      KeepsItsBytes(r, FrameRecord(f), "in a copy", true);
     }
     r.atEnd = trace::TraceInputAtEnd(in);
     r.share = trace::TraceInputShare(in);
     trace::CloseTraceInput(in, current);
+    if (read) KeepsItsBytes(r, f, "after the close");
+    if (f.Lent() && r.lost.empty()) r.lost = "the frame record points into the reader after the close";
   } catch (const platform::ProgramExit& e) {
     r.runTimeError = e.code;
   }
@@ -117,6 +134,7 @@ std::string CaptureWaysDiffer(const CaptureRead& a, const CaptureRead& b) {
     if (at.tellp() != 0) out << "frame " << i + 1 << ": " << at.str();
   }
   Compare(out, "frames", a.frames.size(), b.frames.size());
+  Compare(out, "bytes kept", a.lost, b.lost);
   Compare(out, "at end", a.atEnd, b.atEnd);
   Compare(out, "told at the end", a.told, b.told);
   Compare(out, "share at the end", a.share, b.share);

@@ -22,6 +22,9 @@ struct CaptureFrame {
 struct CaptureRead {
   bool direct = false;  // the records were read straight from the reader
   std::vector<CaptureFrame> frames;
+  // Empty, or which frame's bytes changed after it was read (the reader read on, the record was
+  // copied, the file was closed).
+  std::string lost;
   // After the last frame: the end test, what the observer heard, and the trace's results.
   bool atEnd = false;
   std::string told;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/read_ahead.h"
 #include "support/harness.h"
 #include "support/program_steps.h"
@@ -143,11 +144,20 @@ struct Records {
   std::int64_t frames = 0, bytes = 0;
   bool cutShort = false;
   std::vector<double> shares;
+  // Empty, or which frame's bytes changed after it was read: when the reader read on, in a copy of
+  // the record, after the close.
+  std::string lost;
   bool operator==(const Records& o) const {
     return numbers == o.numbers && slices == o.slices && lengths == o.lengths && headers == o.headers &&
-           stored == o.stored && frames == o.frames && bytes == o.bytes && cutShort == o.cutShort && shares == o.shares;
+           stored == o.stored && frames == o.frames && bytes == o.bytes && cutShort == o.cutShort &&
+           shares == o.shares && lost == o.lost;
   }
 };
+
+void KeepsItsBytes(Records& r, const FrameRecord& f, const char* when, bool copy = false) {
+  if (r.lost.empty() && (Bytes(f.Data(), f.Data() + f.Stored()) != r.stored.back() || (copy && f.Lent())))
+    r.lost = "frame " + std::to_string(r.stored.size()) + ": other bytes " + when;
+}
 
 Records ReadRecords(const std::string& name, Switch debug, WatchingObserver& o) {
   TraceInput in;
@@ -157,18 +167,26 @@ Records ReadRecords(const std::string& name, Switch debug, WatchingObserver& o) 
   trace::OpenTraceInput(in, current, f, o);
   trace::ReadTraceHeader(in, lan, debug, o);
   Records r;
-  while (!trace::TraceInputAtEnd(in) && trace::ReadFrameRecord(in, f, lan, debug, o)) {
+  bool read = false;  // f holds the last frame, read whole
+  for (;;) {
+    // The end test may read on into the reader's next bytes: the frame before keeps its own.
+    const bool atEnd = trace::TraceInputAtEnd(in);
+    if (read) KeepsItsBytes(r, f, "after the end test");
+    if (atEnd || !(read = trace::ReadFrameRecord(in, f, lan, debug, o))) break;
     r.numbers.push_back(f.FrameNumber);
     r.slices.push_back(f.SliceLength);
     r.lengths.push_back(f.FrameLength);
     r.headers.emplace_back(f.RecordHeader.begin(), f.RecordHeader.end());
     r.stored.emplace_back(f.Data(), f.Data() + f.Stored());
     r.shares.push_back(trace::TraceInputShare(in));
+    KeepsItsBytes(r, FrameRecord(f), "in a copy", true);
   }
   r.frames = in.frames;
   r.bytes = in.bytes;
   r.cutShort = in.cutShort;
   trace::CloseTraceInput(in, current);
+  if (read) KeepsItsBytes(r, f, "after the close");
+  if (f.Lent() && r.lost.empty()) r.lost = "the frame record points into the reader after the close";
   return r;
 }
 
@@ -184,16 +202,17 @@ TraceBuilder ManySizes(char lan, int frames) {
   return t;
 }
 
-// A 60-byte frame across each end of the read-ahead blocks, split there after 0 to 90 of its
+// A 60-byte frame across each end of the reader's blocks, split there after 0 to 90 of its
 // record's bytes: inside its header, just after it, inside its bytes, one byte short of its end.
-TraceBuilder AcrossBlockEnds(char lan) {
+// Blocks of 256 KiB are read ahead (the file is larger than the ring); 64 KiB are read in place.
+TraceBuilder AcrossBlockEnds(char lan, std::size_t blockSize = platform::ReadAhead::kBlockSize) {
   TraceBuilder t(lan);
   const std::size_t header = t.HeaderLength(), record = header + 60;
   const std::size_t splits[] = {0, 1, header - 1, header, header + 1, record - 1, record, record + 1, 2};
   std::size_t at = t.bytes().size();
   std::uint8_t mark = 0;
   for (std::size_t k = 0; k < std::size(splits); ++k) {
-    const std::size_t target = (k + 1) * platform::ReadAhead::kBlockSize - splits[k];
+    const std::size_t target = (k + 1) * blockSize - splits[k];
     while (target - at > header + 1500 + header + 1) {
       t.Frame(Repeat(++mark, 1500));
       at += header + 1500;
@@ -214,6 +233,7 @@ TEST(TraceReader, RecordsReadTheSameWhetherWatchedOrNotAndWhereverTheReadersBloc
   } cases[] = {
       {"Ethernet, split at every place of a record", AcrossBlockEnds('e')},
       {"Token Ring, split at every place of a record", AcrossBlockEnds('t')},
+      {"a small file, split at every place of a record", AcrossBlockEnds('e', platform::ByteReader::kBuffer)},
       {"Ethernet, across many blocks", ManySizes('e', 6000)},
       {"Token Ring, across many blocks", ManySizes('t', 6000)},
       {"cut short inside the last record", ManySizes('e', 4000).Cut(100)},
@@ -227,6 +247,7 @@ TEST(TraceReader, RecordsReadTheSameWhetherWatchedOrNotAndWhereverTheReadersBloc
     const Records quick = ReadRecords("T.ENF", Switch::Off, quiet);
     EXPECT_EQ(quiet.stages, 0) << c.name;
     ASSERT_FALSE(quick.numbers.empty()) << c.name;
+    EXPECT_EQ(quick.lost, "") << c.name;
     if (!quick.cutShort) EXPECT_EQ(quick.shares.back(), 1.0) << c.name;
     EXPECT_TRUE(std::is_sorted(quick.shares.begin(), quick.shares.end())) << c.name;
     EXPECT_TRUE(ReadRecords("T.ENF", Switch::Off, watching) == quick) << c.name << ": watched";
