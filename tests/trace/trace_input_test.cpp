@@ -147,6 +147,7 @@ struct Records {
   // Empty, or which frame's bytes changed after it was read: when the reader read on, in a copy of
   // the record, after the close.
   std::string lost;
+  long lent = 0;  // frames read where they lie in the reader's buffer
   bool operator==(const Records& o) const {
     return numbers == o.numbers && slices == o.slices && lengths == o.lengths && headers == o.headers &&
            stored == o.stored && frames == o.frames && bytes == o.bytes && cutShort == o.cutShort &&
@@ -179,6 +180,7 @@ Records ReadRecords(const std::string& name, Switch debug, WatchingObserver& o) 
     r.headers.emplace_back(f.RecordHeader.begin(), f.RecordHeader.end());
     r.stored.emplace_back(f.Data(), f.Data() + f.Stored());
     r.shares.push_back(trace::TraceInputShare(in));
+    r.lent += f.Lent();
     KeepsItsBytes(r, FrameRecord(f), "in a copy", true);
   }
   r.frames = in.frames;
@@ -251,7 +253,10 @@ TEST(TraceReader, RecordsReadTheSameWhetherWatchedOrNotAndWhereverTheReadersBloc
     if (!quick.cutShort) EXPECT_EQ(quick.shares.back(), 1.0) << c.name;
     EXPECT_TRUE(std::is_sorted(quick.shares.begin(), quick.shares.end())) << c.name;
     EXPECT_TRUE(ReadRecords("T.ENF", Switch::Off, watching) == quick) << c.name << ": watched";
-    EXPECT_TRUE(ReadRecords("T.ENF", Switch::On, debugging) == quick) << c.name << ": in debug mode";
+    const Records debug = ReadRecords("T.ENF", Switch::On, debugging);
+    EXPECT_TRUE(debug == quick) << c.name << ": in debug mode";
+    EXPECT_GT(quick.lent, 0) << c.name;
+    EXPECT_EQ(debug.lent, 0) << c.name;  // every byte is read and stepped over, into the record
     EXPECT_GT(debugging.steps, static_cast<long>(quick.bytes / 2)) << c.name;  // an ESC check after every byte
   }
 }
