@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace kv {
 
@@ -45,6 +46,15 @@ struct FrameRecord {
   std::uint8_t Byte(long k) const { return (k >= 0 && k < Stored()) ? BytesInUse[k] : 0; }
   // Two bytes, high byte first (network order).
   std::uint16_t Word(long k) const { return static_cast<std::uint16_t>(Byte(k) << 8 | Byte(k + 1)); }
+  // The first N stored bytes copied to dst, fewer when fewer are stored: a copy of known size for
+  // nearly every frame.
+  template <int N>
+  void CopyFirstBytes(std::uint8_t* dst) const {
+    if (Stored() >= N)
+      std::memcpy(dst, BytesInUse, N);
+    else
+      std::memcpy(dst, BytesInUse, static_cast<std::size_t>(Stored()));
+  }
 
  private:
   void TakeBytes(const FrameRecord& o) {

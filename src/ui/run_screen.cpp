@@ -248,7 +248,7 @@ void RunScreen::KeepFrame() {
   shownFrame_.FrameNumber = f.FrameNumber;
   shownFrame_.SliceLength = f.SliceLength;
   shownFrame_.FrameLength = f.FrameLength;
-  std::memcpy(shownFrame_.FrameBytes.data(), f.Data(), static_cast<std::size_t>(std::min(f.Stored(), 96)));
+  f.CopyFirstBytes<96>(shownFrame_.FrameBytes.data());
   KeepForView1(p_.run.decoded, shownDecoded_);
   shownLan_ = p_.run.LanKind;
 }
