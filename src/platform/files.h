@@ -91,6 +91,14 @@ class ByteReader {
   // The bytes at hand, not yet delivered (maybe none); Skip takes n of them as read.
   std::span<const std::uint8_t> Held() const { return {data_ + pos_, len_ - pos_}; }
   void Skip(std::size_t n) { pos_ += n; }
+  // Asks memory for the first 192 bytes at hand, which the caller reads soon: a reader that takes
+  // a few bytes of each record where they lie would otherwise wait for each of them in turn.
+  void AskAhead() const {
+    const std::uint8_t* const next = data_ + pos_;
+    __builtin_prefetch(next);
+    __builtin_prefetch(next + 64);
+    __builtin_prefetch(next + 128);
+  }
   // Lends n bytes at hand, from `at`, to a holder that reads them where they lie: *holder = at.
   // Before the bytes at hand are given up (the next ones read in, the file closed), a holder that
   // still points at them gets them copied to `own` and points there. One loan at a time: a loan

@@ -174,6 +174,7 @@ bool PacketFromReader(TraceInput& in) {
     if (captured <= in.snapshot && held.size() - kPcapRecordHeader >= captured) {
       TakePacket(in, record, captured, record + kPcapRecordHeader, true);
       in.reader.Skip(kPcapRecordHeader + captured);
+      in.reader.AskAhead();  // the next record's header and first bytes
       return true;
     }
   }

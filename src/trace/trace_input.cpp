@@ -106,6 +106,8 @@ bool TakeWholeRecord(TraceInput& in, FrameRecord& f, LanKind lan) {
     std::memcpy(f.RecordHeader.data(), record, 30);
   in.reader.Lend(&f.BytesInUse, record + headerLength, std::min<std::size_t>(want, kFrameBytesSize), f.FrameBytes.data());
   in.reader.Skip(headerLength + want);
+  // The next record's header and first frame bytes, wanted by the frame after this one.
+  in.reader.AskAhead();
   ++f.FrameNumber;
   f.FrameLength = Signed16(record[headerLength - 2], record[headerLength - 1]);
   f.SliceLength = slice;
