@@ -243,8 +243,8 @@ void RunScreen::FrameDone() {
 
 void RunScreen::KeepFrame() {
   const FrameRecord& f = p_.run.frame;
-  // What view 1 reads of the frame: its numbers and the bytes of the hex dump, a whole 96 bytes
-  // (a copy of known size: bytes past the slice are never read).
+  // What view 1 reads of the frame: its numbers and the bytes of the hex dump, its first 96
+  // stored bytes (bytes past the slice are never read).
   shownFrame_.FrameNumber = f.FrameNumber;
   shownFrame_.SliceLength = f.SliceLength;
   shownFrame_.FrameLength = f.FrameLength;
