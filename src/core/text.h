@@ -14,35 +14,31 @@ std::string IntToText(std::int64_t n);
 std::int16_t TextToInt(std::string_view text);  // leading blanks skipped; not a whole number gives 0
 std::string TwoDigits(std::uint16_t n);
 
-// Copies a text of up to 32 characters with a few fixed-size moves instead of a call; longer
-// texts go to memcpy.
+// Two moves of W bytes that overlap in the middle: copies any n from W to 2 W.
+template <std::size_t W>
+inline void OverlappingMoves(char* to, const char* from, std::size_t n) {
+  struct Block {
+    char bytes[W];
+  } head, tail;
+  std::memcpy(&head, from, W);
+  std::memcpy(&tail, from + n - W, W);
+  std::memcpy(to, &head, W);
+  std::memcpy(to + n - W, &tail, W);
+}
+
+// Copies a text of up to 32 characters with a few fixed-size moves instead of a call (a MAC
+// address text is 17); longer texts go to memcpy.
 inline void CopyText(char* to, std::string_view text) {
   const char* from = text.data();
   const std::size_t n = text.size();
   if (n > 32) {
     std::memcpy(to, from, n);
   } else if (n > 16) {
-    // Two sixteen-byte moves that overlap in the middle (a MAC address text is 17).
-    struct Block {
-      char bytes[16];
-    } head, tail;
-    std::memcpy(&head, from, 16);
-    std::memcpy(&tail, from + n - 16, 16);
-    std::memcpy(to, &head, 16);
-    std::memcpy(to + n - 16, &tail, 16);
+    OverlappingMoves<16>(to, from, n);
   } else if (n >= 8) {
-    // Two eight-byte moves that overlap in the middle.
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    OverlappingMoves<8>(to, from, n);
   } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    OverlappingMoves<4>(to, from, n);
   } else if (n > 0) {
     to[0] = from[0];
     to[n / 2] = from[n / 2];

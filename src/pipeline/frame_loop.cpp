@@ -1,8 +1,6 @@
 // The frame loop: every frame passes every stage below, in this order.
 #include "pipeline/frame_loop.h"
 
-#include <algorithm>
-
 #include "core/text.h"
 #include "decode/decode.h"
 #include "pipeline/run_document.h"
@@ -67,14 +65,9 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
 
 }  // namespace
 
-std::string_view FrameDoneText(std::array<char, 48>& buffer, std::int32_t frameNumber) {
+std::string_view FrameDoneText(TextBuffer& buffer, std::int32_t frameNumber) {
   std::array<char, 24> number;
-  std::size_t n = 0;
-  for (std::string_view part : {std::string_view("Frame # "), NumberText(number, frameNumber), std::string_view(" .. done ")}) {
-    std::copy(part.begin(), part.end(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
-    n += part.size();
-  }
-  return {buffer.data(), n};
+  return Compose(buffer, {"Frame # ", NumberText(number, frameNumber), " .. done "});
 }
 
 void ResetFrameState(RunState& run) {

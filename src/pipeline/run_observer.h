@@ -1,9 +1,9 @@
 // Everything a run tells whoever watches it, stage by stage; the screen implements it.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "core/text.h"
 #include "stats/table_observer.h"
 #include "trace/trace_observer.h"
 
@@ -12,7 +12,7 @@ namespace kv::pipeline {
 enum class Verdict { GoOn, Stop };
 
 // The status text of a frame whose every stage is done: "Frame # n .. done ".
-std::string_view FrameDoneText(std::array<char, 48>& buffer, std::int32_t frameNumber);
+std::string_view FrameDoneText(TextBuffer& buffer, std::int32_t frameNumber);
 
 class RunObserver : public trace::TraceObserver, public stats::TableObserver {
  public:
@@ -27,7 +27,7 @@ class RunObserver : public trace::TraceObserver, public stats::TableObserver {
   virtual void FrameEnd(std::int32_t frameNumber) {
     Stage(" ");
     FrameDone();
-    std::array<char, 48> text;
+    TextBuffer text;
     Stage(FrameDoneText(text, frameNumber));
   }
   // Between two frames: the delay or the target-frame halt, the run-time keys, the ESC check.

@@ -44,6 +44,20 @@ std::int32_t Signed16(std::uint8_t lo, std::uint8_t hi) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
 }
 
+// Where a record header keeps its lengths: the stored length (header included, less the bias)
+// in bytes 2-3, the frame length in its last two bytes.
+struct RecordShape {
+  std::size_t headerLength;
+  std::int32_t sliceBias;
+};
+constexpr RecordShape ShapeOf(LanKind lan) { return lan == LanKind::TokenRing ? RecordShape{28, 22} : RecordShape{30, 24}; }
+std::int32_t SliceOf(const std::uint8_t* header, RecordShape r) { return Signed16(header[2], header[3]) - r.sliceBias; }
+std::int32_t FrameLengthOf(const std::uint8_t* header, RecordShape r) {
+  return Signed16(header[r.headerLength - 2], header[r.headerLength - 1]);
+}
+// The bytes that follow the header: the slice, and at least one.
+std::size_t BytesFollowing(std::int32_t slice) { return slice > 0 ? static_cast<std::size_t>(slice) : 1; }
+
 void ReadFileHeader(TraceInput& in, LanKind& lan, bool debug, TraceObserver& o) {
   platform::ByteReader& r = in.reader;
   bool typed = false;
@@ -69,18 +83,18 @@ void ReadFileHeader(TraceInput& in, LanKind& lan, bool debug, TraceObserver& o) 
 // One LANdecoder record. The caller has seen a byte left, so every end of trace here is a
 // record cut short.
 bool ReadRecord(TraceInput& in, FrameRecord& f, LanKind lan, bool slow, TraceObserver& o) {
-  const bool tok = lan == LanKind::TokenRing;
-  const std::size_t headerLength = tok ? 28 : 30;
+  const RecordShape shape = ShapeOf(lan);
+  const std::size_t headerLength = shape.headerLength;
   if (ReadBytes(in.reader, slow, o, f.RecordHeader.data(), headerLength) < headerLength) return false;
   if (TraceInputAtEnd(in)) return false;
   ++f.FrameNumber;
-  f.FrameLength = Signed16(f.RecordHeader[headerLength - 2], f.RecordHeader[headerLength - 1]);
-  f.SliceLength = Signed16(f.RecordHeader[2], f.RecordHeader[3]) - (tok ? 22 : 24);
+  f.FrameLength = FrameLengthOf(f.RecordHeader.data(), shape);
+  f.SliceLength = SliceOf(f.RecordHeader.data(), shape);
   TextBuffer text;
   if (o.Watching()) o.Stage(FrameLengthText(text, f.FrameLength, f.RecordHeader[2], f.RecordHeader[3]));
   Passing(o, "Reading: Frame Contents");
   // At least one byte is read; bytes past the 2040 the buffer holds are read and dropped.
-  const std::size_t want = f.SliceLength > 0 ? static_cast<std::size_t>(f.SliceLength) : 1;
+  const std::size_t want = BytesFollowing(f.SliceLength);
   const std::size_t keep = std::min<std::size_t>(want, kFrameBytesSize);
   std::size_t got = ReadBytes(in.reader, slow, o, f.FrameBytes.data(), keep);
   if (got == keep && want > keep) got += ReadBytes(in.reader, slow, o, nullptr, want - keep);
@@ -91,16 +105,16 @@ bool ReadRecord(TraceInput& in, FrameRecord& f, LanKind lan, bool slow, TraceObs
 // that lies whole in the reader's buffer is taken at once, its frame bytes read where they lie
 // (lent by the reader until it gives that buffer up). False when it does not.
 bool TakeWholeRecord(TraceInput& in, FrameRecord& f, LanKind lan) {
-  const bool tok = lan == LanKind::TokenRing;
-  const std::size_t headerLength = tok ? 28 : 30;
+  const RecordShape shape = ShapeOf(lan);
+  const std::size_t headerLength = shape.headerLength;
   const std::span<const std::uint8_t> held = in.reader.Held();
   if (held.size() <= headerLength) return false;
   const std::uint8_t* const record = held.data();
-  const std::int32_t slice = Signed16(record[2], record[3]) - (tok ? 22 : 24);
-  const std::size_t want = slice > 0 ? static_cast<std::size_t>(slice) : 1;
+  const std::int32_t slice = SliceOf(record, shape);
+  const std::size_t want = BytesFollowing(slice);
   if (held.size() - headerLength < want) return false;
   // Fixed lengths: copied without a call.
-  if (tok)
+  if (headerLength == 28)
     std::memcpy(f.RecordHeader.data(), record, 28);
   else
     std::memcpy(f.RecordHeader.data(), record, 30);
@@ -109,7 +123,7 @@ bool TakeWholeRecord(TraceInput& in, FrameRecord& f, LanKind lan) {
   // The next record's header and first frame bytes, wanted by the frame after this one.
   in.reader.AskAhead();
   ++f.FrameNumber;
-  f.FrameLength = Signed16(record[headerLength - 2], record[headerLength - 1]);
+  f.FrameLength = FrameLengthOf(record, shape);
   f.SliceLength = slice;
   return true;
 }

@@ -120,7 +120,7 @@ void RunScreen::FoldStatuses() {
 
 void RunScreen::PaintStatus(const Status& st) {
   if (!st.set) return;
-  std::array<char, 48> done;
+  TextBuffer done;
   std::string_view text = " ";
   if (st.kind == Status::Kind::Copied)
     text = {st.text.data(), st.size};
