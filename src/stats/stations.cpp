@@ -111,13 +111,13 @@ struct StationSet {
 // The look-ups as someone watches them, or for a new entry: out of the way of the usual frame,
 // each finds its key again.
 [[gnu::noinline]] void TellMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const StationKey key = StationKeyOf(d.MAC_Source, kNoNetwork);
+  const StationKey key = MacStationKey(d);
   TellingStationLookUp(t, f, o, {t.MAC_Addr, t.MAC_AddrIndex, kMacTexts, storage::kMacAddr, true}, d.MAC_Source,
                        kNoNetwork, key, KeyHash(key), {d.MAC_SourceText});
 }
 
 [[gnu::noinline]] void TellIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const StationKey key = StationKeyOf(d.IPX_SourceNode, d.IPX_SourceNet);
+  const StationKey key = IpxStationKey(d);
   TellingStationLookUp(t, f, o, {t.IPX_Addr, t.IPX_AddrIndex, kIpxTexts, storage::kIpxAddr, false}, d.IPX_SourceNode,
                        d.IPX_SourceNet, key, KeyHash(key), {d.IPX_SourceNetText, ":", d.IPX_SourceNodeText});
 }
@@ -126,7 +126,7 @@ struct StationSet {
 const Ip4& IpStation(const DecodedFrame& d) { return IsOn(d.IP_Flag) ? d.IP_Source : d.ARP_SenderIp; }
 
 [[gnu::noinline]] void TellIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const StationKey key = StationKeyOf(kNoAddress, IpStation(d));
+  const StationKey key = IpStationKey(d);
   TellingStationLookUp(t, f, o, {t.IP_Addr, t.IP_AddrIndex, kIpTexts, storage::kIpAddr, false}, kNoAddress,
                        IpStation(d), key, KeyHash(key),
                        {IsOn(d.IP_Flag) ? d.IP_SourceText.view() : d.ARP_SenderIpText.view()});
@@ -135,19 +135,19 @@ const Ip4& IpStation(const DecodedFrame& d) { return IsOn(d.IP_Flag) ? d.IP_Sour
 // The steps of the tables that not every frame reaches, once the flags are tested: a frame
 // without their protocol leaves before any of their work.
 [[gnu::noinline]] void IpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const StationKey key = StationKeyOf(d.IPX_SourceNode, d.IPX_SourceNet);
+  const StationKey key = IpxStationKey(d);
   if (!Credited(t.IPX_AddrIndex, key, KeyHash(key), false, f, o)) TellIpxAddr(t, f, d, o);
 }
 
 [[gnu::noinline]] void IpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const StationKey key = StationKeyOf(kNoAddress, IpStation(d));
+  const StationKey key = IpStationKey(d);
   if (!Credited(t.IP_AddrIndex, key, KeyHash(key), false, f, o)) TellIpAddr(t, f, d, o);
 }
 
 }  // namespace
 
 void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const StationKey key = StationKeyOf(d.MAC_Source, kNoNetwork);
+  const StationKey key = MacStationKey(d);
   if (!Credited(t.MAC_AddrIndex, key, KeyHash(key), true, f, o)) TellMacAddr(t, f, d, o);
 }
 

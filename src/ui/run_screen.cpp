@@ -80,13 +80,17 @@ void RunScreen::TakeSwitches() {
 
 RunScreen::Status& RunScreen::PutOff(int colour) {
   Status& st = Latest();
+  Begin(st, colour);
+  p_.screen().Defer(this);
+  return st;
+}
+
+void RunScreen::Begin(Status& st, int colour) {
   st.set = true;
   st.colour = colour;
   st.frameNumber = p_.run.frame.FrameNumber;
   st.marks = false;
   if (st.frameNumber < 2) keyHelp_ = true;
-  p_.screen().Defer(this);
-  return st;
 }
 
 void RunScreen::Stage(std::string_view status, int colour) {
@@ -281,13 +285,9 @@ void RunScreen::FrameEndStepByStep(std::int32_t frameNumber) {
 }
 
 void RunScreen::PutFrameEnd(Status& st, Status::Kind kind, std::int32_t doneFrame) {
-  st.set = true;
+  Begin(st, 11);
   st.kind = kind;
   st.doneFrame = doneFrame;
-  st.colour = 11;
-  st.frameNumber = p_.run.frame.FrameNumber;
-  st.marks = false;
-  if (st.frameNumber < 2) keyHelp_ = true;
 }
 
 pipeline::Verdict RunScreen::BetweenFrames() {

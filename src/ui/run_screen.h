@@ -64,6 +64,8 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
   bool Lazy() const { return lazyNow_; }
   // Stage, painted lazily: the status put off in place of the latest one, its text not yet set.
   Status& PutOff(int colour);
+  // A status begun for the frame being read, in the given colour (the key help with frames 0/1).
+  void Begin(Status& st, int colour);
   // A status of the frame's end put off as the given one.
   void PutFrameEnd(Status& st, Status::Kind kind, std::int32_t doneFrame);
   // View 1's copy of the frame that is done.
