@@ -273,10 +273,10 @@ std::span<const std::uint8_t> ByteReader::Peek() {
   return Held();
 }
 
-std::size_t ByteReader::ReadOn(std::uint8_t* dst, std::size_t n) {
+std::size_t ByteReader::TakeUpTo(std::uint8_t* dst, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
-    if (pos_ >= len_ && !Fill()) break;
+    if (pos_ >= len_ && !Refill()) break;
     const std::size_t take = std::min(n - done, len_ - pos_);
     std::memcpy(dst + done, data_ + pos_, take);
     pos_ += take;
@@ -285,20 +285,20 @@ std::size_t ByteReader::ReadOn(std::uint8_t* dst, std::size_t n) {
   return done;
 }
 
+std::size_t ByteReader::ReadOn(std::uint8_t* dst, std::size_t n) {
+  const std::size_t done = TakeUpTo(dst, n);
+  if (done < n) {
+    if (fd_ < 0) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
+    if (error_ != 0) RuntimeError(ioerr::kDiskRead, name_, std::strerror(error_));
+  }
+  return done;
+}
+
 std::ptrdiff_t ByteReader::ReadQuietly(std::uint8_t* dst, std::size_t n) {
-  std::size_t done = 0;
-  while (done < n) {
-    if (pos_ >= len_ && !Refill()) {
-      if (done == 0 && error_ != 0) {
-        errno = error_;
-        return -1;
-      }
-      break;
-    }
-    const std::size_t take = std::min(n - done, len_ - pos_);
-    std::memcpy(dst + done, data_ + pos_, take);
-    pos_ += take;
-    done += take;
+  const std::size_t done = TakeUpTo(dst, n);
+  if (done == 0 && n > 0 && error_ != 0) {
+    errno = error_;
+    return -1;
   }
   return static_cast<std::ptrdiff_t>(done);
 }

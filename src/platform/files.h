@@ -127,6 +127,8 @@ class ByteReader {
   // Brings in the next bytes; false at the end or when a read failed (kept in error_).
   bool Refill();
   std::size_t ReadOn(std::uint8_t* dst, std::size_t n);
+  // Up to n bytes copied, fewer at the end or when a read failed (kept in error_).
+  std::size_t TakeUpTo(std::uint8_t* dst, std::size_t n);
   [[noreturn]] void PastEnd();
   int fd_ = -1;
   std::string name_;
