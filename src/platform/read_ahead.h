@@ -23,7 +23,9 @@ PageBytes AllocatePageBytes(std::size_t n);
 
 class ReadAhead {
  public:
-  static constexpr std::size_t kBlockSize = 256 << 10, kBlocks = 8;
+  // Half a megabyte: the thread's first burst (filling the ring) is short, so it costs the frame
+  // loop little when both start on one processor, and the ring stays in the processor's cache.
+  static constexpr std::size_t kBlockSize = 128 << 10, kBlocks = 4;
 
   // Starts reading the open file from where it stands; the file stays the caller's.
   explicit ReadAhead(int fd);

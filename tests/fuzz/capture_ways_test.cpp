@@ -192,7 +192,7 @@ TEST(CaptureWays, DamagedAndUnusualFilesReadAlikeInEveryByteOrderAndTimeUnit) {
        "archaic pcap savefile format"},
       {"file header cut short", [](bool b, bool n) { return RawPcap(b, n).Cut(4); }, 0, false, false,
        "truncated dump file; tried to read 24 file header bytes, only got 16"},
-      // Read ahead in blocks of 256 KiB (a file of more than 2 MiB), else in 64 KiB: records lie
+      // Read ahead in blocks of 128 KiB (a file of more than 512 KiB), else in 64 KiB: records lie
       // across the blocks at every place.
       {"records across the reader's blocks",
        [](bool b, bool n) {
@@ -209,7 +209,7 @@ TEST(CaptureWays, DamagedAndUnusualFilesReadAlikeInEveryByteOrderAndTimeUnit) {
       {"records across the reader's buffer, a small file",
        [](bool b, bool n) {
          RawPcap c(b, n);
-         return ManyPackets(c, 1600, 3, 1 << 19).Cut(700);
+         return ManyPackets(c, 1600, 3, 1 << 18).Cut(700);
        },
        -1, true, true, ""},
   };

@@ -206,7 +206,7 @@ TraceBuilder ManySizes(char lan, int frames) {
 
 // A 60-byte frame across each end of the reader's blocks, split there after 0 to 90 of its
 // record's bytes: inside its header, just after it, inside its bytes, one byte short of its end.
-// Blocks of 256 KiB are read ahead (the file is larger than the ring); 64 KiB are read in place.
+// Blocks of 128 KiB are read ahead (the file is larger than the ring); 64 KiB are read in place.
 TraceBuilder AcrossBlockEnds(char lan, std::size_t blockSize = platform::ReadAhead::kBlockSize) {
   TraceBuilder t(lan);
   const std::size_t header = t.HeaderLength(), record = header + 60;
