@@ -400,9 +400,8 @@ void TextWriter::Close() {
   if (mode_ == Mode::WriteThrough) {
     err = HandOver(used_);
   } else {
-    if (used_ > 0) behind_.HandOver(std::move(buf_), used_);
+    behind_.WriteHere(buf_.data(), used_);
     used_ = 0;
-    behind_.Wait();
     err = behind_.Failure();
   }
   fd_ = -1;

@@ -172,4 +172,11 @@ void WriteBehind::Wait() {
   t->written.wait(hold, [this] { return onTheirWay_ == 0; });
 }
 
+void WriteBehind::WriteHere(const char* bytes, std::size_t n) {
+  // With nothing on its way the thread no longer touches the file.
+  Wait();
+  if (Failure() != 0) return;
+  if (const int err = WriteInPages(file_, bytes, n)) failure_.store(err, std::memory_order_relaxed);
+}
+
 }  // namespace kv::platform

@@ -40,6 +40,9 @@ class WriteBehind {
   void HandOver(std::vector<char>&& buffer, std::size_t n);
   // Returns when everything handed over is written (or dropped after a failure).
   void Wait();
+  // Waits as Wait does, then writes n more bytes on the calling thread (unless a write failed):
+  // a file's last bytes, which its closer would otherwise wait for the thread to write.
+  void WriteHere(const char* bytes, std::size_t n);
   // The errno of a write that failed; 0 while none did. Nothing is written after a failure.
   int Failure() const { return failure_.load(std::memory_order_relaxed); }
 
