@@ -311,8 +311,7 @@ TextWriter::~TextWriter() {
   if (mode_ == Mode::WriteThrough) {
     if (end != std::string_view::npos) HandOver(end + 1);
   } else {
-    if (end != std::string_view::npos) behind_.HandOver(std::move(buf_), end + 1);
-    behind_.Wait();
+    behind_.WriteHere(buf_.data(), end != std::string_view::npos ? end + 1 : 0);
   }
   ::close(fd_);
 }
