@@ -12,7 +12,7 @@
 #   --terminal  also runs the batch run in an 80 x 50 tmux terminal with the frame monitor up,
 #               against the same run without a terminal
 #   --flat      the cost per frame of the batch run at 10,000, 300,000 and 3,000,000 frames
-#               (what the frames from a tenth of each length on cost, median of five runs)
+#               (what the frames from a tenth of each length on cost, runs alternated)
 #   --json      also the batch runs writing the run document (--json run.json), alternated with
 #               the same runs without it
 #   --small     20,000 frames, one round (for CI: the benchmark keeps working)
@@ -134,34 +134,45 @@ fi
 if [ $flat = 1 ]; then
   # A run has costs that do not grow with its frames (start, report headers, the summaries of
   # tables that are full after a few thousand frames). The cost per frame at n frames is what the
-  # frames from n / 10 to n cost, each length the median of five runs; the whole run's average
-  # over a run without frames is shown beside it.
-  mkdir -p flat
+  # frames from n / 10 to n cost: the runs over n / 10 and over n frames alternate, and the
+  # difference of their medians is taken. Short runs vary most, so they run most often: 25 times
+  # each up to 10,000 frames, 11 up to 300,000, 5 beyond. The whole run's average over a run
+  # without frames is shown beside it.
+  mkdir -p flat/zero flat/short flat/long
+  # seconds DIR: one run's wall time, its peak memory kept.
   seconds() {
-    : >n.t
-    for i in 1 2 3 4 5; do
-      (cd "$1" && run "$kv" SYNTH.ENF -B:ON -H:OFF) >>n.t
-    done
-    cut -d' ' -f1 n.t | median
-    sort -n -k2 n.t | tail -n 1 | cut -d' ' -f2 >>flatmem.t
+    set -- $(cd "$1" && run "$kv" SYNTH.ENF -B:ON -H:OFF)
+    echo "$2" >>flatmem.t
+    echo "$1"
+  }
+  times_for() {
+    if [ "$1" -le 10000 ]; then echo 25; elif [ "$1" -le 300000 ]; then echo 11; else echo 5; fi
   }
   : >costs.t; : >flatmem.t
   rm -f SYNTH.ENF SYNTH.pcap
-  "$synth" 0 flat >/dev/null
-  zero=$(seconds flat)
-  echo "A run without frames: $zero s"
+  "$synth" 0 flat/zero >/dev/null
   for n in 10000 300000 3000000; do
     tenth=$((n / 10))
-    "$synth" "$tenth" flat >/dev/null
-    short=$(seconds flat)
-    "$synth" "$n" flat >/dev/null
-    long=$(seconds flat)
+    "$synth" "$tenth" flat/short >/dev/null
+    "$synth" "$n" flat/long >/dev/null
+    : >zero.t; : >short.t; : >long.t
+    i=0
+    while [ $i -lt "$(times_for "$n")" ]; do
+      seconds flat/zero >>zero.t
+      seconds flat/short >>short.t
+      seconds flat/long >>long.t
+      i=$((i + 1))
+    done
+    zero=$(median <zero.t)
+    short=$(median <short.t)
+    long=$(median <long.t)
     cost=$(awk -v a="$short" -v b="$long" -v n="$n" -v m="$tenth" 'BEGIN { printf "%.3f", (b - a) * 1e6 / (n - m) }')
     whole=$(awk -v z="$zero" -v b="$long" -v n="$n" 'BEGIN { printf "%.3f", (b - z) * 1e6 / n }')
     echo "$cost" >>costs.t
+    [ "$n" = 10000 ] && echo "A run without frames: $zero s"
     echo "Cost per frame at $n frames: $cost us (frames $tenth to $n; whole run over a run without frames: $whole us)"
   done
-  rm -f flat/SYNTH.ENF flat/SYNTH.pcap
+  rm -rf flat
   flatpeak=$(sort -n flatmem.t | tail -n 1)
   echo "Peak memory of these runs: $((flatpeak / 1024)) MiB"
   # Flat: the dearest frame costs at most a quarter more than the cheapest.
