@@ -314,8 +314,10 @@ std::string ReadInPieces(ByteReader& r, std::vector<std::uint64_t>& positions) {
 
 TEST(Files, ReaderDeliversEveryByteOfFilesOfAnySizeAndEndsExactlyAtTheEnd) {
   TempDir d;
+  // Up to the read-ahead ring's size a file is read here; beyond it, read ahead.
+  constexpr std::size_t ring = ReadAhead::kBlockSize * ReadAhead::kBlocks;
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{65536},
-                                 std::size_t{65537}, std::size_t{2u << 20}, std::size_t{(3u << 20) + 12345}}) {
+                                 std::size_t{65537}, ring, ring + 1, std::size_t{(3u << 20) + 12345}}) {
     std::string data(size, '\0');
     for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * 7 + i / 251);
     d.Write("F.ENF", data);

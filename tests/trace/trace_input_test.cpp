@@ -205,16 +205,18 @@ TraceBuilder ManySizes(char lan, int frames) {
 }
 
 // A 60-byte frame across each end of the reader's blocks, split there after 0 to 90 of its
-// record's bytes: inside its header, just after it, inside its bytes, one byte short of its end.
-// Blocks of 128 KiB are read ahead (the file is larger than the ring); 64 KiB are read in place.
-TraceBuilder AcrossBlockEnds(char lan, std::size_t blockSize = platform::ReadAhead::kBlockSize) {
+// record's bytes: inside its header, just after it, inside its bytes, one byte short of its end
+// (the splits from `first` on, before `last`). Blocks of 128 KiB are read ahead (the file is
+// larger than the ring); 64 KiB are read in place (a file smaller than the ring).
+TraceBuilder AcrossBlockEnds(char lan, std::size_t blockSize = platform::ReadAhead::kBlockSize, std::size_t first = 0,
+                             std::size_t last = 9) {
   TraceBuilder t(lan);
   const std::size_t header = t.HeaderLength(), record = header + 60;
   const std::size_t splits[] = {0, 1, header - 1, header, header + 1, record - 1, record, record + 1, 2};
   std::size_t at = t.bytes().size();
   std::uint8_t mark = 0;
-  for (std::size_t k = 0; k < std::size(splits); ++k) {
-    const std::size_t target = (k + 1) * blockSize - splits[k];
+  for (std::size_t k = first; k < std::min(last, std::size(splits)); ++k) {
+    const std::size_t target = (k - first + 1) * blockSize - splits[k];
     while (target - at > header + 1500 + header + 1) {
       t.Frame(Repeat(++mark, 1500));
       at += header + 1500;
@@ -235,7 +237,8 @@ TEST(TraceReader, RecordsReadTheSameWhetherWatchedOrNotAndWhereverTheReadersBloc
   } cases[] = {
       {"Ethernet, split at every place of a record", AcrossBlockEnds('e')},
       {"Token Ring, split at every place of a record", AcrossBlockEnds('t')},
-      {"a small file, split at every place of a record", AcrossBlockEnds('e', platform::ByteReader::kBuffer)},
+      {"a small file, split at the first places of a record", AcrossBlockEnds('e', platform::ByteReader::kBuffer, 0, 5)},
+      {"a small file, split at the last places of a record", AcrossBlockEnds('e', platform::ByteReader::kBuffer, 5, 9)},
       {"Ethernet, across many blocks", ManySizes('e', 6000)},
       {"Token Ring, across many blocks", ManySizes('t', 6000)},
       {"cut short inside the last record", ManySizes('e', 4000).Cut(100)},
@@ -245,6 +248,8 @@ TEST(TraceReader, RecordsReadTheSameWhetherWatchedOrNotAndWhereverTheReadersBloc
   };
   for (const Case& c : cases) {
     c.trace.WriteTo("T.ENF");
+    if (std::string_view(c.name).starts_with("a small file"))
+      ASSERT_LE(c.trace.bytes().size(), platform::ReadAhead::kBlockSize * platform::ReadAhead::kBlocks) << c.name;
     WatchingObserver quiet(false), watching(true), debugging(true);
     const Records quick = ReadRecords("T.ENF", Switch::Off, quiet);
     EXPECT_EQ(quiet.stages, 0) << c.name;
