@@ -156,8 +156,9 @@ void WriteBehind::HandOver(std::vector<char>&& buffer, std::size_t n) {
   if (!t.Running()) {
     // The program is ending and the thread has written (or is writing) what it had: the rest is
     // written here, after this file's earlier buffers.
-    t.written.wait(hold, [this] { return onTheirWay_ == 0; });
-    if (const int err = WriteInPages(file_, buffer.data(), n)) failure_.store(err, std::memory_order_relaxed);
+    hold.unlock();
+    WriteHere(buffer.data(), n);
+    hold.lock();
     spare_.push_back(std::move(buffer));
     return;
   }
