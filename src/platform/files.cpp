@@ -330,6 +330,7 @@ void TextWriter::Open(const std::string& name, Mode mode) {
   behind_.Start(file_);
   mode_ = mode;
   used_ = 0;
+  writtenHere_ = 0;
   if (buf_.size() < kCapacity) buf_ = behind_.Spare();
   if (buf_.size() < kCapacity) buf_.resize(kCapacity);
 }
@@ -351,7 +352,16 @@ void TextWriter::Committed(std::size_t start) {
     return;
   }
   const std::size_t end = Held().rfind('\n');
-  if (end != std::string_view::npos) PassOn(end + 1);
+  if (end == std::string_view::npos) return;
+  if (mode_ == Mode::Burst && writtenHere_ < kBurstHere) {
+    behind_.WriteHere(buf_.data(), end + 1);
+    writtenHere_ += end + 1;
+    std::memmove(buf_.data(), buf_.data() + end + 1, used_ - (end + 1));
+    used_ -= end + 1;
+    TellFailure();
+    return;
+  }
+  PassOn(end + 1);
 }
 
 void TextWriter::PassOn(std::size_t n) {

@@ -156,7 +156,11 @@ class ByteReader {
 // is told at the next Commit, Flush or Close, and nothing is written to the file after it.
 class TextWriter {
  public:
-  enum class Mode : std::uint8_t { Buffered, WriteThrough };
+  // Burst: a file written at one go with nothing else to do meanwhile (a summary). Its first full
+  // buffers are written on the caller's thread, a failure told at that Commit: waking the writer
+  // thread and then waiting for it at Close costs more than writing them. A long one goes on as
+  // Buffered, so that its writes overlap the lines being put together.
+  enum class Mode : std::uint8_t { Buffered, WriteThrough, Burst };
   TextWriter() = default;
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
@@ -198,6 +202,8 @@ class TextWriter {
   // Up to this much is buffered before the complete lines are written; a buffer has room for the
   // line that fills it beyond that.
   static constexpr std::size_t kBuffer = 1 << 16, kCapacity = kBuffer + 4096;
+  // What a burst writes on the caller's thread before it hands its buffers over.
+  static constexpr std::uint64_t kBurstHere = 4 * kBuffer;
   char* ReserveMore(std::size_t n);
   // What Commit hands over: the buffer when it is full, a completed line when writing through;
   // and a failed background write.
@@ -210,6 +216,7 @@ class TextWriter {
   // The buffer's first used_ bytes are held; the rest is room.
   std::vector<char> buf_;
   std::size_t used_ = 0;
+  std::uint64_t writtenHere_ = 0;  // a burst: bytes of full buffers written on the caller's thread
   WriteBehind behind_;  // buffered: the buffers on their way to the file
 };
 

@@ -288,7 +288,7 @@ void WriteSummaryReport(Program& p, const SummaryReport& r) {
   if (r.rankKind > 0) stats::SortByBytes(p.tables, r.rankKind, p.probe);
   TraceFile& file = p.reports.files[static_cast<std::size_t>(r.entry)];
   platform::TextWriter out;
-  out.Open(file.Name);
+  out.Open(file.Name, platform::TextWriter::Mode::Burst);
   SummaryHeader(p, out, r);
   WriteFieldLine(out, p.reports.Separator, r.columns);
   LineWriter w(out, p.reports.Separator);

@@ -153,6 +153,46 @@ TEST(Files, BackgroundWriterWritesTheLinesAsGivenAndFlushAndCloseWaitForThem) {
   EXPECT_EQ(d.Read("K.CSV"), "old\r\n" + text + "half;");
 }
 
+TEST(Files, ABurstWritesItsFirstBuffersAtOnceAndTheRestBehind) {
+  TempDir d;
+  const std::string text = MixedLines(20000);  // about 40 buffers: written here, then behind
+  TextWriter w;
+  w.Open("S.CSV", TextWriter::Mode::Burst);
+  std::size_t at = 0;
+  // The lines that fill the first buffer are on the disk when the Commit that filled it returns.
+  while (d.Read("S.CSV").empty()) {
+    ASSERT_LT(at, std::size_t{1} << 17) << "the first full buffer was not written at once";
+    const std::size_t end = text.find('\n', at) + 1;
+    w.Write(std::string_view(text).substr(at, end - at));
+    at = end;
+  }
+  EXPECT_GE(at, std::size_t{1} << 16);
+  EXPECT_EQ(d.Read("S.CSV"), text.substr(0, at));
+  w.Write(std::string_view(text).substr(at));
+  w.Write("half;");
+  w.Close();
+  EXPECT_EQ(d.Read("S.CSV"), text + "half;");
+
+  // A burst's failed write is the run-time error at the Commit that wrote.
+  if (!std::filesystem::exists("/dev/full")) return;
+  std::FILE* errors = std::tmpfile();
+  SetErrorStream(errors);
+  TextWriter full;
+  full.Open("/dev/full", TextWriter::Mode::Burst);
+  const std::string line(100, 'x');
+  std::size_t written = 0;
+  int code = 0;
+  try {
+    for (; written < (1u << 20); written += line.size() + 2) full.WriteLine(line);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  SetErrorStream(nullptr);
+  std::fclose(errors);
+  EXPECT_EQ(code, 101);
+  EXPECT_LT(written, (1u << 16) + line.size() + 2);
+}
+
 TEST(Files, APageBoundaryInsideAWriteLiesInsideItsFirstLine) {
   const std::string text = MixedLines(300);
   struct Case {
