@@ -353,15 +353,9 @@ void TextWriter::Committed(std::size_t start) {
   }
   const std::size_t end = Held().rfind('\n');
   if (end == std::string_view::npos) return;
-  if (mode_ == Mode::Burst && writtenHere_ < kBurstHere) {
-    behind_.WriteHere(buf_.data(), end + 1);
-    writtenHere_ += end + 1;
-    std::memmove(buf_.data(), buf_.data() + end + 1, used_ - (end + 1));
-    used_ -= end + 1;
-    TellFailure();
-    return;
-  }
-  PassOn(end + 1);
+  if (mode_ != Mode::Burst || writtenHere_ >= kBurstHere) return PassOn(end + 1);
+  writtenHere_ += end + 1;
+  if (const int err = HandOver(end + 1)) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
 }
 
 void TextWriter::PassOn(std::size_t n) {
@@ -396,7 +390,13 @@ void TextWriter::Flush() {
 void TextWriter::WaitForWrites() { behind_.Wait(); }
 
 int TextWriter::HandOver(std::size_t n) {
-  const int err = WriteInPages(file_, buf_.data(), n);
+  int err = 0;
+  if (mode_ == Mode::WriteThrough) {
+    err = WriteInPages(file_, buf_.data(), n);
+  } else {
+    behind_.WriteHere(buf_.data(), n);
+    err = behind_.Failure();
+  }
   std::memmove(buf_.data(), buf_.data() + n, used_ - n);
   used_ -= n;
   return err;

@@ -191,8 +191,8 @@ class TextWriter {
   const std::string& Name() const { return name_; }
 
  private:
-  // Write-through: writes the first n bytes of the buffer and drops them; the errno of a
-  // failure, else 0.
+  // Writes the first n bytes of the buffer on the caller's thread and drops them: write-through
+  // straight to the file, a burst after the buffers on their way. The errno of a failure, else 0.
   int HandOver(std::size_t n);
   // Buffered: hands the first n bytes to the background writer and goes on in another buffer
   // with the rest.
