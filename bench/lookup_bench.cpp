@@ -39,15 +39,15 @@ struct Bench {
 
   // An IP frame from station k to station 0, its texts as FormatAddresses leaves them.
   void IpFrame(int k) {
-    d.MAC_Source = StationMac(k);
-    d.MAC_Destin = StationMac(0);
-    kv::AssignMacText(d.MAC_SourceText, d.MAC_Source);
-    kv::AssignMacText(d.MAC_DestinText, d.MAC_Destin);
-    d.IP_Flag = kv::Switch::On;
-    d.IP_Source = StationIp(k);
-    d.IP_Destin = StationIp(0);
-    kv::AssignIpText(d.IP_SourceText, d.IP_Source);
-    kv::AssignIpText(d.IP_DestinText, d.IP_Destin);
+    d.kept.MAC_Source = StationMac(k);
+    d.kept.MAC_Destin = StationMac(0);
+    kv::AssignMacText(d.texts.MAC_SourceText, d.kept.MAC_Source);
+    kv::AssignMacText(d.texts.MAC_DestinText, d.kept.MAC_Destin);
+    d.frame.IP_Flag = kv::Switch::On;
+    d.frame.IP_Source = StationIp(k);
+    d.frame.IP_Destin = StationIp(0);
+    kv::AssignIpText(d.texts.IP_SourceText, d.frame.IP_Source);
+    kv::AssignIpText(d.texts.IP_DestinText, d.frame.IP_Destin);
     frame.FrameNumber += 1;
     frame.FrameLength = 590;
   }
@@ -61,12 +61,12 @@ struct Bench {
   }
   // An ARP frame of sender k, through the ARP step.
   void Arp(int k) {
-    d.ARP_Flag = kv::Switch::On;
-    d.ARP_TableFlag = kv::Switch::On;
-    d.ARP_SenderHw = StationMac(k);
-    d.ARP_SenderIp = StationIp(k);
-    kv::AssignMacText(d.ARP_SenderHwText, d.ARP_SenderHw);
-    kv::AssignIpText(d.ARP_SenderIpText, d.ARP_SenderIp);
+    d.frame.ARP_Flag = kv::Switch::On;
+    d.frame.ARP_TableFlag = kv::Switch::On;
+    d.frame.ARP_SenderHw = StationMac(k);
+    d.frame.ARP_SenderIp = StationIp(k);
+    kv::AssignMacText(d.texts.ARP_SenderHwText, d.frame.ARP_SenderHw);
+    kv::AssignIpText(d.texts.ARP_SenderIpText, d.frame.ARP_SenderIp);
     frame.FrameNumber += 1;
     frame.FrameLength = 60;
     kv::stats::LookUpArpTabl(tables, frame, d, o, o);

@@ -13,13 +13,11 @@
 namespace kv {
 
 
-// Every field decoded from the current frame; see ResetDecodedFrame for what a frame starts with.
-// Protocol and kind names are views into the decoders' name tables, or fixed-size texts.
-// The fields a frame starts afresh lie first, together, so that the reset is one copy of known
-// size, the address octets last among them; the address texts and the fields kept between frames
-// follow, by protocol.
-struct DecodedFrame {
-  // Reset at the start of every frame.
+// Every field decoded from the current frame, in three parts by lifetime: the fields every frame
+// starts afresh, the fields carried from earlier frames, and the address texts that
+// FormatAddresses makes. Protocol and kind names are views into the decoders' name tables, or
+// fixed-size texts.
+struct FrameFields {
   std::string_view L4_Protocol = "?";  // text 16
   std::string_view SR_Type = "?";      // text 3
   std::string_view SR_Direction = "?";
@@ -52,27 +50,40 @@ struct DecodedFrame {
   Ip4 IP_Destin{};
   Ip4 IPX_SourceNet{};
   Ip4 IPX_DestinNet{};
+};
 
-  // The address texts (made by FormatAddresses) and the fields kept between frames: the link
-  // layer's, the routing's, ARP's, IP's, IPX's.
+// Kept from earlier frames: a frame too short to hold them leaves the last frame's values, as the
+// program's rules say for the MAC addresses, the routing designators and the IP header's first byte.
+struct KeptFields {
+  Mac MAC_Source{};
+  Mac MAC_Destin{};
+  std::array<std::uint16_t, 8> SR_Ring{};
+  std::array<std::uint16_t, 8> SR_Bridge{};
+  std::uint8_t IP_Version = 0;
+  std::uint8_t IP_HdrWords = 0;
+};
+
+// The text forms of the frame's addresses, made by FormatAddresses; the texts of a protocol the
+// frame does not hold are left as an earlier frame made them and are not read.
+struct AddressTexts {
   MacText17 MAC_SourceText;
   MacText17 MAC_DestinText;
-  Mac MAC_Source{};  // kept between frames
-  Mac MAC_Destin{};  // kept between frames
-  std::array<std::uint16_t, 8> SR_Ring{};    // kept between frames
-  std::array<std::uint16_t, 8> SR_Bridge{};  // kept between frames
   MacText17 ARP_SenderHwText;
   IpText15 ARP_SenderIpText;
   MacText17 ARP_TargetHwText;
   IpText15 ARP_TargetIpText;
-  std::uint8_t IP_Version = 0;   // kept between frames
-  std::uint8_t IP_HdrWords = 0;  // kept between frames
   IpText15 IP_SourceText;
   IpText15 IP_DestinText;
   NetText8 IPX_SourceNetText;
   MacText17 IPX_SourceNodeText;
   NetText8 IPX_DestinNetText;
   MacText17 IPX_DestinNodeText;
+};
+
+struct DecodedFrame {
+  FrameFields frame;   // reset at the start of every frame
+  KeptFields kept;     // carried from earlier frames
+  AddressTexts texts;  // made once per frame by FormatAddresses
 };
 
 // Index of a routing type in SR_Statistics::SR_TypeCount.

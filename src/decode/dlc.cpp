@@ -88,12 +88,12 @@ const EtherType* FindEtherType(std::uint16_t type) {
 
 void RaiseFlag(DecodedFrame& d, L3Flag flag) {
   switch (flag) {
-    case L3Flag::Ip: d.IP_Flag = Switch::On; break;
+    case L3Flag::Ip: d.frame.IP_Flag = Switch::On; break;
     case L3Flag::Arp:
-      d.ARP_Flag = Switch::On;
-      d.ARP_TableFlag = Switch::On;
+      d.frame.ARP_Flag = Switch::On;
+      d.frame.ARP_TableFlag = Switch::On;
       break;
-    case L3Flag::Ipx: d.IPX_Flag = Switch::On; break;
+    case L3Flag::Ipx: d.frame.IPX_Flag = Switch::On; break;
     case L3Flag::None: break;
   }
 }
@@ -110,10 +110,10 @@ void AssignHexProtocol(ProtocolText& out, std::uint8_t high, std::uint8_t low) {
 
 void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
   Passing(probe, "DLC / LLC / SNAP / ...");
-  d.DLC_HdrLen = 0;
-  d.DLC_Kind = {};
+  d.frame.DLC_HdrLen = 0;
+  d.frame.DLC_Kind = {};
 
-  const int m = d.MAC_HdrLen;
+  const int m = d.frame.MAC_HdrLen;
   // The classification reads only the bytes from m - 2 to m + 7: taken at once when the slice
   // holds them all, else one by one through the bounded accessor.
   std::array<std::uint8_t, 10> window;
@@ -135,32 +135,32 @@ void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& prob
   // The SAP rule runs for every frame, Ethernet frames with a type field included.
   const SapPair* pair = FindSapPair(dsap, ssap);
   if (pair == nullptr) {
-    d.DLC_Kind = "LLC";
-    d.DLC_HdrLen = 3;
-    if (!typed) AssignHexProtocol(d.L3_Protocol, dsap, ssap);  // else the type rule names it
+    d.frame.DLC_Kind = "LLC";
+    d.frame.DLC_HdrLen = 3;
+    if (!typed) AssignHexProtocol(d.frame.L3_Protocol, dsap, ssap);  // else the type rule names it
   } else {
     switch (pair->rule) {
       case SapRule::Ignore: break;
       case SapRule::Llc:
       case SapRule::LlcIpx:
-        d.DLC_Kind = "LLC";
-        d.DLC_HdrLen = 3;
-        d.L3_Protocol = pair->protocol;
+        d.frame.DLC_Kind = "LLC";
+        d.frame.DLC_HdrLen = 3;
+        d.frame.L3_Protocol = pair->protocol;
         if (pair->rule == SapRule::LlcIpx) RaiseFlag(d, L3Flag::Ipx);
         break;
       case SapRule::Snap: {
-        d.DLC_Kind = "LLC_SNAP";
-        d.DLC_HdrLen = 8;
-        d.L3_Protocol = pair->protocol;
+        d.frame.DLC_Kind = "LLC_SNAP";
+        d.frame.DLC_HdrLen = 8;
+        d.frame.L3_Protocol = pair->protocol;
         // RFC 1042: organisation code 0 means the SNAP type is an Ethernet type.
         const bool encapsulatedEthernet = byte(m + 3) == 0 && byte(m + 4) == 0 && byte(m + 5) == 0;
         if (encapsulatedEthernet) {
           const EtherType* type = FindEtherType(word(m + 6));
           if (type != nullptr && type->behindSnap) {
-            d.L3_Protocol = type->protocol;
+            d.frame.L3_Protocol = type->protocol;
             RaiseFlag(d, type->flag);
           } else {
-            AssignHexProtocol(d.L3_Protocol, byte(m + 6), byte(m + 7));
+            AssignHexProtocol(d.frame.L3_Protocol, byte(m + 6), byte(m + 7));
           }
         }
         break;
@@ -169,10 +169,10 @@ void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& prob
         // Raw Novell 802.3 is taken only behind a length field (the type rule below takes the
         // rest, so a type 0x06xx is not shortened twice); its IPX header is not decoded.
         if (typeField && !typed) {
-          d.DLC_Kind = "Novell";
-          d.DLC_HdrLen = 3;
-          d.L3_Protocol = pair->protocol;
-          d.MAC_HdrLen = static_cast<std::uint16_t>(d.MAC_HdrLen - 2);
+          d.frame.DLC_Kind = "Novell";
+          d.frame.DLC_HdrLen = 3;
+          d.frame.L3_Protocol = pair->protocol;
+          d.frame.MAC_HdrLen = static_cast<std::uint16_t>(d.frame.MAC_HdrLen - 2);
         }
         break;
     }
@@ -181,15 +181,15 @@ void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& prob
   // Ethernet type rule: the field holds a type, not a length; it overrides the SAP rule's texts
   // and lengths, but not the flags it raised.
   if (typed) {
-    d.MAC_HdrLen = static_cast<std::uint16_t>(d.MAC_HdrLen - 2);
-    d.DLC_HdrLen = 2;
-    d.DLC_Kind = "EtherType";
+    d.frame.MAC_HdrLen = static_cast<std::uint16_t>(d.frame.MAC_HdrLen - 2);
+    d.frame.DLC_HdrLen = 2;
+    d.frame.DLC_Kind = "EtherType";
     const EtherType* type = FindEtherType(word(m - 2));
     if (type != nullptr) {
-      d.L3_Protocol = type->protocol;
+      d.frame.L3_Protocol = type->protocol;
       RaiseFlag(d, type->flag);
     } else {
-      AssignHexProtocol(d.L3_Protocol, byte(m - 2), byte(m - 1));
+      AssignHexProtocol(d.frame.L3_Protocol, byte(m - 2), byte(m - 1));
     }
   }
 }

@@ -43,7 +43,7 @@ constexpr int kArpParameterWalk = 40;
 constexpr int kIpxHeaderWalk = 30;
 
 // Offset of the layer-3 header.
-inline int HeaderStart(const DecodedFrame& d) { return d.MAC_HdrLen + d.DLC_HdrLen; }
+inline int HeaderStart(const DecodedFrame& d) { return d.frame.MAC_HdrLen + d.frame.DLC_HdrLen; }
 
 // Visits the frame positions first, first + 1, ... (position = frame offset + 1) while the
 // position is below SliceLength and below `end`; the first position is always visited. `store`
@@ -101,17 +101,17 @@ inline bool ShowHeaderStart(const FrameRecord& f, Probe& probe, int h) {
 
 void WalkArpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe, bool each, int h, int length) {
   if (!each && WalkHoldsAll(f, h + 1, h + length, h, 9, 29)) {
-    Take(d.ARP_SenderHw, f, h, 9);
-    Take(d.ARP_SenderIp, f, h, 15);
-    Take(d.ARP_TargetHw, f, h, 19);
-    Take(d.ARP_TargetIp, f, h, 25);
+    Take(d.frame.ARP_SenderHw, f, h, 9);
+    Take(d.frame.ARP_SenderIp, f, h, 15);
+    Take(d.frame.ARP_TargetHw, f, h, 19);
+    Take(d.frame.ARP_TargetIp, f, h, 25);
     return;
   }
   Walk(f, probe, each, h + 1, h + length, h, false, 9, 29, [&d](int r, std::uint8_t byte) {
-    Put(d.ARP_SenderHw, r, 9, byte);
-    Put(d.ARP_SenderIp, r, 15, byte);
-    Put(d.ARP_TargetHw, r, 19, byte);
-    Put(d.ARP_TargetIp, r, 25, byte);
+    Put(d.frame.ARP_SenderHw, r, 9, byte);
+    Put(d.frame.ARP_SenderIp, r, 15, byte);
+    Put(d.frame.ARP_TargetHw, r, 19, byte);
+    Put(d.frame.ARP_TargetIp, r, 25, byte);
   });
 }
 
@@ -120,56 +120,56 @@ void WalkArpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe, bool 
 // Whether the passing texts can be seen is asked once per stage: it changes only between frames.
 
 void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.IPX_Flag)) return;
+  if (!IsOn(d.frame.IPX_Flag)) return;
   const int h = HeaderStart(d);
   const bool watching = probe.Watching();
   if (watching) probe.Stage("IPX Parameters ...");
   const bool each = ShowHeaderStart(f, probe, h);
   const auto type = [&d](std::uint8_t byte) {
-    d.IPX_PacketType = byte;
-    d.IPX_TypeName = kIpxPacketTypeNames(byte, kUnknown);
-    d.L4_Protocol = d.IPX_TypeName.substr(0, 16);
+    d.frame.IPX_PacketType = byte;
+    d.frame.IPX_TypeName = kIpxPacketTypeNames(byte, kUnknown);
+    d.frame.L4_Protocol = d.frame.IPX_TypeName.substr(0, 16);
   };
   if (!each && WalkHoldsAll(f, h + 1, h + kIpxHeaderWalk, h, 3, 29)) {
-    d.L3_HdrLen = 30;
+    d.frame.L3_HdrLen = 30;
     type(At(f, h, 6));
-    Take(d.IPX_DestinNet, f, h, 7);
-    Take(d.IPX_DestinNode, f, h, 11);
-    Take(d.IPX_SourceNet, f, h, 19);
-    Take(d.IPX_SourceNode, f, h, 23);
+    Take(d.frame.IPX_DestinNet, f, h, 7);
+    Take(d.frame.IPX_DestinNode, f, h, 11);
+    Take(d.frame.IPX_SourceNet, f, h, 19);
+    Take(d.frame.IPX_SourceNode, f, h, 23);
   } else {
     Walk(f, probe, each, h + 1, h + kIpxHeaderWalk, h, false, 3, 29, [&d, &type](int r, std::uint8_t byte) {
-      if (r == 3) d.L3_HdrLen = 30;
+      if (r == 3) d.frame.L3_HdrLen = 30;
       if (r == 6) type(byte);
-      Put(d.IPX_DestinNet, r, 7, byte);
-      Put(d.IPX_DestinNode, r, 11, byte);
-      Put(d.IPX_SourceNet, r, 19, byte);
-      Put(d.IPX_SourceNode, r, 23, byte);
+      Put(d.frame.IPX_DestinNet, r, 7, byte);
+      Put(d.frame.IPX_DestinNode, r, 11, byte);
+      Put(d.frame.IPX_SourceNet, r, 19, byte);
+      Put(d.frame.IPX_SourceNode, r, 23, byte);
     });
   }
   if (watching) probe.Stage(" ");
 }
 
 void DecodeIpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.IP_Flag) && !IsOn(d.ARP_Flag)) return;
+  if (!IsOn(d.frame.IP_Flag) && !IsOn(d.frame.ARP_Flag)) return;
   const int h = HeaderStart(d);
   const bool watching = probe.Watching();
-  if (IsOn(d.IP_Flag)) {
+  if (IsOn(d.frame.IP_Flag)) {
     if (watching) probe.Stage("IP Addresses ...");
     const bool each = probe.EveryByte();
     // Shown from the first byte of the frame; only the IP header's addresses are stored.
     if (!each && WalkHoldsAll(f, 1, h + kIpHeaderWalk, h, 13, 21)) {
-      Take(d.IP_Source, f, h, 13);
-      Take(d.IP_Destin, f, h, 17);
+      Take(d.frame.IP_Source, f, h, 13);
+      Take(d.frame.IP_Destin, f, h, 17);
     } else {
       Walk(f, probe, each, 1, h + kIpHeaderWalk, h, true, 13, 21, [&d](int r, std::uint8_t byte) {
-        Put(d.IP_Source, r, 13, byte);
-        Put(d.IP_Destin, r, 17, byte);
+        Put(d.frame.IP_Source, r, 13, byte);
+        Put(d.frame.IP_Destin, r, 17, byte);
       });
     }
     if (watching) probe.Stage(" ");
   }
-  if (IsOn(d.ARP_Flag)) {
+  if (IsOn(d.frame.ARP_Flag)) {
     if (watching) probe.Stage("IP Addresses ...");
     WalkArpAddresses(f, d, probe, ShowHeaderStart(f, probe, h), h, kArpBodyWalk);
     if (watching) probe.Stage(" ");
@@ -177,21 +177,21 @@ void DecodeIpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
 }
 
 void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.IP_Flag)) return;
+  if (!IsOn(d.frame.IP_Flag)) return;
   const int h = HeaderStart(d);
   const bool watching = probe.Watching();
   if (watching) probe.Stage("IP Parameters ...");
   const bool each = ShowHeaderStart(f, probe, h);
   const auto version = [&d](std::uint8_t byte) {
-    d.IP_Version = static_cast<std::uint8_t>(Nibble('H', byte));
-    d.IP_HdrWords = static_cast<std::uint8_t>(Nibble('L', byte));
-    d.L3_HdrLen = static_cast<std::uint8_t>(d.IP_HdrWords * 4);
+    d.kept.IP_Version = static_cast<std::uint8_t>(Nibble('H', byte));
+    d.kept.IP_HdrWords = static_cast<std::uint8_t>(Nibble('L', byte));
+    d.frame.L3_HdrLen = static_cast<std::uint8_t>(d.kept.IP_HdrWords * 4);
   };
   const auto protocol = [&d](std::uint8_t byte) {
-    d.IP_ProtoNum = byte;
+    d.frame.IP_ProtoNum = byte;
     // An unlisted protocol keeps the name the reset gave.
-    d.IP_ProtoName = kIpProtocolNames(byte, d.IP_ProtoName);
-    d.L4_Protocol = d.IP_ProtoName.substr(0, 16);
+    d.frame.IP_ProtoName = kIpProtocolNames(byte, d.frame.IP_ProtoName);
+    d.frame.L4_Protocol = d.frame.IP_ProtoName.substr(0, 16);
   };
   if (!each && WalkHoldsAll(f, h + 1, h + kIpHeaderWalk, h, 1, 11)) {
     version(At(f, h, 1));
@@ -206,15 +206,15 @@ void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
 }
 
 void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.ARP_Flag)) return;
+  if (!IsOn(d.frame.ARP_Flag)) return;
   const int h = HeaderStart(d);
   const bool watching = probe.Watching();
   if (watching) probe.Stage("ARP Parameters ...");
   const bool each = ShowHeaderStart(f, probe, h);
   // Only the low byte of the 16-bit operation field is read.
   const auto operation = [&d](std::uint8_t byte) {
-    d.ARP_OpCode = byte;
-    d.ARP_OpText = kArpOperationNames(byte, d.ARP_OpText);
+    d.frame.ARP_OpCode = byte;
+    d.frame.ARP_OpText = kArpOperationNames(byte, d.frame.ARP_OpText);
   };
   if (!each && WalkHoldsAll(f, h + 1, h + kArpParameterWalk, h, 8, 9))
     operation(At(f, h, 8));

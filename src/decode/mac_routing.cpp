@@ -43,8 +43,8 @@ std::uint16_t LargestFrameSize(int code) { return kLargestFrame[static_cast<std:
     const std::uint8_t byte = f.Byte(offset);
     probe.Byte(position, byte);
     if (at.known && offset < last) {
-      if (offset >= at.destination && offset < at.destination + 6) d.MAC_Destin[offset - at.destination] = byte;
-      if (offset >= at.source && offset < at.source + 6) d.MAC_Source[offset - at.source] = byte;
+      if (offset >= at.destination && offset < at.destination + 6) d.kept.MAC_Destin[offset - at.destination] = byte;
+      if (offset >= at.source && offset < at.source + 6) d.kept.MAC_Source[offset - at.source] = byte;
     }
     probe.Step();
     if (!(position < f.SliceLength && position < kMacWalkEnd)) break;
@@ -58,7 +58,7 @@ std::uint16_t LargestFrameSize(int code) { return kLargestFrame[static_cast<std:
 
 void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
   Passing(probe, "Reading: MAC Addresses");
-  d.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
+  d.frame.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
   const MacLayout at = LayoutOf(lan);
   // Octets the slice does not hold keep an earlier frame's values.
   const int last = std::min(f.Stored(), kMacWalkEnd);
@@ -66,20 +66,20 @@ void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe)
   // Nobody watches the walk: the address octets the slice holds, taken at once.
   if (!at.known) return;
   if (last >= std::max(at.destination, at.source) + 6) {
-    std::memcpy(d.MAC_Destin.data(), f.Data() + at.destination, 6);
-    std::memcpy(d.MAC_Source.data(), f.Data() + at.source, 6);
+    std::memcpy(d.kept.MAC_Destin.data(), f.Data() + at.destination, 6);
+    std::memcpy(d.kept.MAC_Source.data(), f.Data() + at.source, 6);
     return;
   }
   for (int offset = at.destination; offset < at.destination + 6 && offset < last; ++offset)
-    d.MAC_Destin[static_cast<std::size_t>(offset - at.destination)] = f.Data()[offset];
+    d.kept.MAC_Destin[static_cast<std::size_t>(offset - at.destination)] = f.Data()[offset];
   for (int offset = at.source; offset < at.source + 6 && offset < last; ++offset)
-    d.MAC_Source[static_cast<std::size_t>(offset - at.source)] = f.Data()[offset];
+    d.kept.MAC_Source[static_cast<std::size_t>(offset - at.source)] = f.Data()[offset];
 }
 
 void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
   const bool watching = probe.Watching();  // it changes only between frames
   if (watching) probe.Stage("Reading: Source Routing Information");
-  d.SR_Present = Switch::Off;
+  d.frame.SR_Present = Switch::Off;
   if (lan == LanKind::TokenRing) return DecodeRoutingField(f, d, sr, probe);
   if (watching) probe.Stage("ETH: No Source Routing.");
 }
@@ -90,56 +90,56 @@ void DecodeRoutingField(const FrameRecord& f, DecodedFrame& d, SR_Statistics& sr
   int stored = 0;
   // The routing information indicator: bit 7 of the first source address byte (IEEE 802.5).
   if (f.Byte(8) & 0x80) {
-    d.SR_Present = Switch::On;
-    d.MAC_Source[0] &= 0x7F;
+    d.frame.SR_Present = Switch::On;
+    d.kept.MAC_Source[0] &= 0x7F;
 
     const std::uint8_t control1 = f.Byte(kRifStart);
     const std::uint8_t control2 = f.Byte(kRifStart + 1);
-    d.RIF_Length = control1 & 0x1F;
+    d.frame.RIF_Length = control1 & 0x1F;
     // Two bytes of routing control, then two bytes per route designator; a field below the
     // two control bytes holds no designator.
-    const int designators = d.RIF_Length >= 2 ? (d.RIF_Length - 2) / 2 : 0;
-    d.SR_Hops = static_cast<std::uint8_t>(designators > 0 ? designators - 1 : 0);
+    const int designators = d.frame.RIF_Length >= 2 ? (d.frame.RIF_Length - 2) / 2 : 0;
+    d.frame.SR_Hops = static_cast<std::uint8_t>(designators > 0 ? designators - 1 : 0);
 
     std::array<std::uint32_t, 8>& hops = sr.SR_HopCount;
-    if (d.SR_Hops == 0) {
-      if (IsBroadcast(d.MAC_Destin)) ++hops[0];
-    } else if (d.SR_Hops < hops.size()) {
-      ++hops[d.SR_Hops];
+    if (d.frame.SR_Hops == 0) {
+      if (IsBroadcast(d.kept.MAC_Destin)) ++hops[0];
+    } else if (d.frame.SR_Hops < hops.size()) {
+      ++hops[d.frame.SR_Hops];
     }
     for (const RoutingType& type : kRoutingTypes) {
       if (type.bits == (control1 & 0xE0)) {
-        d.SR_Type = type.name;
+        d.frame.SR_Type = type.name;
         ++sr.SR_TypeCount[type.counter];
       }
     }
 
-    d.SR_Direction = (control2 & 0x80) ? "reverse" : "forward";
-    d.SR_LFSize = LargestFrameSize((control2 >> 4) & 7);
+    d.frame.SR_Direction = (control2 & 0x80) ? "reverse" : "forward";
+    d.frame.SR_LFSize = LargestFrameSize((control2 >> 4) & 7);
 
     // A single designator gives 0 hops and, like no designator, is not walked.
-    if (d.SR_Hops > 0) {
+    if (d.frame.SR_Hops > 0) {
       stored = std::min(designators, kMaxDesignators);
       for (int i = 1; i <= stored; ++i) {
         const int first = kRifStart + 2 * i;  // ring number: 12 bits, then bridge number: 4 bits
         // The progress display counts the designators through positions 1, 2, ... of the frame.
         if (probe.EveryByte()) probe.Byte(i, f.Byte(i - 1));
-        d.SR_Ring[static_cast<std::size_t>(i - 1)] =
+        d.kept.SR_Ring[static_cast<std::size_t>(i - 1)] =
             static_cast<std::uint16_t>(f.Byte(first) * 16 + f.Byte(first + 1) / 16);
-        d.SR_Bridge[static_cast<std::size_t>(i - 1)] = f.Byte(first + 1) & 0x0F;
+        d.kept.SR_Bridge[static_cast<std::size_t>(i - 1)] = f.Byte(first + 1) & 0x0F;
         if (probe.EveryByte()) probe.Step();
       }
     }
-    d.MAC_HdrLen = static_cast<std::uint16_t>(kRifStart + d.RIF_Length);
+    d.frame.MAC_HdrLen = static_cast<std::uint16_t>(kRifStart + d.frame.RIF_Length);
   }
 
   TextBuffer line;
   if (!probe.Watching()) return;
-  if (IsOn(d.SR_Present)) {
+  if (IsOn(d.frame.SR_Present)) {
     std::array<char, 24> rings, hops, count;
     probe.Stage(Compose(line, {"Source Routing Information: ", NumberText(rings, stored), " Rings / ",
                                NumberText(hops, std::max(stored - 1, 0)), " Hops (",
-                               NumberText(count, d.SR_Hops), ")"}));
+                               NumberText(count, d.frame.SR_Hops), ")"}));
   } else {
     Passing(probe, "Source Routing Information: N/A");
   }

@@ -99,10 +99,10 @@ inline void NumberFields(Program& p, RecordPen& pen) {
   constexpr std::size_t kRoom = RecordPen::RoomFor(kNumbersRoom + 17 + 4 + 17 + 9, 6);
   RecordPen pen(out.Reserve(kRoom), separator);
   NumberFields(p, pen);
-  pen.Field(d.MAC_DestinText);
+  pen.Field(d.texts.MAC_DestinText);
   pen.Field(" << ");
-  pen.Field(d.MAC_SourceText);
-  pen.Field(d.L3_Protocol);
+  pen.Field(d.texts.MAC_SourceText);
+  pen.Field(d.frame.L3_Protocol);
   out.Commit(pen.End());
 }
 
@@ -120,7 +120,7 @@ void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRec
   TextBuffer text;
   if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: MAC conversation pair <", Name(p, rf::kMac1P), ">"}));
   WriteMacRecord(p, rf::kMac1P, TakeSeparator(p));
-  if (IsBroadcast(d.MAC_Destin)) Broadcast(p);
+  if (IsBroadcast(d.kept.MAC_Destin)) Broadcast(p);
 }
 
 void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d) {
@@ -132,39 +132,39 @@ void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameR
 void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe) {
   Program p{r, s, f, d, probe};
-  if (!IsOn(p, rf::kIpx1P) || !IsOn(d.IPX_Flag)) return;
+  if (!IsOn(p, rf::kIpx1P) || !IsOn(d.frame.IPX_Flag)) return;
   TextBuffer text;
   if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: IPX conversation pair <", Name(p, rf::kIpx1P), "> ..."}));
   const SeparatorBlock separator = TakeSeparator(p);
   platform::TextWriter& out = Out(p, rf::kIpx1P);
   const std::size_t room =
-      RecordPen::RoomFor(kNumbersRoom + 8 + 1 + 17 + 4 + 8 + 1 + 17 + 9 + d.L4_Protocol.size(), 11);
+      RecordPen::RoomFor(kNumbersRoom + 8 + 1 + 17 + 4 + 8 + 1 + 17 + 9 + d.frame.L4_Protocol.size(), 11);
   RecordPen pen(out.Reserve(room), separator);
   NumberFields(p, pen);
-  pen.Field(d.IPX_DestinNetText);
+  pen.Field(d.texts.IPX_DestinNetText);
   pen.Field(":");
-  pen.Field(d.IPX_DestinNodeText);
+  pen.Field(d.texts.IPX_DestinNodeText);
   pen.Field(" << ");
-  pen.Field(d.IPX_SourceNetText);
+  pen.Field(d.texts.IPX_SourceNetText);
   pen.Field(":");
-  pen.Field(d.IPX_SourceNodeText);
-  pen.Field(d.L3_Protocol);
-  pen.Field(d.L4_Protocol);
+  pen.Field(d.texts.IPX_SourceNodeText);
+  pen.Field(d.frame.L3_Protocol);
+  pen.Field(d.frame.L4_Protocol);
   out.Commit(pen.End());
 }
 
 void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                      Probe& probe) {
   Program p{r, s, f, d, probe};
-  const bool arp = IsOn(d.ARP_Flag);
-  if (!IsOn(p, rf::kIp1P) || (!IsOn(d.IP_Flag) && !arp)) return;
+  const bool arp = IsOn(d.frame.ARP_Flag);
+  if (!IsOn(p, rf::kIp1P) || (!IsOn(d.frame.IP_Flag) && !arp)) return;
   TextBuffer text;
   if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: IP conversation pair <", Name(p, rf::kIp1P), "> ..."}));
   const SeparatorBlock separator = TakeSeparator(p);
   // IP texts hold at most 15 characters: the column's 16 always keep them whole.
-  const IpText15& destination = arp ? d.ARP_TargetIpText : d.IP_DestinText;
-  const IpText15& source = arp ? d.ARP_SenderIpText : d.IP_SourceText;
-  const std::string_view l4 = arp ? std::string_view("?") : d.L4_Protocol;
+  const IpText15& destination = arp ? d.texts.ARP_TargetIpText : d.texts.IP_DestinText;
+  const IpText15& source = arp ? d.texts.ARP_SenderIpText : d.texts.IP_SourceText;
+  const std::string_view l4 = arp ? std::string_view("?") : d.frame.L4_Protocol;
   platform::TextWriter& out = Out(p, rf::kIp1P);
   const std::size_t room = RecordPen::RoomFor(kNumbersRoom + 15 + 4 + 15 + 9 + l4.size(), 7);
   RecordPen pen(out.Reserve(room), separator);
@@ -172,7 +172,7 @@ void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameReco
   pen.Field(destination);
   pen.Field(" << ");
   pen.Field(source);
-  pen.Field(d.L3_Protocol);
+  pen.Field(d.frame.L3_Protocol);
   pen.Field(l4);
   out.Commit(pen.End());
 }

@@ -33,14 +33,14 @@ void Duplicate(ArpStep& a, DuplicateKind kind, const ArpEntry& earlier, int i) {
   const DecodedFrame& d = a.d;
   const bool ip = kind == DuplicateKind::Ip;
   const std::string stored = AddressText(a.t, "ARP", ip ? 6 : 4, i);
-  const std::string_view address = ip ? d.ARP_SenderIpText.view() : d.ARP_SenderHwText.view();
-  const std::string_view other = ip ? d.ARP_SenderHwText.view() : d.ARP_SenderIpText.view();
+  const std::string_view address = ip ? d.texts.ARP_SenderIpText.view() : d.texts.ARP_SenderHwText.view();
+  const std::string_view other = ip ? d.texts.ARP_SenderHwText.view() : d.texts.ARP_SenderIpText.view();
   StatusMessage(a.o, {ip ? "Duplicate IP Address: " : "Duplicate MAC (=HW) Address: ", address}, 14);
   a.o.Marks();
   a.o.Alarm();
   StatusMessage(a.o, {address, " * ", stored, " * ", other}, 14);
   a.o.Marks();
-  a.sink.Record({kind, a.f.FrameNumber, i, d.ARP_SenderIpText, d.ARP_SenderHwText, stored, d.L3_Protocol,
+  a.sink.Record({kind, a.f.FrameNumber, i, d.texts.ARP_SenderIpText, d.texts.ARP_SenderHwText, stored, d.frame.L3_Protocol,
                  earlier.LearntTrace, earlier.LearntFrame});
   a.o.Alarm();
 }
@@ -49,14 +49,14 @@ void Duplicate(ArpStep& a, DuplicateKind kind, const ArpEntry& earlier, int i) {
 bool AlreadyStored(ArpStep& a) {
   std::array<char, 24> number;
   StatusMessage(a.o, {" [", NumberText(number, a.f.FrameNumber), "] HW Address already in ARP Table: ",
-                      a.d.ARP_SenderHwText});
+                      a.d.texts.ARP_SenderHwText});
   return false;
 }
 
 // Compares entry i, the binding e, with the frame's binding; false when the step ends there.
 bool Compare(ArpStep& a, const ArpEntry& e, int i) {
   const DecodedFrame& d = a.d;
-  const bool sameHw = e.HwAddress == d.ARP_SenderHw, sameIp = e.IpAddress == d.ARP_SenderIp;
+  const bool sameHw = e.HwAddress == d.frame.ARP_SenderHw, sameIp = e.IpAddress == d.frame.ARP_SenderIp;
   if (sameHw && sameIp) return AlreadyStored(a);
   if (sameIp) {
     Duplicate(a, DuplicateKind::Ip, e, i);
@@ -77,17 +77,17 @@ bool Scan(ArpStep& a) {
   const ArpTable& table = t.ARP_Tabl;
   // The binding stored already as the first of its hardware address is the first entry compared
   // (the entry of its IP address is itself): the step ends there.
-  const ArpEntry* const* head = FirstOf(t, d.ARP_SenderHw);
-  if (head && (*head)->IpAddress == d.ARP_SenderIp) return AlreadyStored(a);
+  const ArpEntry* const* head = FirstOf(t, d.frame.ARP_SenderHw);
+  if (head && (*head)->IpAddress == d.frame.ARP_SenderIp) return AlreadyStored(a);
   // The entries of the hardware address start where the lowest IP address would go.
-  const ArpEntry lowest{{}, d.ARP_SenderHw};
+  const ArpEntry lowest{{}, d.frame.ARP_SenderHw};
   const int first = table.NumberOf(lowest);
 
   // The one entry that holds the IP address, and its number.
   int ipEntry = 0;
   const ArpEntry* bound = nullptr;
   if (const ArpEntry* const* found = t.ARP_IpIndex.Find(
-          IpHash(d.ARP_SenderIp), [&](const ArpEntry* e) { return e->IpAddress == d.ARP_SenderIp; })) {
+          IpHash(d.frame.ARP_SenderIp), [&](const ArpEntry* e) { return e->IpAddress == d.frame.ARP_SenderIp; })) {
     bound = *found;
     ipEntry = table.NumberOf(*bound);
   }
@@ -95,8 +95,8 @@ bool Scan(ArpStep& a) {
   if (bound && ipEntry < first && !Compare(a, *bound, ipEntry)) return false;
   // The binding's own place is after the entries of its hardware address with a lower IP address.
   int i = first, at = first;
-  const std::uint32_t ip = BindingBefore::Number(d.ARP_SenderIp);
-  for (auto it = table.entries.lower_bound(lowest); it != table.entries.end() && it->HwAddress == d.ARP_SenderHw;
+  const std::uint32_t ip = BindingBefore::Number(d.frame.ARP_SenderIp);
+  for (auto it = table.entries.lower_bound(lowest); it != table.entries.end() && it->HwAddress == d.frame.ARP_SenderHw;
        ++it, ++i) {
     if (!Compare(a, *it, i)) return false;
     if (BindingBefore::Number(it->IpAddress) < ip) at = i + 1;
@@ -114,15 +114,15 @@ bool Store(ArpStep& a, bool withMessage) {
   const DecodedFrame& d = a.d;
   Ptr_ADDR_ARP_(t, '+', a.o);
   if (!t.AllocOk) return false;
-  if (withMessage) StatusMessage(a.o, {"LookUp(ARP_Tabl): init new ARP <", d.ARP_SenderHwText, ">"});
+  if (withMessage) StatusMessage(a.o, {"LookUp(ARP_Tabl): init new ARP <", d.texts.ARP_SenderHwText, ">"});
   const auto stored =
-      t.ARP_Tabl.entries.insert(ArpEntry{d.ARP_SenderIp, d.ARP_SenderHw, t.TraceIndex, a.f.FrameNumber});
+      t.ARP_Tabl.entries.insert(ArpEntry{d.frame.ARP_SenderIp, d.frame.ARP_SenderHw, t.TraceIndex, a.f.FrameNumber});
   const ArpEntry* binding = &*stored.first;
-  t.ARP_IpIndex.Insert(IpHash(d.ARP_SenderIp), binding);
-  if (const ArpEntry** first = FirstOf(t, d.ARP_SenderHw)) {
+  t.ARP_IpIndex.Insert(IpHash(d.frame.ARP_SenderIp), binding);
+  if (const ArpEntry** first = FirstOf(t, d.frame.ARP_SenderHw)) {
     if (BindingBefore{}(*binding, **first)) *first = binding;
   } else {
-    t.ARP_HwIndex.Insert(HwHash(d.ARP_SenderHw), binding);
+    t.ARP_HwIndex.Insert(HwHash(d.frame.ARP_SenderHw), binding);
   }
   return true;
 }
@@ -130,10 +130,10 @@ bool Store(ArpStep& a, bool withMessage) {
 }  // namespace
 
 void LookUpArpTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink) {
-  if (!IsOn(d.ARP_Flag)) return;
+  if (!IsOn(d.frame.ARP_Flag)) return;
   ArpStep a{t, f, d, o, sink};
   t.ArpCountBefore = t.ARP_Tabl.TableCount();
-  if (IsOn(d.ARP_TableFlag)) {
+  if (IsOn(d.frame.ARP_TableFlag)) {
     StatusMessage(o, {"Adding IP Address to ARP Table ..."});
     t.ArpInsertPosition = 0;
     if (t.ARP_Tabl.TableCount() == 0) {

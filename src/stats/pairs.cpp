@@ -126,19 +126,19 @@ void TellingPairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const 
 [[gnu::noinline]] void TellMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   const PairWords k = MacPairWords(d);
   TellingPairLookUp(t, f, o, {t.MAC_2P, t.MAC_2PIndex, kMacTexts, storage::kMac2P}, k, PairHash(k),
-                    MacPairKey(d), d.MAC_DestinText, d.MAC_SourceText);
+                    MacPairKey(d), d.texts.MAC_DestinText, d.texts.MAC_SourceText);
 }
 
 [[gnu::noinline]] void TellIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   const PairWords k = IpxPairWords(d);
   TellingPairLookUp(t, f, o, {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, storage::kIpx2P}, k, PairHash(k),
-                    IpxPairKey(d), d.IPX_DestinNetText, d.IPX_SourceNetText);
+                    IpxPairKey(d), d.texts.IPX_DestinNetText, d.texts.IPX_SourceNetText);
 }
 
 [[gnu::noinline]] void TellIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   const PairWords k = IpPairWords(d);
   TellingPairLookUp(t, f, o, {t.IP__2P, t.IP__2PIndex, kIpTexts, storage::kIp2P}, k, PairHash(k),
-                    IpPairKey(d), d.IP_DestinText, d.IP_SourceText);
+                    IpPairKey(d), d.texts.IP_DestinText, d.texts.IP_SourceText);
 }
 
 // The steps of the tables that not every frame reaches, once the flag is tested: a frame
@@ -161,11 +161,11 @@ void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableOb
 }
 
 void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (IsOn(d.IPX_Flag)) Ipx2P(t, f, d, o);
+  if (IsOn(d.frame.IPX_Flag)) Ipx2P(t, f, d, o);
 }
 
 void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (IsOn(d.IP_Flag)) Ip2P(t, f, d, o);
+  if (IsOn(d.frame.IP_Flag)) Ip2P(t, f, d, o);
 }
 
 void AssignPairKeyText(MacText17& out, const PairSide& side) {

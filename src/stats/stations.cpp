@@ -112,24 +112,24 @@ struct StationSet {
 // each finds its key again.
 [[gnu::noinline]] void TellMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   const StationKey key = MacStationKey(d);
-  TellingStationLookUp(t, f, o, {t.MAC_Addr, t.MAC_AddrIndex, kMacTexts, storage::kMacAddr, true}, d.MAC_Source,
-                       kNoNetwork, key, KeyHash(key), {d.MAC_SourceText});
+  TellingStationLookUp(t, f, o, {t.MAC_Addr, t.MAC_AddrIndex, kMacTexts, storage::kMacAddr, true}, d.kept.MAC_Source,
+                       kNoNetwork, key, KeyHash(key), {d.texts.MAC_SourceText});
 }
 
 [[gnu::noinline]] void TellIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   const StationKey key = IpxStationKey(d);
-  TellingStationLookUp(t, f, o, {t.IPX_Addr, t.IPX_AddrIndex, kIpxTexts, storage::kIpxAddr, false}, d.IPX_SourceNode,
-                       d.IPX_SourceNet, key, KeyHash(key), {d.IPX_SourceNetText, ":", d.IPX_SourceNodeText});
+  TellingStationLookUp(t, f, o, {t.IPX_Addr, t.IPX_AddrIndex, kIpxTexts, storage::kIpxAddr, false}, d.frame.IPX_SourceNode,
+                       d.frame.IPX_SourceNet, key, KeyHash(key), {d.texts.IPX_SourceNetText, ":", d.texts.IPX_SourceNodeText});
 }
 
 // An ARP frame credits the ARP sender's IP address.
-const Ip4& IpStation(const DecodedFrame& d) { return IsOn(d.IP_Flag) ? d.IP_Source : d.ARP_SenderIp; }
+const Ip4& IpStation(const DecodedFrame& d) { return IsOn(d.frame.IP_Flag) ? d.frame.IP_Source : d.frame.ARP_SenderIp; }
 
 [[gnu::noinline]] void TellIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   const StationKey key = IpStationKey(d);
   TellingStationLookUp(t, f, o, {t.IP_Addr, t.IP_AddrIndex, kIpTexts, storage::kIpAddr, false}, kNoAddress,
                        IpStation(d), key, KeyHash(key),
-                       {IsOn(d.IP_Flag) ? d.IP_SourceText.view() : d.ARP_SenderIpText.view()});
+                       {IsOn(d.frame.IP_Flag) ? d.texts.IP_SourceText.view() : d.texts.ARP_SenderIpText.view()});
 }
 
 // The steps of the tables that not every frame reaches, once the flags are tested: a frame
@@ -152,11 +152,11 @@ void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, Table
 }
 
 void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (IsOn(d.IPX_Flag)) IpxAddr(t, f, d, o);
+  if (IsOn(d.frame.IPX_Flag)) IpxAddr(t, f, d, o);
 }
 
 void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (IsOn(d.IP_Flag) || IsOn(d.ARP_Flag)) IpAddr(t, f, d, o);
+  if (IsOn(d.frame.IP_Flag) || IsOn(d.frame.ARP_Flag)) IpAddr(t, f, d, o);
 }
 
 // A large table's index does not fit the cache: the slots of all six look-ups are asked for at
@@ -167,12 +167,12 @@ void PrefetchSlots(const Tables& t, const DecodedFrame& d) {
   const auto pair = [](const HashIndex<PairEntry*>& index, const PairWords& k) { index.Prefetch(PairHash(k)); };
   t.MAC_AddrIndex.Prefetch(KeyHash(MacStationKey(d)));
   pair(t.MAC_2PIndex, MacPairWords(d));
-  if (IsOn(d.IPX_Flag)) {
+  if (IsOn(d.frame.IPX_Flag)) {
     t.IPX_AddrIndex.Prefetch(KeyHash(IpxStationKey(d)));
     pair(t.IPX_2PIndex, IpxPairWords(d));
   }
-  if (IsOn(d.IP_Flag) || IsOn(d.ARP_Flag)) t.IP_AddrIndex.Prefetch(KeyHash(IpStationKey(d)));
-  if (IsOn(d.IP_Flag)) pair(t.IP__2PIndex, IpPairWords(d));
+  if (IsOn(d.frame.IP_Flag) || IsOn(d.frame.ARP_Flag)) t.IP_AddrIndex.Prefetch(KeyHash(IpStationKey(d)));
+  if (IsOn(d.frame.IP_Flag)) pair(t.IP__2PIndex, IpPairWords(d));
 }
 
 }  // namespace kv::stats

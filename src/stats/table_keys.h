@@ -41,11 +41,11 @@ inline std::uint64_t KeyHash(const StationKey& k) {
   return Mum(k.address ^ 0xA0761D6478BD642FULL, k.network ^ 0xE7037ED1A0B428DBULL);
 }
 
-inline StationKey MacStationKey(const DecodedFrame& d) { return StationKeyOf(d.MAC_Source, {}); }
-inline StationKey IpxStationKey(const DecodedFrame& d) { return StationKeyOf(d.IPX_SourceNode, d.IPX_SourceNet); }
+inline StationKey MacStationKey(const DecodedFrame& d) { return StationKeyOf(d.kept.MAC_Source, {}); }
+inline StationKey IpxStationKey(const DecodedFrame& d) { return StationKeyOf(d.frame.IPX_SourceNode, d.frame.IPX_SourceNet); }
 // An IP frame's source, or an ARP frame's sender.
 inline StationKey IpStationKey(const DecodedFrame& d) {
-  return StationKeyOf({}, IsOn(d.IP_Flag) ? d.IP_Source : d.ARP_SenderIp);
+  return StationKeyOf({}, IsOn(d.frame.IP_Flag) ? d.frame.IP_Source : d.frame.ARP_SenderIp);
 }
 
 // A pair side of a frame as the words of its node and its network, with its form.
@@ -98,23 +98,23 @@ inline SideWords MacSideWords(std::string_view text, const Mac& octets) {
 }
 
 inline PairKey MacPairKey(const DecodedFrame& d) {
-  return {MacSide(d.MAC_DestinText, d.MAC_Destin), MacSide(d.MAC_SourceText, d.MAC_Source)};
+  return {MacSide(d.texts.MAC_DestinText, d.kept.MAC_Destin), MacSide(d.texts.MAC_SourceText, d.kept.MAC_Source)};
 }
 inline PairWords MacPairWords(const DecodedFrame& d) {
-  return {MacSideWords(d.MAC_DestinText, d.MAC_Destin), MacSideWords(d.MAC_SourceText, d.MAC_Source)};
+  return {MacSideWords(d.texts.MAC_DestinText, d.kept.MAC_Destin), MacSideWords(d.texts.MAC_SourceText, d.kept.MAC_Source)};
 }
 inline PairKey IpxPairKey(const DecodedFrame& d) {
-  return {{d.IPX_DestinNode, d.IPX_DestinNet, PairForm::Ipx}, {d.IPX_SourceNode, d.IPX_SourceNet, PairForm::Ipx}};
+  return {{d.frame.IPX_DestinNode, d.frame.IPX_DestinNet, PairForm::Ipx}, {d.frame.IPX_SourceNode, d.frame.IPX_SourceNet, PairForm::Ipx}};
 }
 inline PairWords IpxPairWords(const DecodedFrame& d) {
-  return {{Word(d.IPX_DestinNode), Word(d.IPX_DestinNet), PairForm::Ipx},
-          {Word(d.IPX_SourceNode), Word(d.IPX_SourceNet), PairForm::Ipx}};
+  return {{Word(d.frame.IPX_DestinNode), Word(d.frame.IPX_DestinNet), PairForm::Ipx},
+          {Word(d.frame.IPX_SourceNode), Word(d.frame.IPX_SourceNet), PairForm::Ipx}};
 }
 inline PairKey IpPairKey(const DecodedFrame& d) {
-  return {{{}, d.IP_Destin, PairForm::Ip}, {{}, d.IP_Source, PairForm::Ip}};
+  return {{{}, d.frame.IP_Destin, PairForm::Ip}, {{}, d.frame.IP_Source, PairForm::Ip}};
 }
 inline PairWords IpPairWords(const DecodedFrame& d) {
-  return {{0, Word(d.IP_Destin), PairForm::Ip}, {0, Word(d.IP_Source), PairForm::Ip}};
+  return {{0, Word(d.frame.IP_Destin), PairForm::Ip}, {0, Word(d.frame.IP_Source), PairForm::Ip}};
 }
 
 // The side's node and network multiplied once. The form is left out: the tables' sides of one

@@ -22,7 +22,7 @@ bool IpAbove(const Tables& t, const DecodedFrame& d, int arpEntryNumber) {
   const auto& table = t.ARP_Tabl;
   if (arpEntryNumber < 1 || arpEntryNumber > table.TableCount()) return false;
   // std::array compares element by element, first octet most significant.
-  return table[arpEntryNumber].IpAddress > d.ARP_SenderIp;
+  return table[arpEntryNumber].IpAddress > d.frame.ARP_SenderIp;
 }
 
 void StatusMessage(Probe& probe, std::initializer_list<std::string_view> parts, int colour) {

@@ -67,25 +67,25 @@ void MacRows(Program& p) {
   platform::Screen& s = p.screen();
   const DecodedFrame& d = p.run.decoded;
   SetForeground(p, 11);
-  DecodeRow(s, "MAC", "Header Length", Num(d.MAC_HdrLen));
-  DecodeRow(s, "MAC", "Address: Destin", d.MAC_DestinText);
-  DecodeRow(s, "MAC", "Address: Source", d.MAC_SourceText);
-  if (IsOn(d.SR_Present)) {
+  DecodeRow(s, "MAC", "Header Length", Num(d.frame.MAC_HdrLen));
+  DecodeRow(s, "MAC", "Address: Destin", d.texts.MAC_DestinText);
+  DecodeRow(s, "MAC", "Address: Source", d.texts.MAC_SourceText);
+  if (IsOn(d.frame.SR_Present)) {
     WriteAt(s, 2, "MAC");
     WriteAt(s, 10, "Source Routing");
     WriteAt(s, 28, "= RIF Length");
     WriteAt(s, 45, ": ");
-    s.Write(Num(d.RIF_Length));
+    s.Write(Num(d.frame.RIF_Length));
     s.LineEnd();
-    RoutingRow(s, "Type ", d.SR_Type);
-    RoutingRow(s, "Hops", Num(d.SR_Hops) + " Hops");
-    RoutingRow(s, "Direction", d.SR_Direction);
-    RoutingRow(s, "LFSize", Num(d.SR_LFSize));
-    if (d.SR_Hops > 0) {
-      const int designators = std::min(d.SR_Hops + 1, 8);
+    RoutingRow(s, "Type ", d.frame.SR_Type);
+    RoutingRow(s, "Hops", Num(d.frame.SR_Hops) + " Hops");
+    RoutingRow(s, "Direction", d.frame.SR_Direction);
+    RoutingRow(s, "LFSize", Num(d.frame.SR_LFSize));
+    if (d.frame.SR_Hops > 0) {
+      const int designators = std::min(d.frame.SR_Hops + 1, 8);
       for (int j = 1; j <= designators; ++j) {
         const std::size_t i = static_cast<std::size_t>(j - 1);
-        RoutingRow(s, "Bridge/Ring " + Num(j), Num(d.SR_Bridge[i]) + "/" + Num(d.SR_Ring[i]));
+        RoutingRow(s, "Bridge/Ring " + Num(j), Num(d.kept.SR_Bridge[i]) + "/" + Num(d.kept.SR_Ring[i]));
       }
     }
   } else if (p.run.LanKind == LanKind::TokenRing) {
@@ -98,32 +98,32 @@ void MacRows(Program& p) {
 void ProtocolRows(Program& p) {
   platform::Screen& s = p.screen();
   const DecodedFrame& d = p.run.decoded;
-  const std::string_view l3 = d.L3_Protocol;
+  const std::string_view l3 = d.frame.L3_Protocol;
   TextBuffer text;
-  if (!d.DLC_Kind.empty()) {
+  if (!d.frame.DLC_Kind.empty()) {
     SetForeground(p, 14);
-    DecodeRow(s, "DLC", d.DLC_Kind, l3, l3);
+    DecodeRow(s, "DLC", d.frame.DLC_Kind, l3, l3);
   }
   SetForeground(p, 9);
-  if (IsOn(d.ARP_Flag)) {
-    DecodeRow(s, l3, "OpCode", Compose(text, {Num(d.ARP_OpCode), " = ", d.ARP_OpText}));
-    DecodeRow(s, l3, "Address: Source", Compose(text, {d.ARP_SenderHwText, " = ", d.ARP_SenderIpText}));
-    DecodeRow(s, l3, "Address: Destin", Compose(text, {d.ARP_TargetHwText, " = ", d.ARP_TargetIpText}));
+  if (IsOn(d.frame.ARP_Flag)) {
+    DecodeRow(s, l3, "OpCode", Compose(text, {Num(d.frame.ARP_OpCode), " = ", d.frame.ARP_OpText}));
+    DecodeRow(s, l3, "Address: Source", Compose(text, {d.texts.ARP_SenderHwText, " = ", d.texts.ARP_SenderIpText}));
+    DecodeRow(s, l3, "Address: Destin", Compose(text, {d.texts.ARP_TargetHwText, " = ", d.texts.ARP_TargetIpText}));
     SetForeground(p, 7);
   }
-  if (IsOn(d.IP_Flag)) {
+  if (IsOn(d.frame.IP_Flag)) {
     SetForeground(p, 9);
-    DecodeRow(s, l3, "Version", Num(d.IP_Version));
-    DecodeRow(s, l3, "Header Length", Num(d.IP_HdrWords * 4));
-    DecodeRow(s, l3, "Protocol", Num(d.IP_ProtoNum), d.IP_ProtoName);
-    DecodeRow(s, l3, "Address: Source", d.IP_SourceText);
-    DecodeRow(s, l3, "Address: Destin", d.IP_DestinText);
+    DecodeRow(s, l3, "Version", Num(d.kept.IP_Version));
+    DecodeRow(s, l3, "Header Length", Num(d.kept.IP_HdrWords * 4));
+    DecodeRow(s, l3, "Protocol", Num(d.frame.IP_ProtoNum), d.frame.IP_ProtoName);
+    DecodeRow(s, l3, "Address: Source", d.texts.IP_SourceText);
+    DecodeRow(s, l3, "Address: Destin", d.texts.IP_DestinText);
   }
-  if (IsOn(d.IPX_Flag)) {
+  if (IsOn(d.frame.IPX_Flag)) {
     SetForeground(p, 9);
-    DecodeRow(s, l3, "Packet Type", Num(d.IPX_PacketType), d.IPX_TypeName);
-    DecodeRow(s, l3, "Address: Destin", Compose(text, {d.IPX_DestinNetText, " : ", d.IPX_DestinNodeText}));
-    DecodeRow(s, l3, "Address: Source", Compose(text, {d.IPX_SourceNetText, " : ", d.IPX_SourceNodeText}));
+    DecodeRow(s, l3, "Packet Type", Num(d.frame.IPX_PacketType), d.frame.IPX_TypeName);
+    DecodeRow(s, l3, "Address: Destin", Compose(text, {d.texts.IPX_DestinNetText, " : ", d.texts.IPX_DestinNodeText}));
+    DecodeRow(s, l3, "Address: Source", Compose(text, {d.texts.IPX_SourceNetText, " : ", d.texts.IPX_SourceNodeText}));
   }
 }
 
@@ -286,9 +286,9 @@ void HexDump(Program& p) {
   SetColors(p, 0, 7);
   s.ClearWindow();
 
-  const int mac = d.MAC_HdrLen;
-  const int dlc = mac + d.DLC_HdrLen;
-  const int l3 = dlc + d.L3_HdrLen;
+  const int mac = d.frame.MAC_HdrLen;
+  const int dlc = mac + d.frame.DLC_HdrLen;
+  const int l3 = dlc + d.frame.L3_HdrLen;
   const int count = std::max(1, std::min<int>(p.run.frame.SliceLength, 96));
   for (int k = 1; k <= count; ++k) {
     SetForeground(p, k <= mac ? 11 : k <= dlc ? 14 : k <= l3 ? 9 : 7);
@@ -306,17 +306,17 @@ bool TakeListLine(const Program& p, int view, ListLine& line) {
   const DecodedFrame& d = p.run.decoded;
   line.frameNumber = p.run.frame.FrameNumber;
   if (view == 2) {
-    line.destination = d.MAC_DestinText;
-    line.source = d.MAC_SourceText;
-    line.kind = d.DLC_Kind;
-    line.protocol = d.L3_Protocol;
+    line.destination = d.texts.MAC_DestinText;
+    line.source = d.texts.MAC_SourceText;
+    line.kind = d.frame.DLC_Kind;
+    line.protocol = d.frame.L3_Protocol;
     return true;
   }
-  line.arp = IsOn(d.ARP_Flag);
-  if (!line.arp && !IsOn(d.IP_Flag)) return false;
-  line.destination = line.arp ? d.ARP_TargetIpText : d.IP_DestinText;
-  line.source = line.arp ? d.ARP_SenderIpText : d.IP_SourceText;
-  line.ipName = d.IP_ProtoName;
+  line.arp = IsOn(d.frame.ARP_Flag);
+  if (!line.arp && !IsOn(d.frame.IP_Flag)) return false;
+  line.destination = line.arp ? d.texts.ARP_TargetIpText : d.texts.IP_DestinText;
+  line.source = line.arp ? d.texts.ARP_SenderIpText : d.texts.IP_SourceText;
+  line.ipName = d.frame.IP_ProtoName;
   return true;
 }
 

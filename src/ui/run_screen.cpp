@@ -33,32 +33,6 @@ void DelayOrTargetHalt(Program& p) {
   }
 }
 
-// What view 1 reads of the decoded frame (monitor.cpp): the fields every frame starts afresh but
-// the address octets, the MAC texts, the routing fields of a frame that has source routing, and
-// the texts and kept fields of the protocols the frame holds. The others keep an older frame's
-// values, which the view does not read.
-void KeepForView1(const DecodedFrame& d, DecodedFrame& kept) {
-  constexpr std::size_t octets = offsetof(DecodedFrame, ARP_SenderHw), mac = offsetof(DecodedFrame, MAC_SourceText),
-                        macEnd = offsetof(DecodedFrame, MAC_Source), sr = offsetof(DecodedFrame, SR_Ring),
-                        arp = offsetof(DecodedFrame, ARP_SenderHwText), ip = offsetof(DecodedFrame, IP_Version),
-                        ipx = offsetof(DecodedFrame, IPX_SourceNetText);
-  static_assert(offsetof(DecodedFrame, IPX_DestinNet) < mac && offsetof(DecodedFrame, ARP_TableFlag) < octets &&
-                    offsetof(DecodedFrame, MAC_DestinText) < macEnd && offsetof(DecodedFrame, MAC_Destin) < sr &&
-                    offsetof(DecodedFrame, SR_Bridge) < arp && offsetof(DecodedFrame, ARP_TargetIpText) < ip &&
-                    offsetof(DecodedFrame, IP_DestinText) < ipx && offsetof(DecodedFrame, IPX_DestinNodeText) > ipx,
-                "the fields lie in the order of their copies: the reset ones with the octets last, the MAC "
-                "texts, then the routing's and each protocol's kept fields and texts: ARP, IP, IPX");
-  const auto copy = [&](std::size_t from, std::size_t to) {
-    std::memcpy(reinterpret_cast<char*>(&kept) + from, reinterpret_cast<const char*>(&d) + from, to - from);
-  };
-  copy(0, octets);
-  copy(mac, macEnd);
-  if (IsOn(d.SR_Present)) copy(sr, arp);
-  if (IsOn(d.ARP_Flag)) copy(arp, ip);
-  if (IsOn(d.IP_Flag)) copy(ip, ipx);
-  if (IsOn(d.IPX_Flag)) copy(ipx, sizeof(DecodedFrame));
-}
-
 }  // namespace
 
 RunScreen::~RunScreen() {
@@ -253,7 +227,7 @@ void RunScreen::KeepFrame() {
   shownFrame_.SliceLength = f.SliceLength;
   shownFrame_.FrameLength = f.FrameLength;
   f.CopyFirstBytes<96>(shownFrame_.FrameBytes.data());
-  KeepForView1(p_.run.decoded, shownDecoded_);
+  shownDecoded_ = p_.run.decoded;
   shownLan_ = p_.run.LanKind;
 }
 

@@ -18,18 +18,18 @@ struct Classified {
 
 std::string RaisedFlags(const DecodedFrame& d) {
   std::string s;
-  if (d.IP_Flag == Switch::On) s += 'I';
-  if (d.ARP_Flag == Switch::On) s += 'A';
-  if (d.IPX_Flag == Switch::On) s += 'X';
-  if ((d.ARP_TableFlag == Switch::On) != (d.ARP_Flag == Switch::On)) s += '!';
+  if (d.frame.IP_Flag == Switch::On) s += 'I';
+  if (d.frame.ARP_Flag == Switch::On) s += 'A';
+  if (d.frame.IPX_Flag == Switch::On) s += 'X';
+  if ((d.frame.ARP_TableFlag == Switch::On) != (d.frame.ARP_Flag == Switch::On)) s += '!';
   return s;
 }
 
 void ExpectClassified(const DecodedFrame& d, const Classified& want) {
-  EXPECT_EQ(d.DLC_Kind, want.kind);
-  EXPECT_EQ(d.DLC_HdrLen, want.dlcHdrLen);
-  EXPECT_EQ(d.L3_Protocol, want.protocol);
-  EXPECT_EQ(d.MAC_HdrLen, want.macHdrLen);
+  EXPECT_EQ(d.frame.DLC_Kind, want.kind);
+  EXPECT_EQ(d.frame.DLC_HdrLen, want.dlcHdrLen);
+  EXPECT_EQ(d.frame.L3_Protocol, want.protocol);
+  EXPECT_EQ(d.frame.MAC_HdrLen, want.macHdrLen);
   EXPECT_EQ(RaisedFlags(d), want.flags);
 }
 

@@ -80,13 +80,13 @@ TEST(DecodedFrameReset, StartValuesAndKeptFields) {
   // An IP frame on Token Ring with routing information fills nearly every field.
   f.Decode(LanKind::TokenRing, TokenRingFrame(kStationA, kStationB, Rif(0x06, 0x30, {{1, 1}, {2, 1}}),
                                  Concat({Snap(0x0800), Ipv4(6, {10, 1, 1, 1}, {10, 1, 1, 2})})));
-  ASSERT_EQ(f.d().IP_Flag, Switch::On);
+  ASSERT_EQ(f.d().frame.IP_Flag, Switch::On);
   // The ARP and IPX fields as an ARP and an IPX frame would have left them.
   DecodedFrame& filled = f.d();
-  filled.ARP_OpCode = 2;
-  filled.ARP_SenderHw = filled.ARP_TargetHw = filled.IPX_SourceNode = filled.IPX_DestinNode = {1, 2, 3, 4, 5, 6};
-  filled.ARP_SenderIp = filled.ARP_TargetIp = filled.IPX_SourceNet = filled.IPX_DestinNet = {9, 8, 7, 6};
-  filled.IPX_PacketType = 0x11;
+  filled.frame.ARP_OpCode = 2;
+  filled.frame.ARP_SenderHw = filled.frame.ARP_TargetHw = filled.frame.IPX_SourceNode = filled.frame.IPX_DestinNode = {1, 2, 3, 4, 5, 6};
+  filled.frame.ARP_SenderIp = filled.frame.ARP_TargetIp = filled.frame.IPX_SourceNet = filled.frame.IPX_DestinNet = {9, 8, 7, 6};
+  filled.frame.IPX_PacketType = 0x11;
   // The frame loop's reset: the record's reset and the further effects.
   pipeline::RunState run;
   run.decoded = f.d();
@@ -99,30 +99,30 @@ TEST(DecodedFrameReset, StartValuesAndKeptFields) {
   decode::ResetDecodedFrame(f.d());
   for (const DecodedFrame* reset : {&f.d(), &run.decoded}) {
     const DecodedFrame& d = *reset;
-    for (std::string_view text : {std::string_view(d.L3_Protocol), d.L4_Protocol, d.IP_ProtoName, d.IPX_TypeName,
-                                  d.ARP_OpText, d.SR_Type, d.SR_Direction, d.DLC_Kind})
+    for (std::string_view text : {std::string_view(d.frame.L3_Protocol), d.frame.L4_Protocol, d.frame.IP_ProtoName, d.frame.IPX_TypeName,
+                                  d.frame.ARP_OpText, d.frame.SR_Type, d.frame.SR_Direction, d.frame.DLC_Kind})
       EXPECT_EQ(text, "?");
-    for (Switch flag : {d.IP_Flag, d.ARP_Flag, d.IPX_Flag, d.SR_Present, d.ARP_TableFlag}) EXPECT_EQ(flag, Switch::Off);
-    EXPECT_EQ(d.MAC_HdrLen, 0);
-    EXPECT_EQ(d.DLC_HdrLen, 0);
-    EXPECT_EQ(d.L3_HdrLen, 0);
-    EXPECT_EQ(d.RIF_Length, 0);
-    EXPECT_EQ(d.SR_Hops, 0);
-    EXPECT_EQ(d.SR_LFSize, 0);
-    EXPECT_EQ(d.IP_ProtoNum, 0);
-    EXPECT_EQ(d.ARP_OpCode, 0);
-    EXPECT_EQ(d.IPX_PacketType, 0);
+    for (Switch flag : {d.frame.IP_Flag, d.frame.ARP_Flag, d.frame.IPX_Flag, d.frame.SR_Present, d.frame.ARP_TableFlag}) EXPECT_EQ(flag, Switch::Off);
+    EXPECT_EQ(d.frame.MAC_HdrLen, 0);
+    EXPECT_EQ(d.frame.DLC_HdrLen, 0);
+    EXPECT_EQ(d.frame.L3_HdrLen, 0);
+    EXPECT_EQ(d.frame.RIF_Length, 0);
+    EXPECT_EQ(d.frame.SR_Hops, 0);
+    EXPECT_EQ(d.frame.SR_LFSize, 0);
+    EXPECT_EQ(d.frame.IP_ProtoNum, 0);
+    EXPECT_EQ(d.frame.ARP_OpCode, 0);
+    EXPECT_EQ(d.frame.IPX_PacketType, 0);
     for (const Ip4* ip :
-         {&d.IP_Source, &d.IP_Destin, &d.ARP_SenderIp, &d.ARP_TargetIp, &d.IPX_SourceNet, &d.IPX_DestinNet})
+         {&d.frame.IP_Source, &d.frame.IP_Destin, &d.frame.ARP_SenderIp, &d.frame.ARP_TargetIp, &d.frame.IPX_SourceNet, &d.frame.IPX_DestinNet})
       EXPECT_EQ(*ip, (Ip4{}));
-    for (const Mac* hw : {&d.ARP_SenderHw, &d.ARP_TargetHw, &d.IPX_SourceNode, &d.IPX_DestinNode})
+    for (const Mac* hw : {&d.frame.ARP_SenderHw, &d.frame.ARP_TargetHw, &d.frame.IPX_SourceNode, &d.frame.IPX_DestinNode})
       EXPECT_EQ(*hw, (Mac{}));
     // Kept between frames.
-    EXPECT_EQ(d.MAC_Destin, (Mac{0x00, 0x00, 0x0C, 0x01, 0x02, 0x03}));
-    EXPECT_EQ(d.MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
-    EXPECT_EQ(d.SR_Ring[1], 2);
-    EXPECT_EQ(d.IP_Version, 4);
-    EXPECT_EQ(d.IP_HdrWords, 5);
+    EXPECT_EQ(d.kept.MAC_Destin, (Mac{0x00, 0x00, 0x0C, 0x01, 0x02, 0x03}));
+    EXPECT_EQ(d.kept.MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
+    EXPECT_EQ(d.kept.SR_Ring[1], 2);
+    EXPECT_EQ(d.kept.IP_Version, 4);
+    EXPECT_EQ(d.kept.IP_HdrWords, 5);
   }
   // The further effects.
   EXPECT_EQ(run.StopRequest, Switch::Off);
@@ -135,11 +135,11 @@ TEST(DecodedFrameReset, ProtocolFlagsResetLeavesTheRest) {
   DecodeFixture f;
   f.Decode(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x0806, Arp(1, kStationA, {10, 0, 0, 1}, {}, {10, 0, 0, 2})));
   decode::ResetProtocolFlags(f.d());
-  EXPECT_EQ(f.d().ARP_Flag, Switch::Off);
-  EXPECT_EQ(f.d().IP_Flag, Switch::Off);
-  EXPECT_EQ(f.d().IPX_Flag, Switch::Off);
-  EXPECT_EQ(f.d().ARP_TableFlag, Switch::On);
-  EXPECT_EQ(f.d().L3_Protocol, "ARP");
+  EXPECT_EQ(f.d().frame.ARP_Flag, Switch::Off);
+  EXPECT_EQ(f.d().frame.IP_Flag, Switch::Off);
+  EXPECT_EQ(f.d().frame.IPX_Flag, Switch::Off);
+  EXPECT_EQ(f.d().frame.ARP_TableFlag, Switch::On);
+  EXPECT_EQ(f.d().frame.L3_Protocol, "ARP");
 }
 
 TEST(FormatAddresses, FrameWithoutLayerThreeShowsZeroForms) {
@@ -147,17 +147,17 @@ TEST(FormatAddresses, FrameWithoutLayerThreeShowsZeroForms) {
   // After an IPX frame, whose texts the next frame must not show.
   f.Decode(LanKind::Ethernet,
            EthernetFrame(kBroadcast, kStationA, 0x8137, Ipx(0x11, {1, 2, 3, 4}, kStationB, {5, 6, 7, 8}, kStationA)));
-  ASSERT_EQ(f.d().IPX_SourceNetText, "05060708");
+  ASSERT_EQ(f.d().texts.IPX_SourceNetText, "05060708");
   f.Decode(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x6003, {0x01, 0x02}));
   const DecodedFrame& d = f.d();
-  EXPECT_EQ(d.MAC_DestinText, "FF-FF-FF-FF-FF-FF");
-  EXPECT_EQ(d.MAC_SourceText, "00-00-0C-01-02-03");
-  for (const IpText15* ip : {&d.IP_SourceText, &d.IP_DestinText, &d.ARP_SenderIpText, &d.ARP_TargetIpText})
+  EXPECT_EQ(d.texts.MAC_DestinText, "FF-FF-FF-FF-FF-FF");
+  EXPECT_EQ(d.texts.MAC_SourceText, "00-00-0C-01-02-03");
+  for (const IpText15* ip : {&d.texts.IP_SourceText, &d.texts.IP_DestinText, &d.texts.ARP_SenderIpText, &d.texts.ARP_TargetIpText})
     EXPECT_EQ(*ip, "0.0.0.0");
-  for (const MacText17* hw : {&d.ARP_SenderHwText, &d.ARP_TargetHwText, &d.IPX_SourceNodeText, &d.IPX_DestinNodeText})
+  for (const MacText17* hw : {&d.texts.ARP_SenderHwText, &d.texts.ARP_TargetHwText, &d.texts.IPX_SourceNodeText, &d.texts.IPX_DestinNodeText})
     EXPECT_EQ(*hw, "00-00-00-00-00-00");
-  EXPECT_EQ(d.IPX_SourceNetText, "00000000");
-  EXPECT_EQ(d.IPX_DestinNetText, "00000000");
+  EXPECT_EQ(d.texts.IPX_SourceNetText, "00000000");
+  EXPECT_EQ(d.texts.IPX_DestinNetText, "00000000");
 }
 
 // The address texts check for ESC after every octet: 6 hardware-form texts of 6 octets, 4 IP
@@ -168,7 +168,7 @@ TEST(FormatAddresses, ChecksForEscapeAfterEveryOctet) {
   f.o.Take();
   decode::FormatAddresses(f.frame, f.lan, f.d(), f.o);
   EXPECT_EQ(f.o.Take(), std::vector<std::string>(6 * 6 + 4 * 4 + 2 * 4, "step"));
-  EXPECT_EQ(f.d().IP_DestinText, "10.1.1.2");
+  EXPECT_EQ(f.d().texts.IP_DestinText, "10.1.1.2");
 }
 
 // Frames too short for their addresses: the octets keep what an earlier frame left, the texts
@@ -200,15 +200,15 @@ TEST(FormatAddresses, ShortFramesShowOnlyTheAddressesTheyHold) {
     DecodeFixture f;
     f.Decode(c.lan, c.earlier);
     f.Decode(c.lan, c.slice, c.frameLength);
-    EXPECT_EQ(f.d().MAC_DestinText, c.destination);
-    EXPECT_EQ(f.d().MAC_SourceText, c.source);
+    EXPECT_EQ(f.d().texts.MAC_DestinText, c.destination);
+    EXPECT_EQ(f.d().texts.MAC_SourceText, c.source);
   }
   // The octets the slice does not hold are the earlier frame's.
   DecodeFixture f;
   f.Decode(LanKind::Ethernet, earlierEth);
   f.Decode(LanKind::Ethernet, Bytes(eth.begin(), eth.begin() + 4), 64);
-  EXPECT_EQ(f.d().MAC_Destin, (Mac{0xFF, 0xFF, 0xFF, 0xFF, 0x0B, 0x0C}));
-  EXPECT_EQ(f.d().MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
+  EXPECT_EQ(f.d().kept.MAC_Destin, (Mac{0xFF, 0xFF, 0xFF, 0xFF, 0x0B, 0x0C}));
+  EXPECT_EQ(f.d().kept.MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
 }
 
 }  // namespace

@@ -16,16 +16,16 @@ TEST(DecodeIp, TcpBehindEthernetType) {
   DecodeFixture f;
   f.Decode(LanKind::Ethernet, EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(6, kIpA, kIpB)));
   const DecodedFrame& d = f.d();
-  EXPECT_EQ(d.IP_Version, 4);
-  EXPECT_EQ(d.IP_HdrWords, 5);
-  EXPECT_EQ(d.L3_HdrLen, 20);
-  EXPECT_EQ(d.IP_ProtoNum, 6);
-  EXPECT_EQ(d.IP_ProtoName, "TCP");
-  EXPECT_EQ(d.L4_Protocol, "TCP");
-  EXPECT_EQ(d.IP_SourceText, "10.1.1.1");
-  EXPECT_EQ(d.IP_DestinText, "10.1.1.2");
-  EXPECT_EQ(d.ARP_OpText, "?");
-  EXPECT_EQ(d.IPX_TypeName, "?");
+  EXPECT_EQ(d.kept.IP_Version, 4);
+  EXPECT_EQ(d.kept.IP_HdrWords, 5);
+  EXPECT_EQ(d.frame.L3_HdrLen, 20);
+  EXPECT_EQ(d.frame.IP_ProtoNum, 6);
+  EXPECT_EQ(d.frame.IP_ProtoName, "TCP");
+  EXPECT_EQ(d.frame.L4_Protocol, "TCP");
+  EXPECT_EQ(d.texts.IP_SourceText, "10.1.1.1");
+  EXPECT_EQ(d.texts.IP_DestinText, "10.1.1.2");
+  EXPECT_EQ(d.frame.ARP_OpText, "?");
+  EXPECT_EQ(d.frame.IPX_TypeName, "?");
 }
 
 TEST(DecodeIp, HeaderPositionsBehindEachEncapsulation) {
@@ -45,10 +45,10 @@ TEST(DecodeIp, HeaderPositionsBehindEachEncapsulation) {
     SCOPED_TRACE(c.name);
     DecodeFixture f;
     f.Decode(c.lan, c.frame);
-    EXPECT_EQ(f.d().IP_ProtoName, "UDP");
-    EXPECT_EQ(f.d().L3_HdrLen, 20);
-    EXPECT_EQ(f.d().IP_SourceText, "10.1.1.1");
-    EXPECT_EQ(f.d().IP_DestinText, "10.1.1.2");
+    EXPECT_EQ(f.d().frame.IP_ProtoName, "UDP");
+    EXPECT_EQ(f.d().frame.L3_HdrLen, 20);
+    EXPECT_EQ(f.d().texts.IP_SourceText, "10.1.1.1");
+    EXPECT_EQ(f.d().texts.IP_DestinText, "10.1.1.2");
   }
 }
 
@@ -62,20 +62,20 @@ TEST(DecodeIp, ProtocolNames) {
   for (const auto& c : kCases) {
     DecodeFixture f;
     f.Decode(LanKind::Ethernet, EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(c.number, kIpA, kIpB)));
-    EXPECT_EQ(f.d().IP_ProtoNum, c.number);
-    EXPECT_EQ(f.d().IP_ProtoName, c.name) << int(c.number);
-    EXPECT_EQ(f.d().L4_Protocol, c.name) << int(c.number);
+    EXPECT_EQ(f.d().frame.IP_ProtoNum, c.number);
+    EXPECT_EQ(f.d().frame.IP_ProtoName, c.name) << int(c.number);
+    EXPECT_EQ(f.d().frame.L4_Protocol, c.name) << int(c.number);
   }
 }
 
 TEST(DecodeIp, OptionsLengthenTheHeaderNotTheFieldPositions) {
   DecodeFixture f;
   f.Decode(LanKind::Ethernet, EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(6, kIpA, kIpB, 6)));
-  EXPECT_EQ(f.d().IP_HdrWords, 6);
-  EXPECT_EQ(f.d().L3_HdrLen, 24);
-  EXPECT_EQ(f.d().IP_ProtoName, "TCP");
-  EXPECT_EQ(f.d().IP_SourceText, "10.1.1.1");
-  EXPECT_EQ(f.d().IP_DestinText, "10.1.1.2");
+  EXPECT_EQ(f.d().kept.IP_HdrWords, 6);
+  EXPECT_EQ(f.d().frame.L3_HdrLen, 24);
+  EXPECT_EQ(f.d().frame.IP_ProtoName, "TCP");
+  EXPECT_EQ(f.d().texts.IP_SourceText, "10.1.1.1");
+  EXPECT_EQ(f.d().texts.IP_DestinText, "10.1.1.2");
 }
 
 // A header cut by the slice yields the fields inside it; the kept version and header length
@@ -84,26 +84,26 @@ TEST(DecodeIp, HeaderCutBySlice) {
   DecodeFixture f;
   const Bytes full = EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(6, kIpA, kIpB));
   f.Decode(LanKind::Ethernet, EthernetFrame(kStationB, kStationA, 0x0800, Ipv4(17, {1, 2, 3, 4}, {5, 6, 7, 8}, 7)));
-  ASSERT_EQ(f.d().IP_HdrWords, 7);
+  ASSERT_EQ(f.d().kept.IP_HdrWords, 7);
 
   f.Decode(LanKind::Ethernet, Bytes(full.begin(), full.begin() + 14 + 18), 64, std::nullopt);
-  EXPECT_EQ(f.d().IP_HdrWords, 5);
-  EXPECT_EQ(f.d().IP_ProtoName, "TCP");
-  EXPECT_EQ(f.d().IP_SourceText, "10.1.1.1");
-  EXPECT_EQ(f.d().IP_DestinText, "10.1.0.0");  // the rest beyond the slice
+  EXPECT_EQ(f.d().kept.IP_HdrWords, 5);
+  EXPECT_EQ(f.d().frame.IP_ProtoName, "TCP");
+  EXPECT_EQ(f.d().texts.IP_SourceText, "10.1.1.1");
+  EXPECT_EQ(f.d().texts.IP_DestinText, "10.1.0.0");  // the rest beyond the slice
 
   f.Decode(LanKind::Ethernet, Bytes(full.begin(), full.begin() + 14), 64, std::nullopt);
-  EXPECT_EQ(f.d().IP_Flag, Switch::On);
-  EXPECT_EQ(f.d().IP_Version, 4) << "kept: the header is beyond the slice";
-  EXPECT_EQ(f.d().IP_HdrWords, 5);
-  EXPECT_EQ(f.d().L3_HdrLen, 0);
-  EXPECT_EQ(f.d().IP_ProtoName, "?");
-  EXPECT_EQ(f.d().IP_SourceText, "0.0.0.0");
+  EXPECT_EQ(f.d().frame.IP_Flag, Switch::On);
+  EXPECT_EQ(f.d().kept.IP_Version, 4) << "kept: the header is beyond the slice";
+  EXPECT_EQ(f.d().kept.IP_HdrWords, 5);
+  EXPECT_EQ(f.d().frame.L3_HdrLen, 0);
+  EXPECT_EQ(f.d().frame.IP_ProtoName, "?");
+  EXPECT_EQ(f.d().texts.IP_SourceText, "0.0.0.0");
 
   f.Decode(LanKind::Ethernet, EthernetFrame(kStationB, kStationA, 0x0806, Arp(1, kStationA, kIpA, {}, kIpB)));
-  EXPECT_EQ(f.d().IP_Version, 4);
-  EXPECT_EQ(f.d().IP_HdrWords, 5);
-  EXPECT_EQ(f.d().IP_ProtoNum, 0);
+  EXPECT_EQ(f.d().kept.IP_Version, 4);
+  EXPECT_EQ(f.d().kept.IP_HdrWords, 5);
+  EXPECT_EQ(f.d().frame.IP_ProtoNum, 0);
 }
 
 TEST(DecodeArp, Operations) {
@@ -115,8 +115,8 @@ TEST(DecodeArp, Operations) {
   for (const auto& c : kCases) {
     DecodeFixture f;
     f.Decode(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x0806, Arp(c.operation, kStationA, kIpA, {}, kIpB)));
-    EXPECT_EQ(f.d().ARP_OpCode, c.operation & 0xFF);
-    EXPECT_EQ(f.d().ARP_OpText, c.text) << c.operation;
+    EXPECT_EQ(f.d().frame.ARP_OpCode, c.operation & 0xFF);
+    EXPECT_EQ(f.d().frame.ARP_OpText, c.text) << c.operation;
   }
 }
 
@@ -137,15 +137,15 @@ TEST(DecodeArp, AddressesBehindEachEncapsulation) {
     DecodeFixture f;
     f.Decode(c.lan, c.frame);
     const DecodedFrame& d = f.d();
-    EXPECT_EQ(d.ARP_OpText, "ARP Request");
-    EXPECT_EQ(d.ARP_SenderHwText, "00-00-0C-01-02-03");
-    EXPECT_EQ(d.ARP_SenderIpText, "192.168.1.20");
-    EXPECT_EQ(d.ARP_TargetHwText, "08-00-20-0A-0B-0C");
-    EXPECT_EQ(d.ARP_TargetIpText, "192.168.1.1");
-    EXPECT_EQ(d.ARP_TableFlag, Switch::On);
-    EXPECT_EQ(d.L4_Protocol, "?");
-    EXPECT_EQ(d.L3_HdrLen, 0);
-    EXPECT_EQ(d.IP_SourceText, "0.0.0.0");
+    EXPECT_EQ(d.frame.ARP_OpText, "ARP Request");
+    EXPECT_EQ(d.texts.ARP_SenderHwText, "00-00-0C-01-02-03");
+    EXPECT_EQ(d.texts.ARP_SenderIpText, "192.168.1.20");
+    EXPECT_EQ(d.texts.ARP_TargetHwText, "08-00-20-0A-0B-0C");
+    EXPECT_EQ(d.texts.ARP_TargetIpText, "192.168.1.1");
+    EXPECT_EQ(d.frame.ARP_TableFlag, Switch::On);
+    EXPECT_EQ(d.frame.L4_Protocol, "?");
+    EXPECT_EQ(d.frame.L3_HdrLen, 0);
+    EXPECT_EQ(d.texts.IP_SourceText, "0.0.0.0");
   }
 }
 
@@ -154,10 +154,10 @@ TEST(DecodeArp, BodyCutBySlice) {
   const Bytes full = EthernetFrame(kBroadcast, kStationA, 0x0806, Arp(2, kStationA, kIpA, kStationB, kIpB));
   f.Decode(LanKind::Ethernet, full);
   f.Decode(LanKind::Ethernet, Bytes(full.begin(), full.begin() + 14 + 20), 64, std::nullopt);
-  EXPECT_EQ(f.d().ARP_OpText, "ARP Reply");
-  EXPECT_EQ(f.d().ARP_SenderIpText, "10.1.1.1");
-  EXPECT_EQ(f.d().ARP_TargetHwText, "08-00-00-00-00-00");
-  EXPECT_EQ(f.d().ARP_TargetIpText, "0.0.0.0");
+  EXPECT_EQ(f.d().frame.ARP_OpText, "ARP Reply");
+  EXPECT_EQ(f.d().texts.ARP_SenderIpText, "10.1.1.1");
+  EXPECT_EQ(f.d().texts.ARP_TargetHwText, "08-00-00-00-00-00");
+  EXPECT_EQ(f.d().texts.ARP_TargetIpText, "0.0.0.0");
 }
 
 TEST(DecodeIpx, PacketTypes) {
@@ -168,9 +168,9 @@ TEST(DecodeIpx, PacketTypes) {
   for (const auto& c : kCases) {
     DecodeFixture f;
     f.Decode(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x8137, Ipx(c.type, {}, {}, {}, {})));
-    EXPECT_EQ(f.d().IPX_PacketType, c.type);
-    EXPECT_EQ(f.d().IPX_TypeName, c.name) << int(c.type);
-    EXPECT_EQ(f.d().L4_Protocol, c.name) << int(c.type);
+    EXPECT_EQ(f.d().frame.IPX_PacketType, c.type);
+    EXPECT_EQ(f.d().frame.IPX_TypeName, c.name) << int(c.type);
+    EXPECT_EQ(f.d().frame.L4_Protocol, c.name) << int(c.type);
   }
 }
 
@@ -192,12 +192,12 @@ TEST(DecodeIpx, AddressesBehindEachEncapsulation) {
     DecodeFixture f;
     f.Decode(c.lan, c.frame);
     const DecodedFrame& d = f.d();
-    EXPECT_EQ(d.L3_HdrLen, 30);
-    EXPECT_EQ(d.IPX_TypeName, "NetWare");
-    EXPECT_EQ(d.IPX_DestinNetText, "0000ABCD");
-    EXPECT_EQ(d.IPX_DestinNodeText, "FF-FF-FF-FF-FF-FF");
-    EXPECT_EQ(d.IPX_SourceNetText, "00000001");
-    EXPECT_EQ(d.IPX_SourceNodeText, "00-1B-00-00-00-01");
+    EXPECT_EQ(d.frame.L3_HdrLen, 30);
+    EXPECT_EQ(d.frame.IPX_TypeName, "NetWare");
+    EXPECT_EQ(d.texts.IPX_DestinNetText, "0000ABCD");
+    EXPECT_EQ(d.texts.IPX_DestinNodeText, "FF-FF-FF-FF-FF-FF");
+    EXPECT_EQ(d.texts.IPX_SourceNetText, "00000001");
+    EXPECT_EQ(d.texts.IPX_SourceNodeText, "00-1B-00-00-00-01");
   }
 }
 
@@ -208,26 +208,26 @@ TEST(DecodeIpx, HeaderCutBySlice) {
   f.Decode(LanKind::Ethernet, full);
   f.Decode(LanKind::Ethernet, Bytes(full.begin(), full.begin() + 14 + 18), 64, std::nullopt);
   const DecodedFrame& d = f.d();
-  EXPECT_EQ(d.IPX_TypeName, "NetWare");
-  EXPECT_EQ(d.IPX_DestinNetText, "0000ABCD");
-  EXPECT_EQ(d.IPX_DestinNodeText, "08-00-20-0A-0B-0C");
-  EXPECT_EQ(d.IPX_SourceNetText, "00000000");
-  EXPECT_EQ(d.IPX_SourceNodeText, "00-00-00-00-00-00");
+  EXPECT_EQ(d.frame.IPX_TypeName, "NetWare");
+  EXPECT_EQ(d.texts.IPX_DestinNetText, "0000ABCD");
+  EXPECT_EQ(d.texts.IPX_DestinNodeText, "08-00-20-0A-0B-0C");
+  EXPECT_EQ(d.texts.IPX_SourceNetText, "00000000");
+  EXPECT_EQ(d.texts.IPX_SourceNodeText, "00-00-00-00-00-00");
 
   f.Decode(LanKind::Ethernet, Bytes(full.begin(), full.begin() + 14 + 2), 64, std::nullopt);
-  EXPECT_EQ(f.d().L3_HdrLen, 0) << "the length field is beyond the slice";
-  EXPECT_EQ(f.d().IPX_TypeName, "?");
+  EXPECT_EQ(f.d().frame.L3_HdrLen, 0) << "the length field is beyond the slice";
+  EXPECT_EQ(f.d().frame.IPX_TypeName, "?");
 }
 
 TEST(DecodeIpx, RawNovellIsNotDecoded) {
   DecodeFixture f;
   f.Decode(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x0100,
                                 Ipx(0x11, {0x00, 0x00, 0xAB, 0xCD}, kStationB, {0x00, 0x00, 0x00, 0x01}, kStationA)));
-  EXPECT_EQ(f.d().DLC_Kind, "Novell");
-  EXPECT_EQ(f.d().IPX_Flag, Switch::Off);
-  EXPECT_EQ(f.d().L3_HdrLen, 0);
-  EXPECT_EQ(f.d().L4_Protocol, "?");
-  EXPECT_EQ(f.d().IPX_DestinNetText, "00000000");
+  EXPECT_EQ(f.d().frame.DLC_Kind, "Novell");
+  EXPECT_EQ(f.d().frame.IPX_Flag, Switch::Off);
+  EXPECT_EQ(f.d().frame.L3_HdrLen, 0);
+  EXPECT_EQ(f.d().frame.L4_Protocol, "?");
+  EXPECT_EQ(f.d().texts.IPX_DestinNetText, "00000000");
 }
 
 }  // namespace

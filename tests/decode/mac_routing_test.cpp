@@ -14,10 +14,10 @@ TEST(DecodeMac, EthernetHasNoSourceRouting) {
   f.Load(LanKind::Ethernet, EthernetFrame(kBroadcast, kStationA, 0x0800, {}));
   f.DecodeLink();
   EXPECT_EQ(f.Status(), "ETH: No Source Routing.");
-  EXPECT_EQ(f.d().SR_Present, Switch::Off);
-  EXPECT_EQ(f.d().MAC_HdrLen, 14);
-  EXPECT_EQ(f.d().MAC_Destin, (Mac{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(f.d().MAC_Source, (Mac{0x00, 0x00, 0x0C, 0x01, 0x02, 0x03}));
+  EXPECT_EQ(f.d().frame.SR_Present, Switch::Off);
+  EXPECT_EQ(f.d().frame.MAC_HdrLen, 14);
+  EXPECT_EQ(f.d().kept.MAC_Destin, (Mac{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(f.d().kept.MAC_Source, (Mac{0x00, 0x00, 0x0C, 0x01, 0x02, 0x03}));
 }
 
 TEST(DecodeMac, HeaderLengthFollowsTheFrameLength) {
@@ -37,7 +37,7 @@ TEST(DecodeMac, HeaderLengthFollowsTheFrameLength) {
     DecodeFixture f;
     f.Load(LanKind::Ethernet, Bytes(frame.begin(), frame.begin() + c.slice), c.frameLength);
     f.DecodeLink();
-    EXPECT_EQ(f.d().MAC_HdrLen, c.macHdrLen) << c.name;
+    EXPECT_EQ(f.d().frame.MAC_HdrLen, c.macHdrLen) << c.name;
   }
 }
 
@@ -45,10 +45,10 @@ TEST(DecodeMac, TokenRingAddressesFollowAcAndFc) {
   DecodeFixture f;
   f.Load(LanKind::TokenRing, TokenRingFrame(kBroadcast, kStationB, {}, {0xF0, 0xF0, 0x03}));
   f.DecodeLink();
-  EXPECT_EQ(f.d().MAC_Destin, (Mac{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(f.d().MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
-  EXPECT_EQ(f.d().SR_Present, Switch::Off);
-  EXPECT_EQ(f.d().MAC_HdrLen, 14);
+  EXPECT_EQ(f.d().kept.MAC_Destin, (Mac{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(f.d().kept.MAC_Source, (Mac{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C}));
+  EXPECT_EQ(f.d().frame.SR_Present, Switch::Off);
+  EXPECT_EQ(f.d().frame.MAC_HdrLen, 14);
   EXPECT_EQ(f.Status(), "Source Routing Information: N/A");
 }
 
@@ -61,18 +61,18 @@ TEST(DecodeSourceRouting, SixByteFieldWithTwoDesignators) {
   f.Load(LanKind::TokenRing, frame);
   f.DecodeLink();
   const DecodedFrame& d = f.d();
-  EXPECT_EQ(d.SR_Present, Switch::On);
-  EXPECT_EQ(d.MAC_Source[0], 0x10);
-  EXPECT_EQ(d.RIF_Length, 6);
-  EXPECT_EQ(d.SR_Hops, 1);
-  EXPECT_EQ(d.SR_Type, "NSB");
-  EXPECT_EQ(d.SR_Direction, "forward");
-  EXPECT_EQ(d.SR_LFSize, 4472);
-  EXPECT_EQ(d.SR_Ring[0], 1);
-  EXPECT_EQ(d.SR_Bridge[0], 1);
-  EXPECT_EQ(d.SR_Ring[1], 2);
-  EXPECT_EQ(d.SR_Bridge[1], 1);
-  EXPECT_EQ(d.MAC_HdrLen, 20);
+  EXPECT_EQ(d.frame.SR_Present, Switch::On);
+  EXPECT_EQ(d.kept.MAC_Source[0], 0x10);
+  EXPECT_EQ(d.frame.RIF_Length, 6);
+  EXPECT_EQ(d.frame.SR_Hops, 1);
+  EXPECT_EQ(d.frame.SR_Type, "NSB");
+  EXPECT_EQ(d.frame.SR_Direction, "forward");
+  EXPECT_EQ(d.frame.SR_LFSize, 4472);
+  EXPECT_EQ(d.kept.SR_Ring[0], 1);
+  EXPECT_EQ(d.kept.SR_Bridge[0], 1);
+  EXPECT_EQ(d.kept.SR_Ring[1], 2);
+  EXPECT_EQ(d.kept.SR_Bridge[1], 1);
+  EXPECT_EQ(d.frame.MAC_HdrLen, 20);
   EXPECT_EQ(f.Status(), "Source Routing Information: 2 Rings / 1 Hops (1)");
   EXPECT_EQ(f.sr.SR_HopCount, (std::array<std::uint32_t, 8>{0, 1, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(f.sr.SR_TypeCount, (std::array<std::uint32_t, 3>{1, 0, 0}));
@@ -121,22 +121,22 @@ TEST(DecodeSourceRouting, FieldsByRoutingControl) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     DecodeFixture f;
-    f.d().SR_Ring.fill(0x999);
+    f.d().kept.SR_Ring.fill(0x999);
     f.Load(LanKind::TokenRing, TokenRingFrame(c.destination, kStationB, c.rif, {0xF0, 0xF0, 0x03}));
     f.DecodeLink();
     const DecodedFrame& d = f.d();
-    EXPECT_EQ(d.RIF_Length, c.rifLength);
-    EXPECT_EQ(d.SR_Hops, c.hops);
-    EXPECT_EQ(d.SR_Type, c.type);
-    EXPECT_EQ(d.SR_Direction, c.direction);
-    EXPECT_EQ(d.SR_LFSize, c.lfSize);
-    EXPECT_EQ(d.MAC_HdrLen, 14 + c.rifLength);
-    EXPECT_EQ(d.MAC_Source[0], 0x08) << "routing indicator cleared";
+    EXPECT_EQ(d.frame.RIF_Length, c.rifLength);
+    EXPECT_EQ(d.frame.SR_Hops, c.hops);
+    EXPECT_EQ(d.frame.SR_Type, c.type);
+    EXPECT_EQ(d.frame.SR_Direction, c.direction);
+    EXPECT_EQ(d.frame.SR_LFSize, c.lfSize);
+    EXPECT_EQ(d.frame.MAC_HdrLen, 14 + c.rifLength);
+    EXPECT_EQ(d.kept.MAC_Source[0], 0x08) << "routing indicator cleared";
     EXPECT_EQ(f.Status(), std::string("Source Routing Information: ") + c.status);
     EXPECT_EQ(f.sr.SR_HopCount, c.hopCount);
     EXPECT_EQ(f.sr.SR_TypeCount, c.typeCount);
     for (std::size_t i = 0; i < 8; ++i)
-      EXPECT_EQ(d.SR_Ring[i], i < c.rings.size() ? c.rings[i] : 0x999) << "designator " << i + 1;
+      EXPECT_EQ(d.kept.SR_Ring[i], i < c.rings.size() ? c.rings[i] : 0x999) << "designator " << i + 1;
   }
 }
 
@@ -151,7 +151,7 @@ TEST(DecodeSourceRouting, WalkShowsOneFramePositionPerDesignator) {
   EXPECT_EQ(f.o.Take(), (std::vector<std::string>{"stage Reading: Source Routing Information", "byte 1 10", "step",
                                                   "byte 2 40", "step", "byte 3 08", "step",
                                                   "stage Source Routing Information: 3 Rings / 2 Hops (2)"}));
-  EXPECT_EQ(f.d().SR_Ring[2], 0x0EF);
+  EXPECT_EQ(f.d().kept.SR_Ring[2], 0x0EF);
 }
 
 // The MAC walk shows every byte up to position 20 or the slice's end, each followed by the ESC check.
@@ -178,10 +178,10 @@ TEST(DecodeSourceRouting, DesignatorBitsSplitTwelveAndFour) {
   DecodeFixture f;
   f.Load(LanKind::TokenRing, TokenRingFrame(kStationA, kStationB, {0x06, 0x30, 0xAB, 0xCD, 0xFF, 0xF0}, {}));
   f.DecodeLink();
-  EXPECT_EQ(f.d().SR_Ring[0], 0xABC);
-  EXPECT_EQ(f.d().SR_Bridge[0], 0xD);
-  EXPECT_EQ(f.d().SR_Ring[1], 0xFFF);
-  EXPECT_EQ(f.d().SR_Bridge[1], 0x0);
+  EXPECT_EQ(f.d().kept.SR_Ring[0], 0xABC);
+  EXPECT_EQ(f.d().kept.SR_Bridge[0], 0xD);
+  EXPECT_EQ(f.d().kept.SR_Ring[1], 0xFFF);
+  EXPECT_EQ(f.d().kept.SR_Bridge[1], 0x0);
 }
 
 // A frame sliced inside its routing field: the control bytes and designators beyond the slice
@@ -191,25 +191,25 @@ TEST(DecodeSourceRouting, SliceEndingInsideTheFieldReadsZeros) {
   const Bytes full = TokenRingFrame(kStationA, kStationB, Rif(0xCA, 0x70, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}), {});
   f.Load(LanKind::TokenRing, Bytes(full.begin(), full.begin() + 9), 64);
   f.DecodeLink();
-  EXPECT_EQ(f.d().SR_Present, Switch::On);
-  EXPECT_EQ(f.d().RIF_Length, 0);
-  EXPECT_EQ(f.d().SR_Type, "NSB");
-  EXPECT_EQ(f.d().SR_LFSize, 516);
-  EXPECT_EQ(f.d().MAC_HdrLen, 14);
+  EXPECT_EQ(f.d().frame.SR_Present, Switch::On);
+  EXPECT_EQ(f.d().frame.RIF_Length, 0);
+  EXPECT_EQ(f.d().frame.SR_Type, "NSB");
+  EXPECT_EQ(f.d().frame.SR_LFSize, 516);
+  EXPECT_EQ(f.d().frame.MAC_HdrLen, 14);
 
   f.Load(LanKind::TokenRing, Bytes(full.begin(), full.begin() + 20), 64);
   f.DecodeLink();
-  EXPECT_EQ(f.d().RIF_Length, 10);
-  EXPECT_EQ(f.d().SR_Hops, 3);
-  EXPECT_EQ(f.d().SR_Ring[1], 2);
-  EXPECT_EQ(f.d().SR_Ring[2], 0);  // beyond the slice
-  EXPECT_EQ(f.d().SR_Bridge[3], 0);
+  EXPECT_EQ(f.d().frame.RIF_Length, 10);
+  EXPECT_EQ(f.d().frame.SR_Hops, 3);
+  EXPECT_EQ(f.d().kept.SR_Ring[1], 2);
+  EXPECT_EQ(f.d().kept.SR_Ring[2], 0);  // beyond the slice
+  EXPECT_EQ(f.d().kept.SR_Bridge[3], 0);
 
   // With the indicator byte itself beyond the slice there is no routing field.
   f.Load(LanKind::TokenRing, Bytes(full.begin(), full.begin() + 8), 64, 0xFF);
   f.DecodeLink();
-  EXPECT_EQ(f.d().SR_Present, Switch::Off);
-  EXPECT_EQ(f.d().MAC_HdrLen, 14);
+  EXPECT_EQ(f.d().frame.SR_Present, Switch::Off);
+  EXPECT_EQ(f.d().frame.MAC_HdrLen, 14);
 }
 
 TEST(DecodeSourceRouting, TotalsAccumulateOverFramesAndFrameResets) {

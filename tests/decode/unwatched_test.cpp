@@ -31,37 +31,37 @@ void Put(std::ostringstream& o, const char* name, const Octets& octets) {
 // its protocols reads (a watched walk builds them all).
 std::string Fields(const DecodedFrame& d, const SR_Statistics& sr) {
   std::ostringstream o;
-  o << "L3_HdrLen=" << int(d.L3_HdrLen) << " L4=" << d.L4_Protocol << " ARP=" << int(d.ARP_Flag)
-    << " IP=" << int(d.IP_Flag) << " IPX=" << int(d.IPX_Flag) << " MAC_HdrLen=" << d.MAC_HdrLen << ' ';
-  Put(o, "MAC_Source", d.MAC_Source);
-  Put(o, "MAC_Destin", d.MAC_Destin);
-  o << "texts=" << d.MAC_SourceText << '/' << d.MAC_DestinText << " SR=" << int(d.SR_Present) << ' '
-    << int(d.SR_Hops) << ' ' << d.SR_Type << ' ' << d.RIF_Length << ' ' << d.SR_Direction << ' ' << d.SR_LFSize << ' ';
-  Put(o, "rings", d.SR_Ring);
-  Put(o, "bridges", d.SR_Bridge);
-  o << "DLC=" << d.DLC_HdrLen << ' ' << d.DLC_Kind << ' ' << d.L3_Protocol << " ARP_Op=" << int(d.ARP_OpCode) << ' '
-    << d.ARP_OpText << ' ';
-  Put(o, "ARP_SenderHw", d.ARP_SenderHw);
-  Put(o, "ARP_SenderIp", d.ARP_SenderIp);
-  Put(o, "ARP_TargetHw", d.ARP_TargetHw);
-  Put(o, "ARP_TargetIp", d.ARP_TargetIp);
-  o << "IP_Header=" << int(d.IP_Version) << ' ' << int(d.IP_HdrWords) << ' ' << int(d.IP_ProtoNum) << ' '
-    << d.IP_ProtoName << ' ';
-  Put(o, "IP_Source", d.IP_Source);
-  Put(o, "IP_Destin", d.IP_Destin);
-  o << "IPX_Type=" << int(d.IPX_PacketType) << ' ' << d.IPX_TypeName << ' ';
-  Put(o, "IPX_SourceNet", d.IPX_SourceNet);
-  Put(o, "IPX_SourceNode", d.IPX_SourceNode);
-  Put(o, "IPX_DestinNet", d.IPX_DestinNet);
-  Put(o, "IPX_DestinNode", d.IPX_DestinNode);
-  o << "ARP_Table=" << int(d.ARP_TableFlag);
-  if (IsOn(d.ARP_Flag))
-    o << " arp texts=" << d.ARP_SenderHwText << '/' << d.ARP_SenderIpText << '/' << d.ARP_TargetHwText << '/'
-      << d.ARP_TargetIpText;
-  if (IsOn(d.IP_Flag)) o << " ip texts=" << d.IP_SourceText << '/' << d.IP_DestinText;
-  if (IsOn(d.IPX_Flag))
-    o << " ipx texts=" << d.IPX_SourceNetText << '/' << d.IPX_SourceNodeText << '/' << d.IPX_DestinNetText << '/'
-      << d.IPX_DestinNodeText;
+  o << "L3_HdrLen=" << int(d.frame.L3_HdrLen) << " L4=" << d.frame.L4_Protocol << " ARP=" << int(d.frame.ARP_Flag)
+    << " IP=" << int(d.frame.IP_Flag) << " IPX=" << int(d.frame.IPX_Flag) << " MAC_HdrLen=" << d.frame.MAC_HdrLen << ' ';
+  Put(o, "MAC_Source", d.kept.MAC_Source);
+  Put(o, "MAC_Destin", d.kept.MAC_Destin);
+  o << "texts=" << d.texts.MAC_SourceText << '/' << d.texts.MAC_DestinText << " SR=" << int(d.frame.SR_Present) << ' '
+    << int(d.frame.SR_Hops) << ' ' << d.frame.SR_Type << ' ' << d.frame.RIF_Length << ' ' << d.frame.SR_Direction << ' ' << d.frame.SR_LFSize << ' ';
+  Put(o, "rings", d.kept.SR_Ring);
+  Put(o, "bridges", d.kept.SR_Bridge);
+  o << "DLC=" << d.frame.DLC_HdrLen << ' ' << d.frame.DLC_Kind << ' ' << d.frame.L3_Protocol << " ARP_Op=" << int(d.frame.ARP_OpCode) << ' '
+    << d.frame.ARP_OpText << ' ';
+  Put(o, "ARP_SenderHw", d.frame.ARP_SenderHw);
+  Put(o, "ARP_SenderIp", d.frame.ARP_SenderIp);
+  Put(o, "ARP_TargetHw", d.frame.ARP_TargetHw);
+  Put(o, "ARP_TargetIp", d.frame.ARP_TargetIp);
+  o << "IP_Header=" << int(d.kept.IP_Version) << ' ' << int(d.kept.IP_HdrWords) << ' ' << int(d.frame.IP_ProtoNum) << ' '
+    << d.frame.IP_ProtoName << ' ';
+  Put(o, "IP_Source", d.frame.IP_Source);
+  Put(o, "IP_Destin", d.frame.IP_Destin);
+  o << "IPX_Type=" << int(d.frame.IPX_PacketType) << ' ' << d.frame.IPX_TypeName << ' ';
+  Put(o, "IPX_SourceNet", d.frame.IPX_SourceNet);
+  Put(o, "IPX_SourceNode", d.frame.IPX_SourceNode);
+  Put(o, "IPX_DestinNet", d.frame.IPX_DestinNet);
+  Put(o, "IPX_DestinNode", d.frame.IPX_DestinNode);
+  o << "ARP_Table=" << int(d.frame.ARP_TableFlag);
+  if (IsOn(d.frame.ARP_Flag))
+    o << " arp texts=" << d.texts.ARP_SenderHwText << '/' << d.texts.ARP_SenderIpText << '/' << d.texts.ARP_TargetHwText << '/'
+      << d.texts.ARP_TargetIpText;
+  if (IsOn(d.frame.IP_Flag)) o << " ip texts=" << d.texts.IP_SourceText << '/' << d.texts.IP_DestinText;
+  if (IsOn(d.frame.IPX_Flag))
+    o << " ipx texts=" << d.texts.IPX_SourceNetText << '/' << d.texts.IPX_SourceNodeText << '/' << d.texts.IPX_DestinNetText << '/'
+      << d.texts.IPX_DestinNodeText;
   Put(o, " hops", sr.SR_HopCount);
   Put(o, "types", sr.SR_TypeCount);
   return o.str();

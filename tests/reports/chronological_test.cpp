@@ -26,24 +26,24 @@ void Apply(Program& p, const Frame& f) {
   DecodedFrame& d = p.run.decoded;
   p.run.frame.FrameNumber = f.number;
   p.run.frame.FrameLength = f.length;
-  d.MAC_Destin = f.destin;
-  d.MAC_DestinText = f.destinText;
-  d.MAC_SourceText = f.sourceText;
-  d.L3_Protocol = f.l3;
+  d.kept.MAC_Destin = f.destin;
+  d.texts.MAC_DestinText = f.destinText;
+  d.texts.MAC_SourceText = f.sourceText;
+  d.frame.L3_Protocol = f.l3;
   // The record keeps a view of the layer-4 name, as of a name table's: kept for the whole test.
   static std::set<std::string> names;
-  d.L4_Protocol = *names.insert(f.l4).first;
-  d.IP_Flag = f.ip;
-  d.ARP_Flag = f.arp;
-  d.IPX_Flag = f.ipx;
-  d.IP_SourceText = "10.1.1.1";
-  d.IP_DestinText = "10.1.1.2";
-  d.ARP_SenderIpText = "10.0.0.1";
-  d.ARP_TargetIpText = "10.0.0.2";
-  d.IPX_DestinNetText = "0000ABCD";
-  d.IPX_DestinNodeText = "00-00-1B-12-34-56";
-  d.IPX_SourceNetText = "00000001";
-  d.IPX_SourceNodeText = "00-00-1B-AA-BB-CC";
+  d.frame.L4_Protocol = *names.insert(f.l4).first;
+  d.frame.IP_Flag = f.ip;
+  d.frame.ARP_Flag = f.arp;
+  d.frame.IPX_Flag = f.ipx;
+  d.texts.IP_SourceText = "10.1.1.1";
+  d.texts.IP_DestinText = "10.1.1.2";
+  d.texts.ARP_SenderIpText = "10.0.0.1";
+  d.texts.ARP_TargetIpText = "10.0.0.2";
+  d.texts.IPX_DestinNetText = "0000ABCD";
+  d.texts.IPX_DestinNodeText = "00-00-1B-12-34-56";
+  d.texts.IPX_SourceNetText = "00000001";
+  d.texts.IPX_SourceNodeText = "00-00-1B-AA-BB-CC";
 }
 
 const Mac kAllOnes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -265,8 +265,8 @@ TEST(Chronological, ALineForEverySeparatorLength) {
     reports::OpenReportFiles(p);
     p.settings.CsvSeparator = separator;
     Apply(p, {3, 590, {0, 0, 0x1B, 0x12, 0x34, 0x56}, "", "?", "IPX", "", Switch::Off, Switch::Off, Switch::On});
-    p.run.decoded.IPX_DestinNetText = "";
-    p.run.decoded.IPX_DestinNodeText = "";
+    p.run.decoded.texts.IPX_DestinNetText = "";
+    p.run.decoded.texts.IPX_DestinNodeText = "";
     reports::WriteMacPairLine(p);
     reports::WriteIpxPairLine(p);
     reports::CloseReportFiles(p);

@@ -131,7 +131,7 @@ TEST(PairTables, AnAddressTheSliceDidNotHoldIsTheEmptyText) {
   auto send = [&](const Mac& to, bool held) {
     f.NewFrame(64);
     f.SetMac(to, kX);
-    if (!held) f.d.MAC_DestinText.clear();
+    if (!held) f.d.texts.MAC_DestinText.clear();
     f.Step(stats::LookUpMac2P);
   };
   send(kY, false);

@@ -76,39 +76,39 @@ struct StatsFixture {
     frame.SliceLength = slice < 0 ? length : slice;
   }
   void SetMac(const Mac& destination, const Mac& source) {
-    d.MAC_Destin = destination;
-    d.MAC_Source = source;
-    d.MAC_DestinText = MacText(destination);
-    d.MAC_SourceText = MacText(source);
+    d.kept.MAC_Destin = destination;
+    d.kept.MAC_Source = source;
+    d.texts.MAC_DestinText = MacText(destination);
+    d.texts.MAC_SourceText = MacText(source);
   }
   void SetIp(const Ip4& destination, const Ip4& source) {
-    d.IP_Flag = Switch::On;
-    d.L3_Protocol = "IP";
-    d.IP_Destin = destination;
-    d.IP_Source = source;
-    d.IP_DestinText = IpText(destination);
-    d.IP_SourceText = IpText(source);
+    d.frame.IP_Flag = Switch::On;
+    d.frame.L3_Protocol = "IP";
+    d.frame.IP_Destin = destination;
+    d.frame.IP_Source = source;
+    d.texts.IP_DestinText = IpText(destination);
+    d.texts.IP_SourceText = IpText(source);
   }
   void SetIpx(const Ip4& destinNet, const Mac& destinNode, const Ip4& sourceNet, const Mac& sourceNode) {
-    d.IPX_Flag = Switch::On;
-    d.L3_Protocol = "IPX";
-    d.IPX_DestinNet = destinNet;
-    d.IPX_DestinNode = destinNode;
-    d.IPX_SourceNet = sourceNet;
-    d.IPX_SourceNode = sourceNode;
-    d.IPX_DestinNetText = NetText(destinNet);
-    d.IPX_DestinNodeText = MacText(destinNode);
-    d.IPX_SourceNetText = NetText(sourceNet);
-    d.IPX_SourceNodeText = MacText(sourceNode);
+    d.frame.IPX_Flag = Switch::On;
+    d.frame.L3_Protocol = "IPX";
+    d.frame.IPX_DestinNet = destinNet;
+    d.frame.IPX_DestinNode = destinNode;
+    d.frame.IPX_SourceNet = sourceNet;
+    d.frame.IPX_SourceNode = sourceNode;
+    d.texts.IPX_DestinNetText = NetText(destinNet);
+    d.texts.IPX_DestinNodeText = MacText(destinNode);
+    d.texts.IPX_SourceNetText = NetText(sourceNet);
+    d.texts.IPX_SourceNodeText = MacText(sourceNode);
   }
   void SetArp(const Mac& senderHw, const Ip4& senderIp) {
-    d.ARP_Flag = Switch::On;
-    d.ARP_TableFlag = Switch::On;
-    d.L3_Protocol = "ARP";
-    d.ARP_SenderHw = senderHw;
-    d.ARP_SenderIp = senderIp;
-    d.ARP_SenderHwText = MacText(senderHw);
-    d.ARP_SenderIpText = IpText(senderIp);
+    d.frame.ARP_Flag = Switch::On;
+    d.frame.ARP_TableFlag = Switch::On;
+    d.frame.L3_Protocol = "ARP";
+    d.frame.ARP_SenderHw = senderHw;
+    d.frame.ARP_SenderIp = senderIp;
+    d.texts.ARP_SenderHwText = MacText(senderHw);
+    d.texts.ARP_SenderIpText = IpText(senderIp);
   }
   // One table step on the current frame.
   void Step(TableStep step) { step(t, frame, d, Observer()); }

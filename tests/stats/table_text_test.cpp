@@ -10,7 +10,7 @@ namespace {
 TEST(TableText, IpAboveComparesOctetsFirstMostSignificant) {
   Tables t;
   DecodedFrame d;
-  d.ARP_SenderIp = {10, 1, 200, 5};
+  d.frame.ARP_SenderIp = {10, 1, 200, 5};
   const struct {
     Ip4 entry;
     bool above;

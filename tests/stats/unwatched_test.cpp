@@ -68,7 +68,7 @@ void Feed(StatsFixture& f) {
     const int from = static_cast<int>(next(40)), to = next(4) == 0 ? from : static_cast<int>(next(40));
     f.NewFrame(64 + static_cast<int>(next(1400)));
     f.SetMac(NumberedMac(to), NumberedMac(from));
-    if (next(10) == 0) f.d.MAC_DestinText.clear();
+    if (next(10) == 0) f.d.texts.MAC_DestinText.clear();
     switch (next(3)) {
       case 0: f.SetIp(NumberedIp(to), NumberedIp(from)); break;
       case 1: f.SetIpx(NumberedIp(to % 3), NumberedMac(to), NumberedIp(from % 3), NumberedMac(from)); break;

@@ -29,79 +29,79 @@ void EthernetIp(Program& p) {
   p.run.LanKind = LanKind::Ethernet;
   FillFrame(p, 12, 60, 60);
   DecodedFrame& d = p.run.decoded;
-  d.MAC_HdrLen = 12;
-  d.DLC_HdrLen = 2;
-  d.L3_HdrLen = 20;
-  d.MAC_DestinText = "00-00-0C-01-02-03";
-  d.MAC_SourceText = "08-00-20-0A-0B-0C";
-  d.DLC_Kind = "EtherType";
-  d.L3_Protocol = "IP";
-  d.IP_Flag = Switch::On;
-  d.IP_Version = 4;
-  d.IP_HdrWords = 5;
-  d.IP_ProtoNum = 6;
-  d.IP_ProtoName = "TCP";
-  d.IP_SourceText = "10.1.1.1";
-  d.IP_DestinText = "10.1.1.2";
+  d.frame.MAC_HdrLen = 12;
+  d.frame.DLC_HdrLen = 2;
+  d.frame.L3_HdrLen = 20;
+  d.texts.MAC_DestinText = "00-00-0C-01-02-03";
+  d.texts.MAC_SourceText = "08-00-20-0A-0B-0C";
+  d.frame.DLC_Kind = "EtherType";
+  d.frame.L3_Protocol = "IP";
+  d.frame.IP_Flag = Switch::On;
+  d.kept.IP_Version = 4;
+  d.kept.IP_HdrWords = 5;
+  d.frame.IP_ProtoNum = 6;
+  d.frame.IP_ProtoName = "TCP";
+  d.texts.IP_SourceText = "10.1.1.1";
+  d.texts.IP_DestinText = "10.1.1.2";
 }
 
 void TokenRingTwoDesignators(Program& p) {
   p.run.LanKind = LanKind::TokenRing;
   FillFrame(p, 3, 40, 40);
   DecodedFrame& d = p.run.decoded;
-  d.MAC_HdrLen = 20;
-  d.DLC_HdrLen = 3;
-  d.MAC_DestinText = "C0-00-00-00-00-80";
-  d.MAC_SourceText = "10-00-5A-01-02-03";
-  d.SR_Present = Switch::On;
-  d.RIF_Length = 6;
-  d.SR_Type = "NSB";
-  d.SR_Hops = 1;
-  d.SR_Direction = "forward";
-  d.SR_LFSize = 4472;
-  d.SR_Bridge = {1, 1};
-  d.SR_Ring = {1, 2};
-  d.DLC_Kind = "LLC";
-  d.L3_Protocol = "NetBIOS";
+  d.frame.MAC_HdrLen = 20;
+  d.frame.DLC_HdrLen = 3;
+  d.texts.MAC_DestinText = "C0-00-00-00-00-80";
+  d.texts.MAC_SourceText = "10-00-5A-01-02-03";
+  d.frame.SR_Present = Switch::On;
+  d.frame.RIF_Length = 6;
+  d.frame.SR_Type = "NSB";
+  d.frame.SR_Hops = 1;
+  d.frame.SR_Direction = "forward";
+  d.frame.SR_LFSize = 4472;
+  d.kept.SR_Bridge = {1, 1};
+  d.kept.SR_Ring = {1, 2};
+  d.frame.DLC_Kind = "LLC";
+  d.frame.L3_Protocol = "NetBIOS";
 }
 
 void EthernetArp(Program& p) {
   p.run.LanKind = LanKind::Ethernet;
   FillFrame(p, 5, 60, 60);
   DecodedFrame& d = p.run.decoded;
-  d.MAC_HdrLen = 12;
-  d.DLC_HdrLen = 2;
-  d.MAC_DestinText = "FF-FF-FF-FF-FF-FF";
-  d.MAC_SourceText = "08-00-20-0A-0B-0C";
-  d.DLC_Kind = "EtherType";
-  d.L3_Protocol = "ARP";
-  d.ARP_Flag = Switch::On;
-  d.ARP_OpCode = 1;
-  d.ARP_OpText = "ARP Request";
-  d.ARP_SenderHwText = "08-00-20-0A-0B-0C";
-  d.ARP_SenderIpText = "192.168.0.1";
-  d.ARP_TargetHwText = "00-00-00-00-00-00";
-  d.ARP_TargetIpText = "192.168.0.254";
+  d.frame.MAC_HdrLen = 12;
+  d.frame.DLC_HdrLen = 2;
+  d.texts.MAC_DestinText = "FF-FF-FF-FF-FF-FF";
+  d.texts.MAC_SourceText = "08-00-20-0A-0B-0C";
+  d.frame.DLC_Kind = "EtherType";
+  d.frame.L3_Protocol = "ARP";
+  d.frame.ARP_Flag = Switch::On;
+  d.frame.ARP_OpCode = 1;
+  d.frame.ARP_OpText = "ARP Request";
+  d.texts.ARP_SenderHwText = "08-00-20-0A-0B-0C";
+  d.texts.ARP_SenderIpText = "192.168.0.1";
+  d.texts.ARP_TargetHwText = "00-00-00-00-00-00";
+  d.texts.ARP_TargetIpText = "192.168.0.254";
 }
 
 void EthernetIpxSlice(Program& p) {
   p.run.LanKind = LanKind::Ethernet;
   FillFrame(p, 7, 128, 1514);
   DecodedFrame& d = p.run.decoded;
-  d.MAC_HdrLen = 12;
-  d.DLC_HdrLen = 2;
-  d.L3_HdrLen = 30;
-  d.MAC_DestinText = "FF-FF-FF-FF-FF-FF";
-  d.MAC_SourceText = "00-1B-21-00-00-07";
-  d.DLC_Kind = "Novell";
-  d.L3_Protocol = "IPX";
-  d.IPX_Flag = Switch::On;
-  d.IPX_PacketType = 17;
-  d.IPX_TypeName = "NetWare";
-  d.IPX_DestinNetText = "00000001";
-  d.IPX_DestinNodeText = "FF-FF-FF-FF-FF-FF";
-  d.IPX_SourceNetText = "0000ABCD";
-  d.IPX_SourceNodeText = "00-1B-21-00-00-07";
+  d.frame.MAC_HdrLen = 12;
+  d.frame.DLC_HdrLen = 2;
+  d.frame.L3_HdrLen = 30;
+  d.texts.MAC_DestinText = "FF-FF-FF-FF-FF-FF";
+  d.texts.MAC_SourceText = "00-1B-21-00-00-07";
+  d.frame.DLC_Kind = "Novell";
+  d.frame.L3_Protocol = "IPX";
+  d.frame.IPX_Flag = Switch::On;
+  d.frame.IPX_PacketType = 17;
+  d.frame.IPX_TypeName = "NetWare";
+  d.texts.IPX_DestinNetText = "00000001";
+  d.texts.IPX_DestinNodeText = "FF-FF-FF-FF-FF-FF";
+  d.texts.IPX_SourceNetText = "0000ABCD";
+  d.texts.IPX_SourceNodeText = "00-1B-21-00-00-07";
 }
 
 struct ExpectedRow {
@@ -210,8 +210,8 @@ TEST(DecodeView, TokenRingRoutingRowsAndTheirAbsence) {
     ui::SetTextMode(p, 50);
     TokenRingTwoDesignators(p);
     p.run.LanKind = LanKindOf(c.lan);
-    p.run.decoded.SR_Present = SwitchFrom(c.present);
-    p.run.decoded.SR_Hops = static_cast<std::uint8_t>(c.hops);
+    p.run.decoded.frame.SR_Present = SwitchFrom(c.present);
+    p.run.decoded.frame.SR_Hops = static_cast<std::uint8_t>(c.hops);
     ui::DecodeView(p);
     int designators = 0, notAvailable = 0, routing = 0;
     for (int row = 2; row <= 48; ++row) {
@@ -231,8 +231,8 @@ TEST(DecodeView, NoDlcRowWhenTheClassificationFoundNothing) {
   Program& p = f.p();
   ui::SetTextMode(p, 25);
   EthernetArp(p);
-  p.run.decoded.DLC_Kind = "";
-  p.run.decoded.ARP_Flag = Switch::Off;
+  p.run.decoded.frame.DLC_Kind = "";
+  p.run.decoded.frame.ARP_Flag = Switch::Off;
   ui::DecodeView(p);
   EXPECT_EQ(f.Trimmed(7), "");
   EXPECT_EQ(f.Trimmed(8), Cols({{2, kNoMore}}));
@@ -249,14 +249,14 @@ TEST(DecodeView, LongNamesAfterColumn70AreWrittenWhole) {
       {"DLC row, name up to column 80",
        [](Program& p) {
          EthernetIp(p);
-         p.run.decoded.L3_Protocol = "LAN_Mgmt";
+         p.run.decoded.frame.L3_Protocol = "LAN_Mgmt";
        },
        7, ">> LAN_Mgmt", Cols({{2, "LAN_Mgmt"}, {10, "Version"}, {28, "= 4"}})},
       {"IP protocol name past column 80",
        [](Program& p) {
          EthernetIp(p);
-         p.run.decoded.IP_ProtoNum = 4;
-         p.run.decoded.IP_ProtoName = "(unassigned)";
+         p.run.decoded.frame.IP_ProtoNum = 4;
+         p.run.decoded.frame.IP_ProtoName = "(unassigned)";
        },
        10, ">> (unassigned)", Cols({{2, "IP"}, {10, "Address: Source"}, {28, "= 10.1.1.1"}})},
   };
@@ -393,7 +393,7 @@ TEST(ListViews, MacLineColumnsAndColours) {
   run.Frame(7, TokenRingTwoDesignators);
   run.Frame(1234567, [](Program& p) {
     EthernetArp(p);
-    p.run.decoded.DLC_Kind = "";
+    p.run.decoded.frame.DLC_Kind = "";
   });
   TestPlatform& f = run.f;
   EXPECT_EQ(f.Trimmed(4), Cols({{2, FrameColumn(7)},
@@ -430,7 +430,7 @@ TEST(ListViews, IpLineOnlyForIpAndArpFrames) {
   run.Frame(4, EthernetArp);
   run.Frame(5, [](Program& p) {
     EthernetArp(p);
-    p.run.decoded.IP_Flag = Switch::On;  // ARP wins
+    p.run.decoded.frame.IP_Flag = Switch::On;  // ARP wins
   });
   TestPlatform& f = run.f;
   EXPECT_EQ(f.Trimmed(4), Cols({{2, FrameColumn(1)}, {11, "10.1.1.2"}, {28, " < "}, {31, "10.1.1.1"}, {52, "IP"},

@@ -21,12 +21,12 @@ struct ArpScreen : ProgramFixture {
     q.run.frame.FrameLength = q.run.frame.SliceLength = 60;
     DecodedFrame& d = q.run.decoded;
     d = DecodedFrame{};
-    d.ARP_Flag = d.ARP_TableFlag = Switch::On;
-    d.L3_Protocol = "ARP";
-    d.ARP_SenderHw = hw;
-    d.ARP_SenderIp = ip;
-    d.ARP_SenderHwText = MacText(hw);
-    d.ARP_SenderIpText = IpText(ip);
+    d.frame.ARP_Flag = d.frame.ARP_TableFlag = Switch::On;
+    d.frame.L3_Protocol = "ARP";
+    d.frame.ARP_SenderHw = hw;
+    d.frame.ARP_SenderIp = ip;
+    d.texts.ARP_SenderHwText = MacText(hw);
+    d.texts.ARP_SenderIpText = IpText(ip);
     ui::RunScreen screen(q);
     ReportSink sink(q);
     stats::LookUpArpTabl(q.run.tables, q.run.frame, d, screen, sink);
