@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/runtime_error.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/signals.h"

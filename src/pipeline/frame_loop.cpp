@@ -4,7 +4,7 @@
 #include "core/text.h"
 #include "decode/decode.h"
 #include "pipeline/run_document.h"
-#include "platform/files.h"
+#include "platform/dir_search.h"
 #include "platform/signals.h"
 #include "reports/reports.h"
 #include "stats/stats.h"

@@ -11,7 +11,8 @@
 
 #include "core/address_text.h"
 #include "platform/cp437.h"
-#include "platform/files.h"
+#include "platform/runtime_error.h"
+#include "platform/text_writer.h"
 #include "stats/stats.h"
 #include "trace/capture_input.h"
 

@@ -5,7 +5,7 @@
 #include "core/values.h"
 #include "decode/decoded_frame.h"
 #include "pipeline/run_summary.h"
-#include "platform/files.h"
+#include "platform/text_writer.h"
 #include "reports/report_files.h"
 #include "stats/tables.h"
 #include "trace/trace_source.h"

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
-#include "platform/files.h"
+#include "platform/runtime_error.h"
 #include "platform/signals.h"
 #include "platform/worker_thread.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/text_writer.h"
 #include "core/settings.h"
 
 namespace kv {

@@ -11,7 +11,7 @@
 
 #include "core/fixed_text.h"
 #include "core/text.h"
-#include "platform/files.h"
+#include "platform/text_writer.h"
 
 namespace kv::reports {
 

@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include "core/text.h"
-#include "platform/files.h"
+#include "platform/runtime_error.h"
+#include "platform/dir_search.h"
 #include "reports/reports.h"
 #include "stats/tables.h"
 #include "trace/capture_input.h"

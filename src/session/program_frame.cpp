@@ -3,7 +3,7 @@
 
 #include "core/text.h"
 #include "pipeline/run_summary.h"
-#include "platform/files.h"
+#include "platform/runtime_error.h"
 #include "reports/report_lines.h"
 #include "reports/reports.h"
 #include "session/command_line.h"

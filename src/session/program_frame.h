@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/text_writer.h"
 #include "ui/program.h"
 
 namespace kv::session {

@@ -8,6 +8,7 @@
 #include "ui/menu.h"
 #include "ui/run_screen.h"
 #include "ui/screen_ops.h"
+#include "platform/runtime_error.h"
 
 namespace kv::session {
 namespace {

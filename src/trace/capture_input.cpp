@@ -14,7 +14,8 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/dir_search.h"
+#include "platform/byte_reader.h"
 #include "trace/trace_input.h"
 
 namespace kv {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/frame_record.h"
-#include "platform/files.h"
+#include "platform/byte_reader.h"
 
 // libpcap's own declaration, repeated so that the run's records do not need pcap.h.
 typedef struct pcap pcap_t;

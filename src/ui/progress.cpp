@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/text.h"
-#include "platform/files.h"
+#include "platform/runtime_error.h"
 #include "trace/trace_input.h"
 #include "ui/program.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/text.h"
-#include "platform/files.h"
+#include "platform/runtime_error.h"
 #include "stats/stats.h"
 #include "ui/alarm.h"
 #include "ui/bars.h"

@@ -1,5 +1,6 @@
 // Windows and boxes over the cell screen, colours, keyboard helpers and waits.
 #include "ui/screen_ops.h"
+#include "platform/runtime_error.h"
 
 namespace kv::ui {
 

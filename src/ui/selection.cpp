@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/address_text.h"
-#include "platform/files.h"
+#include "platform/dir_search.h"
 #include "platform/keyboard.h"
 #include "ui/screen_ops.h"
 #include "ui/bars.h"

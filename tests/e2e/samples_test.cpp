@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/files.h"
+#include "platform/dir_search.h"
 #include "support/harness.h"
 
 namespace kv::test {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/files.h"
+#include "platform/runtime_error.h"
 #include "trace/trace_input.h"
 #include "trace/trace_observer.h"
 

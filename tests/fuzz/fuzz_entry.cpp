@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/capture_ways.h"
-#include "platform/files.h"
+#include "platform/runtime_error.h"
 #include "session/program_frame.h"
 #include "support/harness.h"
 #include "trace/trace_input.h"

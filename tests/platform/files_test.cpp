@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/files.h"
+#include "platform/runtime_error.h"
+#include "platform/dir_search.h"
+#include "platform/byte_reader.h"
+#include "platform/text_writer.h"
 #include "platform/write_behind.h"
 #include "support/harness.h"
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/runtime_error.h"
 #include "reports/report_lines.h"
 #include "reports/reports.h"
 #include "reports/report_test_support.h"

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/files.h"
+#include "platform/runtime_error.h"
+#include "platform/dir_search.h"
 #include "session/command_line.h"
 #include "support/harness.h"
 #include "support/capture_builder.h"

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "platform/files.h"
+#include "platform/runtime_error.h"
 #include "session/command_line.h"
 #include "session/program_frame.h"
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/runtime_error.h"
 #include "reports/report_test_support.h"
 #include "session/run_driver.h"
 #include "support/capture_builder.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
+#include "platform/byte_reader.h"
 #include "platform/read_ahead.h"
 #include "support/harness.h"
 #include "support/program_steps.h"

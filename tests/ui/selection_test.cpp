@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/files.h"
+#include "platform/dir_search.h"
 #include "platform/keyboard.h"
 #include "support/harness.h"
 #include "ui/parameters.h"
