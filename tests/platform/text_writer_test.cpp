@@ -1,4 +1,4 @@
-// Directory search, name resolution, the appending CRLF writer and the run-time I/O errors.
+// The appending CRLF writer.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,8 +11,6 @@
 #include <thread>
 
 #include "platform/runtime_error.h"
-#include "platform/dir_search.h"
-#include "platform/byte_reader.h"
 #include "platform/text_writer.h"
 #include "platform/write_behind.h"
 #include "support/harness.h"
@@ -21,47 +19,6 @@ namespace kv::platform {
 namespace {
 
 using test::TempDir;
-
-std::vector<std::string> Names(const std::string& pattern) {
-  std::vector<std::string> out;
-  for (const DirEntry& e : FindFiles(pattern)) out.push_back(e.name);
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-TEST(Files, SearchMatchesLikeDosAndFindsOrdinaryVisibleFilesOnly) {
-  TempDir d;
-  for (const char* n : {"TCP_IP.ENF", "ring.trf", "Mixed.Enf", "notes.enx", ".hidden.enf", "README"}) d.Write(n, "x");
-  std::filesystem::create_directory(d.path() + "/DIR.ENF");
-  struct Case {
-    std::string pattern;
-    std::vector<std::string> names;
-  } cases[] = {
-      {"*.ENF", {"Mixed.Enf", "TCP_IP.ENF"}},
-      {"*.trf", {"ring.trf"}},
-      {"tcp_ip.enf", {"TCP_IP.ENF"}},  // another letter case still finds the file
-      {"TCP?IP.*", {"TCP_IP.ENF"}},
-      {"*", {"Mixed.Enf", "README", "TCP_IP.ENF", "notes.enx", "ring.trf"}},
-      {"*.*", {"Mixed.Enf", "README", "TCP_IP.ENF", "notes.enx", "ring.trf"}},
-      {"READ*.*", {"README"}},
-      {"*.E*", {"Mixed.Enf", "TCP_IP.ENF", "notes.enx"}},
-      {"missing.enf", {}},
-      {"DIR.ENF", {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Names(c.pattern), c.names) << c.pattern;
-  EXPECT_EQ(FindFiles("TCP_IP.ENF").front().size, 1u);
-}
-
-TEST(Files, ExactNameWinsOverOtherLetterCase) {
-  TempDir d;
-  d.Write("a.enf", "1");
-  d.Write("A.ENF", "22");
-  EXPECT_EQ(ResolveName("A.ENF"), "A.ENF");
-  EXPECT_EQ(ResolveName("a.enf"), "a.enf");
-  d.Write("Only.Trf", "3");
-  EXPECT_EQ(ResolveName("ONLY.TRF"), "Only.Trf");
-  EXPECT_EQ(ResolveName("none.trf"), "none.trf");
-}
 
 TEST(Files, WriterAppendsCrLfLinesAndNeverTruncates) {
   TempDir d;
@@ -277,154 +234,6 @@ TEST(Files, AFailedBackgroundWriteIsTheRunTimeErrorAtTheWritersNextStep) {
   ASSERT_NE(std::fgets(message, sizeof message, errors), nullptr);
   std::fclose(errors);
   EXPECT_EQ(std::string(message), "Runtime error 101: /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
-}
-
-TEST(Files, FailuresAreRunTimeErrorsWithDosNumbers) {
-  TempDir d;
-  SetErrorStream(std::tmpfile());
-  ByteReader r;
-  try {
-    r.Open("missing.enf");
-    FAIL() << "no error";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 2);
-  }
-  TextWriter w;
-  try {
-    w.Open("no/such/dir/K.CSV");
-    FAIL() << "no error";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 3);
-  }
-  if (geteuid() != 0) {  // root may write anywhere
-    d.Write("RO.CSV", "");
-    chmod((d.path() + "/RO.CSV").c_str(), 0444);
-    try {
-      w.Open("RO.CSV");
-      FAIL() << "no error";
-    } catch (const ProgramExit& e) {
-      EXPECT_EQ(e.code, 5);
-    }
-  }
-  if (std::filesystem::exists("/dev/full")) {
-    TextWriter full;
-    full.Open("/dev/full");
-    full.WriteLine("lost?");
-    try {
-      full.Close();
-      FAIL() << "a failed write was reported as success";
-    } catch (const ProgramExit& e) {
-      EXPECT_EQ(e.code, 101);
-    }
-  }
-  SetErrorStream(nullptr);
-}
-
-TEST(Files, ReaderDeliversEveryByteInOrder) {
-  TempDir d;
-  std::string data;
-  for (int i = 0; i < 200000; ++i) data.push_back(static_cast<char>(i * 7));
-  d.Write("BIG.ENF", data);
-  ByteReader r;
-  r.Open("BIG.ENF");
-  std::string back;
-  std::uint8_t buf[1000];
-  back.push_back(static_cast<char>(r.Next()));
-  while (std::size_t n = r.Read(buf, sizeof buf)) back.append(reinterpret_cast<char*>(buf), n);
-  EXPECT_TRUE(r.AtEnd());
-  EXPECT_EQ(back, data);
-}
-
-// Every byte of a file, taken as a reader of records would: lengths cycling from one byte to more
-// than a block, single bytes, bytes looked at and skipped where they lie, the end test between.
-std::string ReadInPieces(ByteReader& r, std::vector<std::uint64_t>& positions) {
-  std::string back;
-  std::vector<std::uint8_t> buf(300000);
-  for (std::size_t i = 0; !r.AtEnd(); ++i) {
-    const std::size_t n = (i * 7919) % 9 == 0 ? 262144 + 77 : (i * 131) % 2100 + 1;
-    if (i % 5 == 0) {
-      back.push_back(static_cast<char>(r.Next()));
-    } else if (i % 5 == 1 && r.Held().size() >= n) {
-      back.append(reinterpret_cast<const char*>(r.Held().data()), n);
-      r.Skip(n);
-    } else {
-      back.append(reinterpret_cast<char*>(buf.data()), r.Read(buf.data(), n));
-    }
-    positions.push_back(r.Position());
-  }
-  return back;
-}
-
-TEST(Files, ReaderDeliversEveryByteOfFilesOfAnySizeAndEndsExactlyAtTheEnd) {
-  TempDir d;
-  // Up to the read-ahead ring's size a file is read here; beyond it, read ahead.
-  constexpr std::size_t ring = ReadAhead::kBlockSize * ReadAhead::kBlocks;
-  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{65536},
-                                 std::size_t{65537}, ring, ring + 1, std::size_t{(3u << 20) + 12345}}) {
-    std::string data(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * 7 + i / 251);
-    d.Write("F.ENF", data);
-    ByteReader r;
-    r.Open("F.ENF");
-    EXPECT_EQ(r.Size(), size);
-    EXPECT_EQ(r.Position(), 0u);
-    // Looking ahead takes nothing.
-    EXPECT_EQ(r.Peek().size() > 0, size > 0) << size;
-    EXPECT_EQ(r.Position(), 0u);
-    std::vector<std::uint64_t> positions;
-    const std::string back = ReadInPieces(r, positions);
-    EXPECT_TRUE(back == data) << size << " bytes: " << back.size() << " read back, or bytes out of order";
-    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << size;
-    EXPECT_TRUE(r.AtEnd());
-    EXPECT_EQ(r.Position(), size);
-    std::uint8_t more[4];
-    EXPECT_EQ(r.Read(more, sizeof more), 0u);
-    EXPECT_EQ(r.Position(), size);
-    r.Close();
-  }
-}
-
-TEST(Files, ReaderReadsAPipe) {
-  TempDir d;
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  std::string data;
-  for (int i = 0; i < 300000; ++i) data.push_back(static_cast<char>(i * 13));
-  std::thread writer([&] {
-    for (std::size_t at = 0; at < data.size();) {
-      const ssize_t n = write(fds[1], data.data() + at, std::min<std::size_t>(1000, data.size() - at));
-      if (n <= 0) break;
-      at += static_cast<std::size_t>(n);
-    }
-    close(fds[1]);
-  });
-  ByteReader r;
-  r.Open("/dev/fd/" + std::to_string(fds[0]));
-  std::vector<std::uint64_t> positions;
-  EXPECT_TRUE(ReadInPieces(r, positions) == data);
-  EXPECT_EQ(r.Position(), data.size());
-  r.Close();
-  writer.join();
-  close(fds[0]);
-}
-
-TEST(Files, AReadThatFailsIsTheRunTimeErrorWhereItsBytesAreDue) {
-  TempDir d;
-  std::filesystem::create_directory(d.path() + "/DIR.ENF");
-  SetErrorStream(std::tmpfile());
-  ByteReader r;
-  r.Open("DIR.ENF");
-  EXPECT_TRUE(r.Peek().empty());  // looking ahead tells nothing yet
-  std::uint8_t b[1];
-  EXPECT_EQ(r.ReadQuietly(b, 1), -1);
-  EXPECT_EQ(errno, EISDIR);
-  try {
-    r.AtEnd();
-    ADD_FAILURE() << "no error";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 100);
-  }
-  SetErrorStream(nullptr);
 }
 
 }  // namespace
