@@ -25,7 +25,8 @@ TEST(MonitorTerminal, InteractiveRunWithADelayTheViewKeysAndTheExitQuestion) {
                      {"Right", "Report Files >> Korvantel result files"},
                      {"Right", "Run! >>  start report engine as configured"},
                      {"Enter", "ENTER=start Korvantel statistics"},
-                     {"Enter", "Frame # 1 .. done"}}),
+                     // Any frame's done text: with a delay of one second, each one shows for a second only.
+                     {"Enter", " .. done"}}),
             "")
       << s.Dump();
   auto rows = s.Capture();
