@@ -34,15 +34,15 @@ constexpr std::string_view kContactLine = " Korvantel v1.13 * contact, questions
 void DrawPageHeader(Program& p, int page) {
   platform::Screen& s = p.screen();
   s.SetWindow(1, 3, 80, 3);
-  SetColors(p, 11, 1);
+  SetColors(p.screen(), 11, 1);
   s.ClearWindow();
   s.Write(" Korvantel help page: ");
   for (int i = 1; i <= kHelpPageCount; ++i) {
-    SetForeground(p, i == page ? 14 : 1);
+    p.screen().SetForeground(i == page ? 14 : 1);
     s.GoTo(3 * i + 19, 1);
     s.Write("  " + IntToText(i));
   }
-  SetForeground(p, 1);
+  p.screen().SetForeground(1);
   s.GoTo(66, 1);
   s.Write("ENTER/ESC=Menu");
 }
@@ -51,14 +51,14 @@ void DrawPage(Program& p, int page) {
   platform::Screen& s = p.screen();
   DrawPageHeader(p, page);
   NoticeLine(p, 5);
-  ShowKeyHelp(p, 5);
-  DrawFramedBox(p, 2, 5, 79, 22, "Korvantel Help", 0, 11);
+  ShowKeyHelp(p.screen(), 5);
+  DrawFramedBox(p.screen(), 2, 5, 79, 22, "Korvantel Help", 0, 11);
   for (const HelpRow& row : HelpPageRows()) {
     if (row.page != page) continue;
     s.GoTo(row.column, row.row);
     for (const HelpPart& part : row.parts) {
       if (part.text.empty()) continue;
-      SetForeground(p, part.colour);
+      p.screen().SetForeground(part.colour);
       s.Write(part.text);
     }
   }
@@ -69,7 +69,7 @@ void DrawPage(Program& p, int page) {
 void NoticeLine(Program& p, int kind) {
   platform::Screen& s = p.screen();
   s.SetWindow(1, 24, 80, 24);
-  SetColors(p, 1, 14);
+  SetColors(p.screen(), 1, 14);
   s.ClearWindow();
   if (kind == 3) {
     s.GoTo(25, 1);
@@ -110,9 +110,9 @@ void HelpPages(Program& p, TitleForm form, int startPage) {
 void ResultFilesWindow(Program& p) {
   platform::Screen& s = p.screen();
   DrawTitleBar(p, TitleForm::Configuration);
-  ShowKeyHelp(p, 3);
+  ShowKeyHelp(p.screen(), 3);
   NoticeLine(p, 3);
-  DrawFramedBox(p, 3, 3, 78, 21, "Korvantel Result Files", 6, 14);
+  DrawFramedBox(p.screen(), 3, 3, 78, 21, "Korvantel Result Files", 6, 14);
   for (int row = 1; row <= static_cast<int>(std::size(kResultFileRows)); ++row) {
     s.GoTo(1, row);
     s.Write(kResultFileRows[row - 1]);

@@ -96,9 +96,9 @@ void WriteListRow(Program& p, int row, int position, bool highlight) {
   platform::Screen& s = p.screen();
   const TraceFile& e = p.settings.TraceList[p.monitor.TraceOrder[position]];
   if (highlight)
-    SetColors(p, 1, 14);
+    SetColors(p.screen(), 1, 14);
   else
-    SetColors(p, 6, 7);
+    SetColors(p.screen(), 6, 7);
   s.GoTo(1, row);
   s.ClearToEndOfLine();
   s.Write(e.Mark == FileState::On ? " \xFB " : "   ");
@@ -117,7 +117,7 @@ void WriteWholeList(Program& p, const Cursor& c) {
 
 void WriteMarkColumns(Program& p, const Cursor& c) {
   platform::Screen& s = p.screen();
-  SetColors(p, 6, 7);
+  SetColors(p.screen(), 6, 7);
   for (int row = 1; row <= std::min(kListRows, p.settings.TraceCount - c.top); ++row) {
     s.GoTo(1, row);
     s.Write(p.settings.TraceList[p.monitor.TraceOrder[c.top + row]].Mark == FileState::On ? " \xFB " : "   ");
@@ -183,7 +183,7 @@ void DrawLayout(Program& p) {
   platform::Screen& s = p.screen();
   DrawTitleBar(p, TitleForm::Configuration);
   s.SetWindow(1, 23, 80, 25);
-  SetColors(p, p.settings.BackgroundColor, 12);
+  SetColors(p.screen(), p.settings.BackgroundColor, 12);
   s.ClearWindow();
   s.Write(" Mark one or multiple trace file(s) * Use arrow keys to move UP+DOWN           ");
   s.LineEnd();
@@ -192,7 +192,7 @@ void DrawLayout(Program& p) {
   s.Write(" LEFT/RIGHT=Clear/Mark all                        ENTER/ESC=Accept+Close Window");
   const std::string title =
       "LANdecoder Trace Files (" + IntToText(p.settings.TraceCount) + ") (max:" + IntToText(kTraceListSize) + ")";
-  DrawFramedBox(p, 3, 3, 78, 21, title, 6, 14);
+  DrawFramedBox(p.screen(), 3, 3, 78, 21, title, 6, 14);
   s.SetWindow(5, 4, 76, 20);
 }
 

@@ -56,7 +56,7 @@ void DrawList(Program& p, const TalkerList& list, int top) {
   platform::Screen& s = p.screen();
   const int n = p.monitor.TopTalkerLines;
   s.SetWindow(list.left, top, list.right, top + n + 1);
-  SetForeground(p, list.colour);
+  p.screen().SetForeground(list.colour);
   s.Write("Top " + IntToText(n) + std::string(list.title));
   s.GoTo(list.bytesColumn, s.CursorRow());
   s.Write(" bytes");
@@ -64,7 +64,7 @@ void DrawList(Program& p, const TalkerList& list, int top) {
   for (int i = 0; i < list.separatorLength; ++i) s.WriteChar(kLine);
   s.LineEnd();
 
-  SetColors(p, 0, 15);
+  SetColors(p.screen(), 0, 15);
   RunScreen escape(p);  // the ESC check after every entry ranked
   stats::RankPlaces(p.run.tables, list.kind, n, escape);
   const int shown = std::min(n, p.run.tables.RankCount);
@@ -80,7 +80,7 @@ void DrawList(Program& p, const TalkerList& list, int top) {
 }  // namespace
 
 void ShowTopTalkers(Program& p) {
-  SetBackground(p, 0);
+  p.screen().SetBackground(0);
   MonitorState& m = p.monitor;
   ++m.TalkerRefreshCount;
   if (p.settings.FrameDelay == 0) {
