@@ -28,17 +28,17 @@ constexpr std::string_view KeyHelpText(int kind) {
 void DrawTitleBar(Program& p, TitleForm form) {
   platform::Screen& s = p.screen();
   s.SetWindow(1, 1, 80, 1);
-  SetColors(p.screen(), 1, 14);
+  SetColors(s, 1, 14);
   s.ClearWindow();
   const bool run = form == TitleForm::Run;
   if (run && p.run.LanKind != LanKind::Unknown && p.settings.TraceCount != 0)
     s.Write(" ");
   else
     s.GoTo(33, 1);
-  p.screen().SetForeground(14);
+  s.SetForeground(14);
   s.Write("Korvantel v1.13");
   if (p.run.LanKind == LanKind::Unknown || !run) return;
-  p.screen().SetForeground(11);
+  s.SetForeground(11);
   std::string text = " * LANdecoder/";
   text += p.run.LanKind == LanKind::Ethernet ? "e" : "tr";
   text += " trace file(s): ";

@@ -287,7 +287,7 @@ void Countdown(Program& p, std::uint16_t n) {
   if (n == 0 || n > 61) return;
   platform::Screen& s = p.screen();
   const int column = s.CursorColumn();
-  p.screen().SetForeground(14);
+  s.SetForeground(14);
   do {
     s.GoTo(column, s.CursorRow());
     std::string count = IntToText(n);
@@ -306,7 +306,7 @@ void Countdown(Program& p, std::uint16_t n) {
 void ShowArpTable(Program& p) {
   platform::Screen& s = p.screen();
   s.SetWindow(1, 2, 80, 24);
-  SetColors(p.screen(), 0, 7);
+  SetColors(s, 0, 7);
   s.ClearWindow();
   s.Write(" Frame # " + IntToText(p.run.frame.FrameNumber) + " * ARP Table:");
   s.LineEnd();

@@ -82,7 +82,7 @@ void PushWindow(Program& p, int x1, int y1, int x2, int y2) {
       for (int c = x1; c <= x2; ++c) e.cells.push_back(s.At(c, r));
   }
   p.windows.entries.push_back(std::move(e));
-  SetColors(p.screen(), 0, 0);
+  SetColors(s, 0, 0);
 }
 
 void PopWindow(Program& p) {
