@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     kv::platform::StreamKeyboard keyboard(STDIN_FILENO);
     kv::platform::SilentTone tone;
     kv::platform::Platform platform(keyboard, clock, tone, nullptr);
+    platform.screenSeen = false;
     // No screen is drawn: a run shows its progress on standard error when that is a terminal.
     if (isatty(STDERR_FILENO)) platform.progressStream = stderr;
     code = kv::session::RunProgram(platform, args, out);

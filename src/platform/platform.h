@@ -34,6 +34,9 @@ class Platform {
   // Whether a run may put its painting off until the screen is looked at; off, it paints every
   // step (tests compare the two).
   bool paintLazily = true;
+  // Whether anyone can see the cell screen: not when the program runs without a terminal. A run
+  // nobody can see paints nothing per frame; tests read the cells, so it is on unless switched off.
+  bool screenSeen = true;
   // Where a run shows its progress line when no screen is drawn; none when absent.
   std::FILE* progressStream = nullptr;
 

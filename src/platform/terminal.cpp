@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <langinfo.h>
 #include <ncurses.h>
-#include <poll.h>
-#include <unistd.h>
+#include <time.h>
 
 #include "platform/cp437.h"
 #include "platform/runtime_error.h"
 #include "platform/signals.h"
-#include "platform/worker_thread.h"
 
 namespace kv::platform {
 namespace {
@@ -30,9 +28,16 @@ void RestoreOnSignal() {
   g_cursesActive = false;
 }
 
-// The longest time between two looks at the terminal while the program works: well below the
-// display's refresh interval (1/30 s) and the escape timeout.
-constexpr int kLookMilliseconds = 10;
+// The time between two looks at the terminal while the program works: well below the display's
+// refresh interval (1/30 s) and the escape timeout. A key is seen that much later at most.
+constexpr std::int64_t kLookMilliseconds = 10;
+
+// The coarse monotonic clock: read without a system call, good to a few milliseconds.
+std::int64_t CoarseMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 double Seconds() {
   using namespace std::chrono;
@@ -203,34 +208,9 @@ Terminal::Terminal() {
   if (heldErrors_) SetErrorStream(heldErrors_);
   g_cursesActive = active_ = true;
   SetSignalRestore(RestoreOnSignal);
-  if (pipe(wake_) == 0) watcher_ = StartWorkerThread([this] { Watch(); });
 }
 
-Terminal::~Terminal() {
-  if (watcher_.joinable()) {
-    stopping_.store(true);
-    due_.store(false);
-    due_.notify_one();
-    const char byte = 0;
-    if (write(wake_[1], &byte, 1) < 0) {
-    }  // the watcher also stops at its next lapse
-    watcher_.join();
-  }
-  for (int fd : wake_)
-    if (fd >= 0) close(fd);
-  Restore();
-}
-
-void Terminal::Watch() {
-  for (;;) {
-    due_.wait(true, std::memory_order_acquire);
-    if (stopping_.load()) return;
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    poll(fds, 2, kLookMilliseconds);
-    if (stopping_.load()) return;
-    due_.store(true, std::memory_order_release);
-  }
-}
+Terminal::~Terminal() { Restore(); }
 
 void Terminal::Restore(const std::vector<std::string>& keepLines) {
   if (!active_) return;
@@ -300,10 +280,11 @@ void Terminal::Show(const Screen& screen) {
   refresh();
 }
 
+bool Terminal::Quiet() const { return looked_ && CoarseMilliseconds() - lastLookMs_ < kLookMilliseconds; }
+
 void Terminal::Pump() {
-  // Lowered before the input is read: a byte that comes after the reading raises it again.
-  due_.store(false, std::memory_order_release);
-  due_.notify_one();
+  lastLookMs_ = CoarseMilliseconds();
+  looked_ = true;
   const double now = Seconds();
   for (;;) {
     const int ch = getch();
@@ -320,7 +301,7 @@ void Terminal::Pump() {
 }
 
 bool Terminal::KeyWaiting() {
-  if (due_.load(std::memory_order_acquire)) Pump();
+  if (!Quiet()) Pump();
   return parser_.HasKey();
 }
 

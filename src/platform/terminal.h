@@ -1,10 +1,8 @@
 // The user's terminal through ncursesw: shows the cell screen, reads keys, rings the bell.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/keyboard.h"
@@ -44,8 +42,10 @@ class Terminal : public Display, public Keyboard, public Tone {
   // Display
   void Show(const Screen& screen) override;
   int Rows() const override;
-  bool Quiet() const override { return !due_.load(std::memory_order_acquire); }
-  // Keyboard: the input is read only when the watcher says it is worth a look.
+  // Quiet until the next look is due: one look at the terminal every few milliseconds while the
+  // program works, so that between frames only a coarse clock is read.
+  bool Quiet() const override;
+  // Keyboard: the input is read only when a look is due.
   bool KeyWaiting() override;
   int TakeKey() override;
   bool Closed() const override { return false; }
@@ -62,15 +62,9 @@ class Terminal : public Display, public Keyboard, public Tone {
  private:
   void Pump();
   void DrawTooSmall();
-  // The watcher thread: waits until the terminal was looked at, then until input comes or
-  // kLookSeconds pass, and raises due_; a look (Pump) lowers it again. Between frames the frame
-  // loop's thread reads only the flag, no clock and no input, and sees a key as soon as its bytes
-  // have come; the lapse lets the display refresh, a lone ESC complete and a resize be read.
-  void Watch();
-  std::atomic<bool> due_{true};
-  std::atomic<bool> stopping_{false};
-  int wake_[2] = {-1, -1};
-  std::thread watcher_;
+  // When the input was last read (Pump), by the coarse monotonic clock in milliseconds.
+  std::int64_t lastLookMs_ = 0;
+  bool looked_ = false;
   KeyParser parser_;
   std::vector<Cell> shown_;
   bool active_ = false;

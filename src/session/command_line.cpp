@@ -103,7 +103,7 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   s.CurrentDirectory = CurrentDirectoryName();
   TakeDateTimeStamp(p);
   p.screen().SetWindow(1, 1, 80, 25);
-  ui::SetColors(p, 0, 7);
+  ui::SetColors(p.screen(), 0, 7);
   p.screen().ClearWindow();
   // 2. Initial state of the frame loop, the reader, the monitor and the selection.
   p.run.StopRequest = Switch::Off;

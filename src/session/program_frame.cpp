@@ -23,15 +23,15 @@ void ShowEndScreen(Program& p) {
   p.os.tone().Stop();
   ui::FlushKeyboard(p);
   s.SetWindow(1, 1, 80, 25);
-  ui::SetColors(p, 0, 7);
+  ui::SetColors(s, 0, 7);
   s.ClearWindow();
   ui::DrawTitleBar(p, ui::TitleForm::Configuration);
   s.SetWindow(1, 3, 80, 3);
-  ui::SetColors(p, 3, 14);
+  ui::SetColors(s, 3, 14);
   s.ClearWindow();
   s.Write(std::string(" ") + std::string(reports::kBanner));
   s.SetWindow(1, 5, 80, 23);
-  ui::SetColors(p, 0, 6);
+  ui::SetColors(s, 0, 6);
   s.ClearWindow();
   s.LineEnd();
   s.Write(" Contact your dealer or contact us:");
@@ -47,7 +47,7 @@ void ShowEndScreen(Program& p) {
   if (IsOn(p.settings.BatchMode)) {
     // A run whose tables were full is not complete; the end text names each full table.
     bool full = false;
-    ui::SetForeground(p, 14);
+    s.SetForeground(14);
     for (const pipeline::TableResult& t : p.run.summary.tables) {
       if (t.refused == 0) continue;
       s.Write(" Table full: " + IntToText(t.refused) + " frame(s) not counted in " + std::string(t.name) +
@@ -62,7 +62,7 @@ void ShowEndScreen(Program& p) {
     ui::ReadKey(p);
     ui::FlushKeyboard(p);
   }
-  ui::SetColors(p, 0, 7);
+  ui::SetColors(s, 0, 7);
   s.Write(" End of Korvantel.");
   s.LineEnd();
   s.LineEnd();
@@ -85,7 +85,7 @@ int RunProgram(platform::Platform& platform, const std::vector<std::string>& arg
     CheckRunDocumentName(*p, args);
     StartSession(*p);
     ui::FlushKeyboard(*p);
-    ui::SetColors(*p, 0, 15);
+    ui::SetColors(p->screen(), 0, 15);
     p->screen().ClearWindow();
     ShowEndScreen(*p);
   } catch (const platform::ProgramExit& e) {

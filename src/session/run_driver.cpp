@@ -16,7 +16,7 @@ namespace {
 // The prompt row: row 10, columns 2 to 79, yellow on brown.
 void Prompt(Program& p, std::string_view text) {
   p.screen().SetWindow(2, 10, 79, 10);
-  ui::SetColors(p, 6, 14);
+  ui::SetColors(p.screen(), 6, 14);
   p.screen().ClearWindow();
   p.screen().Write(text);
 }

@@ -28,17 +28,17 @@ constexpr std::string_view KeyHelpText(int kind) {
 void DrawTitleBar(Program& p, TitleForm form) {
   platform::Screen& s = p.screen();
   s.SetWindow(1, 1, 80, 1);
-  SetColors(p, 1, 14);
+  SetColors(s, 1, 14);
   s.ClearWindow();
   const bool run = form == TitleForm::Run;
   if (run && p.run.LanKind != LanKind::Unknown && p.settings.TraceCount != 0)
     s.Write(" ");
   else
     s.GoTo(33, 1);
-  SetForeground(p, 14);
+  s.SetForeground(14);
   s.Write("Korvantel v1.13");
   if (p.run.LanKind == LanKind::Unknown || !run) return;
-  SetForeground(p, 11);
+  s.SetForeground(11);
   std::string text = " * LANdecoder/";
   text += p.run.LanKind == LanKind::Ethernet ? "e" : "tr";
   text += " trace file(s): ";
@@ -55,27 +55,25 @@ void DrawTitleBar(Program& p, TitleForm form) {
   s.Write(text);
 }
 
-void ShowKeyHelp(Program& p, int kind) {
-  platform::Screen& s = p.screen();
+void ShowKeyHelp(platform::Screen& s, int kind) {
   const int row = kind == 4 ? s.Rows() : 25;
   s.SetWindow(1, row, 80, row);
-  SetColors(p, 0, 12);
+  SetColors(s, 0, 12);
   s.ClearWindow();
   s.Write(KeyHelpText(kind));
 }
 
 void StatusLine(Program& p, std::string_view text, int colour) {
-  PaintStatusLine(p, text, colour, p.run.frame.FrameNumber);
+  PaintStatusLine(p.screen(), text, colour, p.run.frame.FrameNumber);
   if (p.settings.TargetFrame != 0 && p.run.frame.FrameNumber < p.settings.TargetFrame) return;
   DisplayPause(p);
 }
 
-void PaintStatusLine(Program& p, std::string_view text, int colour, std::int32_t frameNumber) {
-  if (frameNumber < 2) ShowKeyHelp(p, 4);
-  platform::Screen& s = p.screen();
+void PaintStatusLine(platform::Screen& s, std::string_view text, int colour, std::int32_t frameNumber) {
+  if (frameNumber < 2) ShowKeyHelp(s, 4);
   const int row = s.Rows() - 1;
   s.SetWindow(1, row, 80, row);
-  SetColors(p, 1, colour);
+  SetColors(s, 1, colour);
   s.ClearWindow();
   // Written in pieces, without building a string: this runs several times per frame.
   char number[16];

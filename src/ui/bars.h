@@ -10,11 +10,11 @@ namespace kv::ui {
 enum class TitleForm { Configuration, Run };
 
 void DrawTitleBar(Program& p, TitleForm form);
-void ShowKeyHelp(Program& p, int kind);
+void ShowKeyHelp(platform::Screen& s, int kind);
 // The status line, then in debug mode its pause.
 void StatusLine(Program& p, std::string_view text, int colour = 11);
 // Only the painting of a status line, as shown during the given frame.
-void PaintStatusLine(Program& p, std::string_view text, int colour, std::int32_t frameNumber);
+void PaintStatusLine(platform::Screen& s, std::string_view text, int colour, std::int32_t frameNumber);
 void ShowByte(Program& p, int position, std::uint8_t byte);
 void DisplayPause(Program& p);
 

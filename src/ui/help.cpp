@@ -31,34 +31,32 @@ constexpr std::string_view kResultFileRows[] = {
 
 constexpr std::string_view kContactLine = " Korvantel v1.13 * contact, questions and bug reports: see the project README";
 
-void DrawPageHeader(Program& p, int page) {
-  platform::Screen& s = p.screen();
+void DrawPageHeader(platform::Screen& s, int page) {
   s.SetWindow(1, 3, 80, 3);
-  SetColors(p, 11, 1);
+  SetColors(s, 11, 1);
   s.ClearWindow();
   s.Write(" Korvantel help page: ");
   for (int i = 1; i <= kHelpPageCount; ++i) {
-    SetForeground(p, i == page ? 14 : 1);
+    s.SetForeground(i == page ? 14 : 1);
     s.GoTo(3 * i + 19, 1);
     s.Write("  " + IntToText(i));
   }
-  SetForeground(p, 1);
+  s.SetForeground(1);
   s.GoTo(66, 1);
   s.Write("ENTER/ESC=Menu");
 }
 
-void DrawPage(Program& p, int page) {
-  platform::Screen& s = p.screen();
-  DrawPageHeader(p, page);
-  NoticeLine(p, 5);
-  ShowKeyHelp(p, 5);
-  DrawFramedBox(p, 2, 5, 79, 22, "Korvantel Help", 0, 11);
+void DrawPage(platform::Screen& s, int page) {
+  DrawPageHeader(s, page);
+  NoticeLine(s, 5);
+  ShowKeyHelp(s, 5);
+  DrawFramedBox(s, 2, 5, 79, 22, "Korvantel Help", 0, 11);
   for (const HelpRow& row : HelpPageRows()) {
     if (row.page != page) continue;
     s.GoTo(row.column, row.row);
     for (const HelpPart& part : row.parts) {
       if (part.text.empty()) continue;
-      SetForeground(p, part.colour);
+      s.SetForeground(part.colour);
       s.Write(part.text);
     }
   }
@@ -66,10 +64,9 @@ void DrawPage(Program& p, int page) {
 
 }  // namespace
 
-void NoticeLine(Program& p, int kind) {
-  platform::Screen& s = p.screen();
+void NoticeLine(platform::Screen& s, int kind) {
   s.SetWindow(1, 24, 80, 24);
-  SetColors(p, 1, 14);
+  SetColors(s, 1, 14);
   s.ClearWindow();
   if (kind == 3) {
     s.GoTo(25, 1);
@@ -88,7 +85,7 @@ void HelpPages(Program& p, TitleForm form, int startPage) {
     DrawTitleBar(p, TitleForm::Configuration);
   }
   int page = startPage == 0 ? 1 : startPage;
-  DrawPage(p, page);
+  DrawPage(p.screen(), page);
   int shown = page, k = 0;
   do {
     FlushKeyboard(p);
@@ -96,7 +93,7 @@ void HelpPages(Program& p, TitleForm form, int startPage) {
     if (k == key::kUp || k == key::kLeft) page = page == 1 ? kHelpPageCount : page - 1;
     if (k == key::kRight || k == key::kDown) page = page == kHelpPageCount ? 1 : page + 1;
     if (page != shown) {
-      DrawPage(p, page);
+      DrawPage(p.screen(), page);
       shown = page;
     }
   } while (k != key::kEsc && k != key::kEnter);
@@ -110,9 +107,9 @@ void HelpPages(Program& p, TitleForm form, int startPage) {
 void ResultFilesWindow(Program& p) {
   platform::Screen& s = p.screen();
   DrawTitleBar(p, TitleForm::Configuration);
-  ShowKeyHelp(p, 3);
-  NoticeLine(p, 3);
-  DrawFramedBox(p, 3, 3, 78, 21, "Korvantel Result Files", 6, 14);
+  ShowKeyHelp(s, 3);
+  NoticeLine(s, 3);
+  DrawFramedBox(s, 3, 3, 78, 21, "Korvantel Result Files", 6, 14);
   for (int row = 1; row <= static_cast<int>(std::size(kResultFileRows)); ++row) {
     s.GoTo(1, row);
     s.Write(kResultFileRows[row - 1]);

@@ -11,6 +11,6 @@ void ResultFilesWindow(Program& p);
 // screen (25 or 50 rows) and gives it back. Start page 1 to 9, 0 meaning 1.
 void HelpPages(Program& p, TitleForm form, int startPage);
 // Row 24, yellow on blue: kind 3 "Not fully implemented, yet.", kind 5 the contact line.
-void NoticeLine(Program& p, int kind);
+void NoticeLine(platform::Screen& s, int kind);
 
 }  // namespace kv::ui

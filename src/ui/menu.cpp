@@ -36,15 +36,15 @@ void DrawMenuScreen(Program& p, int selected) {
   platform::Screen& s = p.screen();
   DrawTitleBar(p, TitleForm::Configuration);
   s.SetWindow(1, 24, 80, 24);
-  SetColors(p, 0, 3);
+  SetColors(s, 0, 3);
   s.ClearWindow();
   s.Write(kMenuItems[selected - 1].description);
-  ShowKeyHelp(p, 0);
+  ShowKeyHelp(s, 0);
   s.SetWindow(1, 3, 80, 3);
-  SetColors(p, 11, 11);
+  SetColors(s, 11, 11);
   s.ClearWindow();
   for (int i = 1; i <= kItemCount; ++i) {
-    SetColors(p, 11, i == selected ? 14 : 1);
+    SetColors(s, 11, i == selected ? 14 : 1);
     s.GoTo(kMenuItems[i - 1].column, 1);
     s.Write(kMenuItems[i - 1].label);
   }
@@ -70,7 +70,7 @@ bool OpenItem(Program& p, int item) {
 void AfterItem(Program& p) {
   SetTextMode(p, 25);
   p.screen().SetWindow(1, 1, 80, 25);
-  SetColors(p, 0, 0);
+  SetColors(p.screen(), 0, 0);
   p.screen().ClearWindow();
   DrawTitleBar(p, TitleForm::Configuration);
 }
@@ -121,7 +121,7 @@ bool ConfirmExit(Program& p) {
   platform::Screen& s = p.screen();
   PushWindow(p, 1, 1, 80, 25);
   s.SetWindow(2, 24, 79, 24);
-  SetColors(p, 6, 142);
+  SetColors(s, 6, 142);
   s.ClearWindow();
   s.GoTo(34, 1);
   s.Write("Exit (Y/N) ?");

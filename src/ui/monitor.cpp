@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::uint8_t kLine = 196;  // code page 437 single horizontal line
 
-// The screen's rows during the run: DisplayLines, or fewer when the display has fewer.
-int Rows(Program& p) { return p.screen().Rows(); }
-bool TallScreen(Program& p) { return Rows(p) > 25; }
+// The screen's rows during the run (DisplayLines, or fewer when the display has fewer) give the
+// tall layout above 25.
+bool TallScreen(const platform::Screen& s) { return s.Rows() > 25; }
 
 std::string RightAligned(std::string text, std::size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -63,10 +63,8 @@ void RoutingRow(platform::Screen& s, std::string_view subLabel, std::string_view
 
 std::string Num(std::int64_t n) { return IntToText(n); }
 
-void MacRows(Program& p) {
-  platform::Screen& s = p.screen();
-  const DecodedFrame& d = p.run.decoded;
-  SetForeground(p, 11);
+void MacRows(platform::Screen& s, const DecodedFrame& d, LanKind lan) {
+  s.SetForeground(11);
   DecodeRow(s, "MAC", "Header Length", Num(d.frame.MAC_HdrLen));
   DecodeRow(s, "MAC", "Address: Destin", d.texts.MAC_DestinText);
   DecodeRow(s, "MAC", "Address: Source", d.texts.MAC_SourceText);
@@ -88,31 +86,29 @@ void MacRows(Program& p) {
         RoutingRow(s, "Bridge/Ring " + Num(j), Num(d.kept.SR_Bridge[i]) + "/" + Num(d.kept.SR_Ring[i]));
       }
     }
-  } else if (p.run.LanKind == LanKind::TokenRing) {
+  } else if (lan == LanKind::TokenRing) {
     WriteAt(s, 2, "MAC");
     WriteAt(s, 30, "Source Routing = N/A");
     s.LineEnd();
   }
 }
 
-void ProtocolRows(Program& p) {
-  platform::Screen& s = p.screen();
-  const DecodedFrame& d = p.run.decoded;
+void ProtocolRows(platform::Screen& s, const DecodedFrame& d) {
   const std::string_view l3 = d.frame.L3_Protocol;
   TextBuffer text;
   if (!d.frame.DLC_Kind.empty()) {
-    SetForeground(p, 14);
+    s.SetForeground(14);
     DecodeRow(s, "DLC", d.frame.DLC_Kind, l3, l3);
   }
-  SetForeground(p, 9);
+  s.SetForeground(9);
   if (IsOn(d.frame.ARP_Flag)) {
     DecodeRow(s, l3, "OpCode", Compose(text, {Num(d.frame.ARP_OpCode), " = ", d.frame.ARP_OpText}));
     DecodeRow(s, l3, "Address: Source", Compose(text, {d.texts.ARP_SenderHwText, " = ", d.texts.ARP_SenderIpText}));
     DecodeRow(s, l3, "Address: Destin", Compose(text, {d.texts.ARP_TargetHwText, " = ", d.texts.ARP_TargetIpText}));
-    SetForeground(p, 7);
+    s.SetForeground(7);
   }
   if (IsOn(d.frame.IP_Flag)) {
-    SetForeground(p, 9);
+    s.SetForeground(9);
     DecodeRow(s, l3, "Version", Num(d.kept.IP_Version));
     DecodeRow(s, l3, "Header Length", Num(d.kept.IP_HdrWords * 4));
     DecodeRow(s, l3, "Protocol", Num(d.frame.IP_ProtoNum), d.frame.IP_ProtoName);
@@ -120,62 +116,58 @@ void ProtocolRows(Program& p) {
     DecodeRow(s, l3, "Address: Destin", d.texts.IP_DestinText);
   }
   if (IsOn(d.frame.IPX_Flag)) {
-    SetForeground(p, 9);
+    s.SetForeground(9);
     DecodeRow(s, l3, "Packet Type", Num(d.frame.IPX_PacketType), d.frame.IPX_TypeName);
     DecodeRow(s, l3, "Address: Destin", Compose(text, {d.texts.IPX_DestinNetText, " : ", d.texts.IPX_DestinNodeText}));
     DecodeRow(s, l3, "Address: Source", Compose(text, {d.texts.IPX_SourceNetText, " : ", d.texts.IPX_SourceNodeText}));
   }
 }
 
-// The list window of views 2 and 3 with the cursor on ListRow; a ListRow left from a taller
-// screen goes to the window's last row.
-void StartListLine(Program& p, std::int32_t frameNumber) {
-  platform::Screen& s = p.screen();
-  s.SetWindow(1, 4, 80, Rows(p) - 3);
-  SetColors(p, p.settings.BackgroundColor, 15);
+// The list window of views 2 and 3 with the cursor on the list row; a list row left from a
+// taller screen goes to the window's last row.
+void StartListLine(platform::Screen& s, int background, int& listRow, std::int32_t frameNumber) {
+  s.SetWindow(1, 4, 80, s.Rows() - 3);
+  SetColors(s, background, 15);
   const int height = s.State().y2 - s.State().y1 + 1;
-  p.monitor.ListRow = std::clamp(p.monitor.ListRow, 1, height);
-  s.GoTo(2, p.monitor.ListRow);
+  listRow = std::clamp(listRow, 1, height);
+  s.GoTo(2, listRow);
   s.Write(RightAligned(IntToText(frameNumber), 7));
 }
 
-void WriteAddressPair(Program& p, std::string_view destination, std::string_view source) {
-  platform::Screen& s = p.screen();
+void WriteAddressPair(platform::Screen& s, std::string_view destination, std::string_view source) {
   WriteAt(s, 11, destination);
-  SetForeground(p, 14);
+  s.SetForeground(14);
   WriteAt(s, 28, " < ");
-  SetForeground(p, 15);
+  s.SetForeground(15);
   WriteAt(s, 31, source);
 }
 
-void WriteContinuation(Program& p, std::string_view text) {
-  SetForeground(p, 11);
-  WriteAt(p.screen(), 62, "> ");
-  SetForeground(p, 15);
-  WriteAt(p.screen(), 65, text);
+void WriteContinuation(platform::Screen& s, std::string_view text) {
+  s.SetForeground(11);
+  WriteAt(s, 62, "> ");
+  s.SetForeground(15);
+  WriteAt(s, 65, text);
 }
 
-void EndListLine(Program& p) {
-  platform::Screen& s = p.screen();
+void EndListLine(platform::Screen& s, int& listRow) {
   s.LineEnd();
-  p.monitor.ListRow = s.CursorRow();
+  listRow = s.CursorRow();
   s.SetWindow(1, 2, 1, 2);
 }
 
-void ListHeading(Program& p, std::string_view heading) {
-  platform::Screen& s = p.screen();
-  s.SetWindow(1, 2, 80, Rows(p) - 2);
-  SetColors(p, 0, 15);
+void ListHeading(platform::Screen& s, int& listRow, std::string_view heading) {
+  s.SetWindow(1, 2, 80, s.Rows() - 2);
+  SetColors(s, 0, 15);
   s.ClearWindow();
   s.SetWindow(1, 3, 80, 4);
-  SetColors(p, 0, 14);
+  SetColors(s, 0, 14);
   s.ClearWindow();
   s.Write(heading);
-  SetColors(p, 0, 11);
+  SetColors(s, 0, 11);
   s.Write("    ");
   WriteLines(s, 24);
-  p.monitor.ListRow = 1;
-  ShowKeyHelp(p, 4);
+  listRow = 1;
+  ShowKeyHelp(s, 4);
 }
 
 std::string Heading(std::string_view title, int before, int after) {
@@ -222,17 +214,17 @@ void FrameViewHeader(Program& p) {
   DrawTitleBar(p, TitleForm::Run);
   switch (p.monitor.CurrentView) {
     case 2:
-      ListHeading(p, Heading("Destination MAC < Source MAC", 2, 7));
+      ListHeading(p.screen(), p.monitor.ListRow, Heading("Destination MAC < Source MAC", 2, 7));
       break;
     case 3:
-      ListHeading(p, Heading("Destination IP < Source IP", 3, 8));
+      ListHeading(p.screen(), p.monitor.ListRow, Heading("Destination IP < Source IP", 3, 8));
       break;
     case 7: {
       platform::Screen& s = p.screen();
-      s.SetWindow(1, 2, 80, Rows(p) - 3);
-      SetColors(p, 0, 15);
+      s.SetWindow(1, 2, 80, s.Rows() - 3);
+      SetColors(s, 0, 15);
       s.ClearWindow();
-      p.monitor.TopTalkerLines = TallScreen(p) ? 15 : 7;
+      p.monitor.TopTalkerLines = TallScreen(s) ? 15 : 7;
       p.monitor.TalkerRefreshCount = 0;
       break;
     }
@@ -242,69 +234,80 @@ void FrameViewHeader(Program& p) {
 }
 
 void ShowFrameView(Program& p) {
+  ListLine line;
   switch (p.monitor.CurrentView) {
-    case 1: DecodeView(p); break;
-    case 2: MacListView(p); break;
-    case 3: IpListView(p); break;
-    case 7: ShowTopTalkers(p); break;
-    default: break;
+    case 1:
+      DecodeView(p);
+      break;
+    case 2:
+    case 3:
+      if (TakeListLine(p.run.frame, p.run.decoded, p.monitor.CurrentView, line))
+        PaintListLine(p.screen(), p.settings.BackgroundColor, p.monitor.ListRow, p.monitor.CurrentView, line);
+      break;
+    case 7:
+      ShowTopTalkers(p);
+      break;
+    default:
+      break;
   }
 }
 
 void DecodeView(Program& p) {
-  platform::Screen& s = p.screen();
-  const FrameRecord& f = p.run.frame;
-  s.SetWindow(1, 2, 80, Rows(p) - 2);
-  SetBackground(p, p.settings.BackgroundColor);
+  DrawDecodedFields(p.screen(), p.settings.BackgroundColor, p.run.frame, p.run.decoded, p.run.LanKind);
+  DisplayPause(p);
+  DrawHexDump(p.screen(), IsOn(p.settings.ShowHexDump), p.run.frame, p.run.decoded);
+}
+
+void DrawDecodedFields(platform::Screen& s, int background, const FrameRecord& f, const DecodedFrame& d, LanKind lan) {
+  s.SetWindow(1, 2, 80, s.Rows() - 2);
+  s.SetBackground(background);
   s.ClearWindow();
-  SetForeground(p, 12);
-  if (TallScreen(p)) s.LineEnd();
+  s.SetForeground(12);
+  if (TallScreen(s)) s.LineEnd();
 
   DecodeRow(s, "Frame", "#", Num(f.FrameNumber));
   TextBuffer text;
   const std::string slice = f.SliceLength < f.FrameLength ? Num(f.SliceLength) : std::string();
   DecodeRow(s, "Frame   Length", {},
             Compose(text, {Num(f.FrameLength), " ", slice.empty() ? "" : "* Frame Slice = ", slice}));
-  MacRows(p);
-  ProtocolRows(p);
+  MacRows(s, d, lan);
+  ProtocolRows(s, d);
 
-  SetForeground(p, 4);
+  s.SetForeground(4);
   s.LineEnd();
   WriteAt(s, 2, "< No more decodes available / subject to development. >");
-  DisplayPause(p);
-  if (IsOn(p.settings.ShowHexDump)) HexDump(p);
-  SetForeground(p, 7);
 }
 
-void HexDump(Program& p) {
-  platform::Screen& s = p.screen();
-  const DecodedFrame& d = p.run.decoded;
-  const int top = TallScreen(p) ? Rows(p) - 6 : Rows(p) - 5;
-  s.SetWindow(1, top, 80, top + 3);
-  s.ClearWindow();
-  s.SetWindow(3, top, 78, top + 3);
-  SetColors(p, 0, 7);
-  s.ClearWindow();
+void DrawHexDump(platform::Screen& s, bool hexDump, const FrameRecord& f, const DecodedFrame& d) {
+  if (hexDump) {
+    const int rows = s.Rows();
+    const int top = TallScreen(s) ? rows - 6 : rows - 5;
+    s.SetWindow(1, top, 80, top + 3);
+    s.ClearWindow();
+    s.SetWindow(3, top, 78, top + 3);
+    SetColors(s, 0, 7);
+    s.ClearWindow();
 
-  const int mac = d.frame.MAC_HdrLen;
-  const int dlc = mac + d.frame.DLC_HdrLen;
-  const int l3 = dlc + d.frame.L3_HdrLen;
-  const int count = std::max(1, std::min<int>(p.run.frame.SliceLength, 96));
-  for (int k = 1; k <= count; ++k) {
-    SetForeground(p, k <= mac ? 11 : k <= dlc ? 14 : k <= l3 ? 9 : 7);
-    s.WriteChar(' ');
-    s.Write(HexByte(p.run.frame.Byte(k - 1)));
-    if (k % 24 == 0) {
-      if (k != 96) s.LineEnd();
-    } else if (k % 8 == 0) {
+    const int mac = d.frame.MAC_HdrLen;
+    const int dlc = mac + d.frame.DLC_HdrLen;
+    const int l3 = dlc + d.frame.L3_HdrLen;
+    const int count = std::max(1, std::min<int>(f.SliceLength, 96));
+    for (int k = 1; k <= count; ++k) {
+      s.SetForeground(k <= mac ? 11 : k <= dlc ? 14 : k <= l3 ? 9 : 7);
       s.WriteChar(' ');
+      s.Write(HexByte(f.Byte(k - 1)));
+      if (k % 24 == 0) {
+        if (k != 96) s.LineEnd();
+      } else if (k % 8 == 0) {
+        s.WriteChar(' ');
+      }
     }
   }
+  s.SetForeground(7);
 }
 
-bool TakeListLine(const Program& p, int view, ListLine& line) {
-  const DecodedFrame& d = p.run.decoded;
-  line.frameNumber = p.run.frame.FrameNumber;
+bool TakeListLine(const FrameRecord& f, const DecodedFrame& d, int view, ListLine& line) {
+  line.frameNumber = f.FrameNumber;
   if (view == 2) {
     line.destination = d.texts.MAC_DestinText;
     line.source = d.texts.MAC_SourceText;
@@ -320,31 +323,20 @@ bool TakeListLine(const Program& p, int view, ListLine& line) {
   return true;
 }
 
-void PaintListLine(Program& p, int view, const ListLine& line) {
-  StartListLine(p, line.frameNumber);
-  WriteAddressPair(p, line.destination, line.source);
-  platform::Screen& s = p.screen();
+void PaintListLine(platform::Screen& s, int background, int& listRow, int view, const ListLine& line) {
+  StartListLine(s, background, listRow, line.frameNumber);
+  WriteAddressPair(s, line.destination, line.source);
   if (view == 2) {
     WriteAt(s, 52, "?");
     WriteAt(s, 52, line.kind);
-    WriteContinuation(p, line.protocol);
+    WriteContinuation(s, line.protocol);
   } else if (line.arp) {
     WriteAt(s, 52, "ARP");
   } else {
     WriteAt(s, 52, "IP");
-    WriteContinuation(p, line.ipName);
+    WriteContinuation(s, line.ipName);
   }
-  EndListLine(p);
-}
-
-void MacListView(Program& p) {
-  ListLine line;
-  if (TakeListLine(p, 2, line)) PaintListLine(p, 2, line);
-}
-
-void IpListView(Program& p) {
-  ListLine line;
-  if (TakeListLine(p, 3, line)) PaintListLine(p, 3, line);
+  EndListLine(s, listRow);
 }
 
 }  // namespace kv::ui

@@ -121,12 +121,12 @@ void DrawLayout(Program& p) {
     s.GoTo(1, line + 1);
     s.Write(kLines[line - 1].label);
   }
-  SetForeground(p, 15);
+  s.SetForeground(15);
   for (int i = 0; i < 3; ++i) {
     s.GoTo(1, 13 + i);
     s.Write(kKeyLines[i]);
   }
-  SetForeground(p, 7);
+  s.SetForeground(7);
   s.GoTo(1, kLineCount + 2);
   s.Write(std::string(kCapacityLabel) + IntToText(p.settings.TableCapacity) + " (ARP table " +
           IntToText(p.settings.TableCapacity / 2) + ")");
@@ -136,7 +136,7 @@ void DrawLayout(Program& p) {
   // A long line wraps onto the window's last row; it is cut before it passes that row, which
   // would scroll the whole box up.
   s.Write(Cut(files, 2 * kWindowWidth - 1));
-  SetForeground(p, 10);
+  s.SetForeground(10);
   for (int line = 1; line <= kLineCount; ++line) {
     s.GoTo(42, line + 1);
     s.ClearToEndOfLine();
@@ -164,8 +164,8 @@ bool AcceptedNumber(std::string_view text, int maximum, int& value) {
 int EnterValue(Program& p, int current, int maximum) {
   platform::Screen& s = p.screen();
   PushWindow(p, 2, 9, 79, 13);
-  DrawFramedBox(p, 3, 10, 78, 12, "", 12, 14);
-  SetForeground(p, 14);
+  DrawFramedBox(s, 3, 10, 78, 12, "", 12, 14);
+  s.SetForeground(14);
   s.Write("Enter value (max: " + IntToText(maximum) + "): ");
   FlushKeyboard(p);
   const std::string typed = ReadLine(p);
@@ -187,15 +187,15 @@ void SessionParametersWindow(Program& p, TitleForm form) {
     SetTextMode(p, 25);
     DrawTitleBar(p, TitleForm::Configuration);
   }
-  ShowKeyHelp(p, 1);
-  DrawFramedBox(p, 3, 3, 78, 22, "Korvantel Session Parameters", 5, 14);
-  SetForeground(p, 14);
-  SetBackground(p, 5);
+  ShowKeyHelp(s, 1);
+  DrawFramedBox(s, 3, 3, 78, 22, "Korvantel Session Parameters", 5, 14);
+  s.SetForeground(14);
+  s.SetBackground(5);
   s.ClearWindow();
   DrawLayout(p);
   int current = 1, previous = 1, k = 0;
   do {
-    SetColors(p, 5, 10);
+    SetColors(s, 5, 10);
     s.GoTo(50, previous + 1);
     s.ClearToEndOfLine();
     s.GoTo(50, current + 1);

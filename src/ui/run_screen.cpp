@@ -45,11 +45,16 @@ RunScreen::RunScreen(Program& p, bool lazy) : p_(p), lazy_(lazy) { TakeSwitches(
 void RunScreen::TakeSwitches() {
   const SessionSettings& s = p_.settings;
   halts_ = IsOn(s.ShowDebug) || s.FrameDelay != 0 || s.TargetFrame != 0;
-  lazyNow_ = lazy_ && !halts_;
+  if (halts_)
+    painting_ = Painting::EveryStep;
+  else if (!p_.os.screenSeen)
+    painting_ = Painting::None;
+  else
+    painting_ = lazy_ ? Painting::Lazily : Painting::EveryStep;
   // Painted lazily, a passing text is seen only when a wait follows it: with -E:ON a refused
   // entry's message box stands over the step's message. Every other wait follows a text sent
   // regardless.
-  Wants(IsOn(s.ShowDebug), !lazyNow_ || IsOn(s.HaltOnSystemErrors));
+  Wants(IsOn(s.ShowDebug), painting_ == Painting::EveryStep || (Lazy() && IsOn(s.HaltOnSystemErrors)));
 }
 
 RunScreen::Status& RunScreen::PutOff(int colour) {
@@ -68,6 +73,7 @@ void RunScreen::Begin(Status& st, int colour) {
 }
 
 void RunScreen::Stage(std::string_view status, int colour) {
+  if (Unseen()) return;
   if (!Lazy()) {
     StatusLine(p_, status, colour);
     return;
@@ -104,30 +110,28 @@ void RunScreen::PaintStatus(const Status& st) {
     text = {st.text.data(), st.size};
   else if (st.kind == Status::Kind::Done)
     text = pipeline::FrameDoneText(done, st.doneFrame);
-  PaintStatusLine(p_, text, st.colour, st.frameNumber);
+  platform::Screen& s = p_.screen();
+  PaintStatusLine(s, text, st.colour, st.frameNumber);
   if (st.marks) {
-    platform::Screen& s = p_.screen();
     s.GoTo(75, s.CursorRow());
-    SetForeground(p_, 142);
+    s.SetForeground(142);
     s.Write("!!");
   }
 }
 
 void RunScreen::Paint() {
-  if (keyHelp_) ShowKeyHelp(p_, 4);
+  platform::Screen& s = p_.screen();
+  const SessionSettings& settings = p_.settings;
+  if (keyHelp_) ShowKeyHelp(s, 4);
   PaintStatus(before_);
   if (viewPending_ && view_ == 1) {
-    // The frame now being read stands aside while the one that was done is shown.
-    std::swap(shownFrame_, p_.run.frame);
-    std::swap(shownDecoded_, p_.run.decoded);
-    std::swap(shownLan_, p_.run.LanKind);
-    DecodeView(p_);
-    std::swap(shownFrame_, p_.run.frame);
-    std::swap(shownDecoded_, p_.run.decoded);
-    std::swap(shownLan_, p_.run.LanKind);
+    // Painted lazily nobody pauses in debug mode, so the view is its fields and its hex dump.
+    DrawDecodedFields(s, settings.BackgroundColor, shownFrame_, shownDecoded_, shownLan_);
+    DrawHexDump(s, IsOn(settings.ShowHexDump), shownFrame_, shownDecoded_);
   } else if (viewPending_) {
     const int kept = std::min(lineCount_, kKeptLines);
-    for (int i = lineCount_ - kept; i < lineCount_; ++i) PaintListLine(p_, view_, lines_[static_cast<std::size_t>(i % kKeptLines)]);
+    for (int i = lineCount_ - kept; i < lineCount_; ++i)
+      PaintListLine(s, settings.BackgroundColor, p_.monitor.ListRow, view_, lines_[static_cast<std::size_t>(i % kKeptLines)]);
   }
   PaintStatus(after_);
   keyHelp_ = viewPending_ = false;
@@ -138,7 +142,7 @@ void RunScreen::Paint() {
 void RunScreen::HeaderStart() {
   platform::Screen& s = p_.screen();
   s.SetWindow(1, 2, 80, 4);
-  SetColors(p_, 0, 12);
+  SetColors(p_.screen(), 0, 12);
   s.ClearWindow();
   s.LineEnd();
   s.Write(" ");
@@ -160,13 +164,14 @@ void RunScreen::Problem(std::string_view text) {
 
 // The blinking mark at column 75 of the status line, which StatusLine left as the window.
 void RunScreen::Marks() {
+  if (Unseen()) return;
   if (Lazy() && Latest().set) {
     Latest().marks = true;
     return;
   }
   platform::Screen& s = p_.screen();
   s.GoTo(75, s.CursorRow());
-  SetForeground(p_, 142);
+  p_.screen().SetForeground(142);
   s.Write("!!");
 }
 
@@ -188,7 +193,7 @@ void RunScreen::TableError(std::string_view text) {
 }
 
 void RunScreen::ArpTableChanged() {
-  if (IsOn(p_.settings.ShowArpOps)) ShowArpTable(p_);
+  if (IsOn(p_.settings.ShowArpOps) && !Unseen()) ShowArpTable(p_);
 }
 
 void RunScreen::TraceStart() {
@@ -197,6 +202,7 @@ void RunScreen::TraceStart() {
 }
 void RunScreen::TraceTitle() { DrawTitleBar(p_, TitleForm::Run); }
 void RunScreen::FrameDone() {
+  if (Unseen()) return;
   const int view = p_.monitor.CurrentView;
   if (!Lazy() || (view != 1 && view != 2 && view != 3)) {
     // The top talkers rank the tables as they are now: drawn at once, as every other view when
@@ -210,7 +216,7 @@ void RunScreen::FrameDone() {
     KeepFrame();
   } else {
     ListLine& line = lines_[static_cast<std::size_t>(lineCount_ % kKeptLines)];
-    if (!TakeListLine(p_, view, line)) return;
+    if (!TakeListLine(p_.run.frame, p_.run.decoded, view, line)) return;
     if (viewPending_) FoldStatuses();
     ++lineCount_;
   }
@@ -234,19 +240,7 @@ void RunScreen::KeepFrame() {
 // The end of a frame painted lazily: the blank status, the view, and the done text kept as the
 // frame number.
 void RunScreen::FrameEnd(std::int32_t frameNumber) {
-  if (Lazy() && p_.monitor.CurrentView == 1 && viewPending_ && view_ == 1) {
-    // The way of nearly every frame, in short: the blank text folds into the status before the
-    // view, the done text follows it.
-    KeepFrame();
-    PutFrameEnd(before_, Status::Kind::Blank, 0);
-    PutFrameEnd(after_, Status::Kind::Done, frameNumber);
-    p_.screen().Defer(this);
-    return;
-  }
-  FrameEndStepByStep(frameNumber);
-}
-
-void RunScreen::FrameEndStepByStep(std::int32_t frameNumber) {
+  if (Unseen()) return;
   if (!Lazy()) {
     RunObserver::FrameEnd(frameNumber);
     return;
@@ -256,12 +250,6 @@ void RunScreen::FrameEndStepByStep(std::int32_t frameNumber) {
   Status& st = PutOff(11);
   st.kind = Status::Kind::Done;
   st.doneFrame = frameNumber;
-}
-
-void RunScreen::PutFrameEnd(Status& st, Status::Kind kind, std::int32_t doneFrame) {
-  Begin(st, 11);
-  st.kind = kind;
-  st.doneFrame = doneFrame;
 }
 
 pipeline::Verdict RunScreen::BetweenFrames() {
@@ -299,7 +287,7 @@ void Countdown(Program& p, std::uint16_t n) {
   if (n == 0 || n > 61) return;
   platform::Screen& s = p.screen();
   const int column = s.CursorColumn();
-  SetForeground(p, 14);
+  s.SetForeground(14);
   do {
     s.GoTo(column, s.CursorRow());
     std::string count = IntToText(n);
@@ -318,7 +306,7 @@ void Countdown(Program& p, std::uint16_t n) {
 void ShowArpTable(Program& p) {
   platform::Screen& s = p.screen();
   s.SetWindow(1, 2, 80, 24);
-  SetColors(p, 0, 7);
+  SetColors(s, 0, 7);
   s.ClearWindow();
   s.Write(" Frame # " + IntToText(p.run.frame.FrameNumber) + " * ARP Table:");
   s.LineEnd();

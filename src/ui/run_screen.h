@@ -15,7 +15,8 @@ namespace kv::ui {
 // Painted lazily (when the run asks for it and no one watches step by step: no debug mode, no
 // delay, no target frame), the status line and the frame views are put off until the screen is
 // looked at (a refresh, a wait, a read of the cells, the end of the run), and then painted as
-// painting every frame would have left them.
+// painting every frame would have left them. When nobody can see the screen at all, and nobody
+// watches step by step, a frame paints nothing and keeps nothing for painting.
 class RunScreen final : public pipeline::RunObserver, private platform::Screen::Deferred {
  public:
   RunScreen(Program& p, bool lazy = false);
@@ -61,22 +62,20 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
     std::int32_t frameNumber = 0;
     bool marks = false;
   };
-  bool Lazy() const { return lazyNow_; }
+  enum class Painting : std::uint8_t { EveryStep, Lazily, None };
+  bool Lazy() const { return painting_ == Painting::Lazily; }
+  bool Unseen() const { return painting_ == Painting::None; }
   // Stage, painted lazily: the status put off in place of the latest one, its text not yet set.
   Status& PutOff(int colour);
   // A status begun for the frame being read, in the given colour (the key help with frames 0/1).
   void Begin(Status& st, int colour);
-  // A status of the frame's end put off as the given one.
-  void PutFrameEnd(Status& st, Status::Kind kind, std::int32_t doneFrame);
   // View 1's copy of the frame that is done.
   void KeepFrame();
-  // The frame's end as its three parts: the blank text, FrameDone, the done text.
-  [[gnu::noinline]] void FrameEndStepByStep(std::int32_t frameNumber);
   // The switches change only in windows the run-time keys open: looked at again after them.
   void TakeSwitches();
   // Between frames: the delay or the target-frame halt, the run-time keys and the ESC check, as
   // far as the switches ask for them.
-  [[gnu::noinline]] void Wait();
+  void Wait();
   void Paint() override;
   void PaintStatus(const Status& st);
   Status& Latest() { return viewPending_ ? after_ : before_; }
@@ -85,7 +84,7 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
 
   Program& p_;
   bool lazy_;
-  bool lazyNow_ = false;
+  Painting painting_ = Painting::EveryStep;
   // Debug mode, a delay or a target frame: between frames come waits, which may open windows.
   bool halts_ = false;
   // What is put off, in painting order: the key help (once a status of frame 0 or 1 was put
@@ -94,7 +93,7 @@ class RunScreen final : public pipeline::RunObserver, private platform::Screen::
   Status before_, after_;
   bool viewPending_ = false;
   int view_ = 0;
-  // View 1: the frame as it was when it was done.
+  // View 1: a copy of the frame as it was when it was done, painted in place of the one being read.
   FrameRecord shownFrame_;
   DecodedFrame shownDecoded_;
   LanKind shownLan_ = LanKind::Unknown;

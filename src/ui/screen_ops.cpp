@@ -4,12 +4,10 @@
 
 namespace kv::ui {
 
-void SetColors(Program& p, int background, int foreground) {
-  SetBackground(p, background);
-  SetForeground(p, foreground);
+void SetColors(platform::Screen& s, int background, int foreground) {
+  s.SetBackground(background);
+  s.SetForeground(foreground);
 }
-void SetForeground(Program& p, int colour) { p.screen().SetForeground(colour); }
-void SetBackground(Program& p, int colour) { p.screen().SetBackground(colour); }
 
 void FlushKeyboard(Program& p) {
   while (p.os.KeyWaiting()) p.os.ReadKey();
@@ -84,7 +82,7 @@ void PushWindow(Program& p, int x1, int y1, int x2, int y2) {
       for (int c = x1; c <= x2; ++c) e.cells.push_back(s.At(c, r));
   }
   p.windows.entries.push_back(std::move(e));
-  SetColors(p, 0, 0);
+  SetColors(s, 0, 0);
 }
 
 void PopWindow(Program& p) {
@@ -99,10 +97,9 @@ void PopWindow(Program& p) {
   p.windows.entries.pop_back();
 }
 
-void DrawFramedBox(Program& p, int x1, int y1, int x2, int y2, std::string_view title, int background,
+void DrawFramedBox(platform::Screen& s, int x1, int y1, int x2, int y2, std::string_view title, int background,
                    int foreground) {
-  platform::Screen& s = p.screen();
-  SetColors(p, background, foreground);
+  SetColors(s, background, foreground);
   s.SetWindow(1, 1, 80, 25);
   const std::uint8_t a = s.Attribute();
   auto put = [&](int c, int r, std::uint8_t ch) { s.Put(c, r, platform::Cell{ch, a}); };
@@ -130,19 +127,19 @@ void DrawFramedBox(Program& p, int x1, int y1, int x2, int y2, std::string_view 
   for (int r = y1 + 1; r <= y2 - 1; ++r)
     for (int c = x1 + 1; c <= x2 - 1; ++c) put(c, r, ' ');
   s.SetWindow(x1 + 2, y1 + 1, x2 - 1, y2 - 1);
-  SetForeground(p, 7);
+  s.SetForeground(7);
 }
 
 void ShowMessageBox(Program& p, std::string_view text) {
   PushWindow(p, 1, 2, 80, 25);
-  DrawFramedBox(p, 3, 10, 78, 12, "!", 12, 14);
+  DrawFramedBox(p.screen(), 3, 10, 78, 12, "!", 12, 14);
   // The interior holds 73 characters; a longer message is cut there rather than scrolled away.
   std::string_view t = text.substr(0, std::min<std::size_t>(text.size(), 78));
   if (t.size() > 72) t = t.substr(0, 72);
   int column = 36 - static_cast<int>(t.size()) / 2;
   if (column < 1) column = 1;
   p.screen().GoTo(column, 1);
-  SetForeground(p, 15);
+  p.screen().SetForeground(15);
   p.screen().Write(t);
   FlushKeyboard(p);
   ReadKey(p);

@@ -7,9 +7,7 @@
 
 namespace kv::ui {
 
-void SetColors(Program& p, int background, int foreground);
-void SetForeground(Program& p, int colour);
-void SetBackground(Program& p, int colour);
+void SetColors(platform::Screen& s, int background, int foreground);
 void FlushKeyboard(Program& p);
 // Returns after n seconds of the time of day or as soon as a key is waiting (the key stays).
 void WaitSecondsOrKey(Program& p, int n);
@@ -25,7 +23,7 @@ bool KeyOrClosed(Program& p);
 
 void PushWindow(Program& p, int x1, int y1, int x2, int y2);
 void PopWindow(Program& p);
-void DrawFramedBox(Program& p, int x1, int y1, int x2, int y2, std::string_view title, int background,
+void DrawFramedBox(platform::Screen& s, int x1, int y1, int x2, int y2, std::string_view title, int background,
                    int foreground);
 void ShowMessageBox(Program& p, std::string_view text);
 

@@ -92,13 +92,14 @@ struct Cursor {
   int Current() const { return top + row; }
 };
 
-void WriteListRow(Program& p, int row, int position, bool highlight) {
-  platform::Screen& s = p.screen();
-  const TraceFile& e = p.settings.TraceList[p.monitor.TraceOrder[position]];
+// The trace file at a position of the list sorted by name.
+const TraceFile& Listed(const Program& p, int position) { return p.settings.TraceList[p.monitor.TraceOrder[position]]; }
+
+void WriteListRow(platform::Screen& s, const TraceFile& e, int row, bool highlight) {
   if (highlight)
-    SetColors(p, 1, 14);
+    SetColors(s, 1, 14);
   else
-    SetColors(p, 6, 7);
+    SetColors(s, 6, 7);
   s.GoTo(1, row);
   s.ClearToEndOfLine();
   s.Write(e.Mark == FileState::On ? " \xFB " : "   ");
@@ -112,12 +113,12 @@ void WriteListRow(Program& p, int row, int position, bool highlight) {
 
 void WriteWholeList(Program& p, const Cursor& c) {
   const int n = p.settings.TraceCount;
-  for (int row = 1; row <= std::min(kListRows, n); ++row) WriteListRow(p, row, c.top + row, row == c.row);
+  for (int row = 1; row <= std::min(kListRows, n); ++row) WriteListRow(p.screen(), Listed(p, c.top + row), row, row == c.row);
 }
 
 void WriteMarkColumns(Program& p, const Cursor& c) {
   platform::Screen& s = p.screen();
-  SetColors(p, 6, 7);
+  SetColors(s, 6, 7);
   for (int row = 1; row <= std::min(kListRows, p.settings.TraceCount - c.top); ++row) {
     s.GoTo(1, row);
     s.Write(p.settings.TraceList[p.monitor.TraceOrder[c.top + row]].Mark == FileState::On ? " \xFB " : "   ");
@@ -183,7 +184,7 @@ void DrawLayout(Program& p) {
   platform::Screen& s = p.screen();
   DrawTitleBar(p, TitleForm::Configuration);
   s.SetWindow(1, 23, 80, 25);
-  SetColors(p, p.settings.BackgroundColor, 12);
+  SetColors(s, p.settings.BackgroundColor, 12);
   s.ClearWindow();
   s.Write(" Mark one or multiple trace file(s) * Use arrow keys to move UP+DOWN           ");
   s.LineEnd();
@@ -192,7 +193,7 @@ void DrawLayout(Program& p) {
   s.Write(" LEFT/RIGHT=Clear/Mark all                        ENTER/ESC=Accept+Close Window");
   const std::string title =
       "LANdecoder Trace Files (" + IntToText(p.settings.TraceCount) + ") (max:" + IntToText(kTraceListSize) + ")";
-  DrawFramedBox(p, 3, 3, 78, 21, title, 6, 14);
+  DrawFramedBox(s, 3, 3, 78, 21, title, 6, 14);
   s.SetWindow(5, 4, 76, 20);
 }
 
@@ -244,8 +245,8 @@ void TraceFileSelection(Program& p) {
     if (c.row == 1 || c.row == kListRows) {
       WriteWholeList(p, c);
     } else {
-      WriteListRow(p, before.row, before.Current(), false);
-      WriteListRow(p, c.row, c.Current(), true);
+      WriteListRow(s, Listed(p, before.Current()), before.row, false);
+      WriteListRow(s, Listed(p, c.Current()), c.row, true);
     }
     s.GoTo(1, c.row);
     PollEscape(p);

@@ -30,14 +30,14 @@ constexpr TalkerList kMacList{1, 3, 34, 11, " MAC talkers", 24, 29, 21};
 constexpr TalkerList kIpList{2, 35, 79, 9, " IP talkers", 39, 44, 36};
 constexpr TalkerList kIpxList{3, 35, 79, 9, " IPX talkers", 39, 44, 36};
 
-const Table<StationEntry>& TableOf(const Program& p, int kind) {
-  return kind == 1 ? p.run.tables.MAC_Addr : kind == 2 ? p.run.tables.IP_Addr : p.run.tables.IPX_Addr;
+const Table<StationEntry>& TableOf(const Tables& t, int kind) {
+  return kind == 1 ? t.MAC_Addr : kind == 2 ? t.IP_Addr : t.IPX_Addr;
 }
 
-std::string TalkerText(const Program& p, int kind, int entry) {
-  if (kind == 1) return stats::AddressText(p.run.tables, "MAC", 6, entry);
-  if (kind == 2) return stats::AddressText(p.run.tables, "IP", 4, entry);
-  return stats::AddressText(p.run.tables, "IPX", 4, entry) + ":" + stats::AddressText(p.run.tables, "IPX", 6, entry);
+std::string TalkerText(const Tables& t, int kind, int entry) {
+  if (kind == 1) return stats::AddressText(t, "MAC", 6, entry);
+  if (kind == 2) return stats::AddressText(t, "IP", 4, entry);
+  return stats::AddressText(t, "IPX", 4, entry) + ":" + stats::AddressText(t, "IPX", 6, entry);
 }
 
 // The count ends in the ninth column from `column`; a longer count starts further left.
@@ -51,12 +51,12 @@ void WriteByteCount(platform::Screen& s, int column, std::int64_t bytes) {
 }
 
 void DrawList(Program& p, const TalkerList& list, int top) {
-  const auto& table = TableOf(p, list.kind);
+  const auto& table = TableOf(p.run.tables, list.kind);
   if (table.TableCount() == 0) return;
   platform::Screen& s = p.screen();
   const int n = p.monitor.TopTalkerLines;
   s.SetWindow(list.left, top, list.right, top + n + 1);
-  SetForeground(p, list.colour);
+  s.SetForeground(list.colour);
   s.Write("Top " + IntToText(n) + std::string(list.title));
   s.GoTo(list.bytesColumn, s.CursorRow());
   s.Write(" bytes");
@@ -64,14 +64,14 @@ void DrawList(Program& p, const TalkerList& list, int top) {
   for (int i = 0; i < list.separatorLength; ++i) s.WriteChar(kLine);
   s.LineEnd();
 
-  SetColors(p, 0, 15);
+  SetColors(s, 0, 15);
   RunScreen escape(p);  // the ESC check after every entry ranked
   stats::RankPlaces(p.run.tables, list.kind, n, escape);
   const int shown = std::min(n, p.run.tables.RankCount);
   for (int k = 1; k <= shown; ++k) {
     const int entry = p.run.tables.RankIndex[static_cast<std::size_t>(k)];
     s.ClearToEndOfLine();
-    s.Write(TalkerText(p, list.kind, entry));
+    s.Write(TalkerText(p.run.tables, list.kind, entry));
     WriteByteCount(s, list.countColumn, table[entry].TotalBytes());
     if (k < n) s.LineEnd();
   }
@@ -80,7 +80,7 @@ void DrawList(Program& p, const TalkerList& list, int top) {
 }  // namespace
 
 void ShowTopTalkers(Program& p) {
-  SetBackground(p, 0);
+  p.screen().SetBackground(0);
   MonitorState& m = p.monitor;
   ++m.TalkerRefreshCount;
   if (p.settings.FrameDelay == 0) {

@@ -28,9 +28,9 @@ TEST(Windows, PopRestoresEveryCellAndTheWindowState) {
   const platform::WindowState state = s.State();
   ui::PushWindow(p, 1, 1, 80, 25);
   EXPECT_EQ(s.Attribute(), 0x00);  // black on black until the caller sets colours
-  ui::DrawFramedBox(p, 3, 3, 78, 22, "Outer", 5, 14);
+  ui::DrawFramedBox(p.screen(), 3, 3, 78, 22, "Outer", 5, 14);
   ui::PushWindow(p, 10, 8, 60, 12);
-  ui::DrawFramedBox(p, 10, 8, 60, 12, "", 2, 15);
+  ui::DrawFramedBox(p.screen(), 10, 8, 60, 12, "", 2, 15);
   EXPECT_EQ(p.windows.Count(), 2);
   ui::PopWindow(p);
   ui::PopWindow(p);
@@ -48,7 +48,7 @@ TEST(Windows, FramedBoxLayout) {
   ProgramFixture f;
   Program& p = f.p();
   platform::Screen& s = p.screen();
-  ui::DrawFramedBox(p, 3, 3, 78, 22, "Korvantel Session Parameters", 5, 14);
+  ui::DrawFramedBox(p.screen(), 3, 3, 78, 22, "Korvantel Session Parameters", 5, 14);
   const std::uint8_t a = Attr(14, 5);
   EXPECT_EQ(f.CellAt(3, 3), (Cell{201, a}));
   EXPECT_EQ(f.CellAt(78, 3), (Cell{187, a}));
@@ -66,7 +66,7 @@ TEST(Windows, FramedBoxLayout) {
   EXPECT_EQ(s.State().x2, 77);
   EXPECT_EQ(s.State().y2, 21);
   EXPECT_EQ(s.Attribute(), Attr(7, 5));
-  ui::DrawFramedBox(p, 3, 3, 20, 6, "", 1, 14);
+  ui::DrawFramedBox(p.screen(), 3, 3, 20, 6, "", 1, 14);
   for (int c = 4; c < 20; ++c) EXPECT_EQ(f.CellAt(c, 3).ch, 205) << c;  // unbroken top edge
 }
 
