@@ -1,10 +1,12 @@
-// The text writer and the replacing file.
+// The appending text writer (chunks of whole lines, a torn tail mended at open) and the replacing file.
 #include "platform/text_writer.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <tuple>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,17 +15,23 @@
 #include "platform/runtime_error.h"
 
 namespace kv::platform {
+namespace {
+
+// Cuts the last n bytes off the file that fd appends to, where it can: the failure that made
+// them a part is the one told.
+void CutOffLast(int fd, std::size_t n) {
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  if (end >= static_cast<off_t>(n)) std::ignore = ::ftruncate(fd, end - static_cast<off_t>(n));
+}
+
+}  // namespace
 
 TextWriter::~TextWriter() {
   if (fd_ < 0) return;
   // Destroyed while open (a program end by ESC or an error): the complete lines are kept; an
   // error can no longer be reported.
   const std::size_t end = Held().rfind('\n');
-  if (mode_ == Mode::WriteThrough) {
-    if (end != std::string_view::npos) HandOver(end + 1);
-  } else {
-    behind_.WriteHere(buf_.data(), end != std::string_view::npos ? end + 1 : 0);
-  }
+  if (failure_ == 0 && end != std::string_view::npos) WriteAll(buf_.data(), end + 1);
   ::close(fd_);
 }
 
@@ -36,14 +44,43 @@ void TextWriter::Open(const std::string& name, Mode mode) {
     const int err = errno;
     RuntimeError(err == ENOENT ? ioerr::kPathNotFound : DosErrorForOpen(err), name, std::strerror(err));
   }
-  const off_t end = ::lseek(fd_, 0, SEEK_END);
-  file_ = AppendTarget{fd_, end > 0 ? static_cast<std::uint64_t>(end) : 0};
-  behind_.Start(file_);
+  MendTornTail(real);
   mode_ = mode;
+  failure_ = 0;
   used_ = 0;
-  writtenHere_ = 0;
-  if (buf_.size() < kCapacity) buf_ = behind_.Spare();
   if (buf_.size() < kCapacity) buf_.resize(kCapacity);
+}
+
+void TextWriter::MendTornTail(const std::string& real) {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
+  // A file that cannot be read is appended to as it is.
+  const int in = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return;
+  // The last line end, read backwards from the end a block at a time; a line ends with LF (ours
+  // with CR LF), so a file cut between CR and LF loses that line too.
+  off_t keep = -1;
+  char block[4096];
+  for (off_t to = st.st_size; to > 0 && keep < 0;) {
+    const off_t from = std::max<off_t>(0, to - static_cast<off_t>(sizeof block));
+    const auto n = static_cast<std::size_t>(to - from);
+    if (::pread(in, block, n, from) != static_cast<ssize_t>(n)) break;
+    const void* lf = memrchr(block, '\n', n);
+    if (lf) keep = from + (static_cast<const char*>(lf) - block) + 1;
+    to = from;
+    if (to == 0 && keep < 0) keep = 0;
+  }
+  ::close(in);
+  if (keep < 0 || keep == st.st_size) return;
+  if (::ftruncate(fd_, keep) != 0) {
+    const int err = errno;
+    ::close(fd_);
+    fd_ = -1;
+    RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
+  }
+  const std::uint64_t dropped = static_cast<std::uint64_t>(st.st_size - keep);
+  ErrorLine(name_, "ended inside a line; cut back to its last whole line (" + std::to_string(dropped) +
+                       (dropped == 1 ? " byte" : " bytes") + " dropped)");
 }
 
 char* TextWriter::ReserveMore(std::size_t n) {
@@ -52,31 +89,15 @@ char* TextWriter::ReserveMore(std::size_t n) {
   return buf_.data() + used_;
 }
 
-void TextWriter::TellFailure() {
-  if (const int err = behind_.Failure()) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
+void TextWriter::TellFailure() const {
+  if (failure_ != 0) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(failure_));
 }
 
 void TextWriter::Committed(std::size_t start) {
   TellFailure();
-  if (mode_ == Mode::WriteThrough) {
-    if (std::memchr(buf_.data() + start, '\n', used_ - start) != nullptr || used_ >= kBuffer) Flush();
-    return;
-  }
-  const std::size_t end = Held().rfind('\n');
-  if (end == std::string_view::npos) return;
-  if (mode_ != Mode::Burst || writtenHere_ >= kBurstHere) return PassOn(end + 1);
-  writtenHere_ += end + 1;
-  if (const int err = HandOver(end + 1)) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
-}
-
-void TextWriter::PassOn(std::size_t n) {
-  std::vector<char> next = behind_.Spare();
-  const std::size_t rest = used_ - n;
-  if (next.size() < std::max(kCapacity, rest)) next.resize(std::max(kCapacity, rest));
-  std::memcpy(next.data(), buf_.data() + n, rest);
-  behind_.HandOver(std::move(buf_), n);
-  buf_ = std::move(next);
-  used_ = rest;
+  const bool lineEnded =
+      mode_ == Mode::WriteThrough && std::memchr(buf_.data() + start, '\n', used_ - start) != nullptr;
+  if (lineEnded || used_ >= kChunk) Flush();
 }
 
 void TextWriter::Write(std::string_view text) {
@@ -87,46 +108,43 @@ void TextWriter::Write(std::string_view text) {
 
 void TextWriter::Flush() {
   if (fd_ < 0) return;
-  const std::size_t end = Held().rfind('\n');
-  if (mode_ == Mode::WriteThrough) {
-    if (end == std::string_view::npos) return;
-    if (const int err = HandOver(end + 1)) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
-    return;
-  }
-  if (end != std::string_view::npos && behind_.Failure() == 0) PassOn(end + 1);
-  behind_.Wait();
   TellFailure();
+  const std::size_t end = Held().rfind('\n');
+  if (end != std::string_view::npos) WriteOut(end + 1);
 }
 
-void TextWriter::WaitForWrites() { behind_.Wait(); }
-
-int TextWriter::HandOver(std::size_t n) {
-  int err = 0;
-  if (mode_ == Mode::WriteThrough) {
-    err = WriteInPages(file_, buf_.data(), n);
-  } else {
-    behind_.WriteHere(buf_.data(), n);
-    err = behind_.Failure();
-  }
+void TextWriter::WriteOut(std::size_t n) {
+  failure_ = WriteAll(buf_.data(), n);
+  TellFailure();
   std::memmove(buf_.data(), buf_.data() + n, used_ - n);
   used_ -= n;
-  return err;
+}
+
+int TextWriter::WriteAll(const char* bytes, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::write(fd_, bytes + done, n - done);
+    if (w > 0) {
+      done += static_cast<std::size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    const int err = w < 0 ? errno : ENOSPC;
+    // A full disk took only a part: it is cut off again, so that the file ends with a whole line.
+    if (done > 0) CutOffLast(fd_, done);
+    return err;
+  }
+  return 0;
 }
 
 void TextWriter::Close() {
   if (fd_ < 0) return;
   const int fd = fd_;
-  int err = 0;
-  if (mode_ == Mode::WriteThrough) {
-    err = HandOver(used_);
-  } else {
-    behind_.WriteHere(buf_.data(), used_);
-    used_ = 0;
-    err = behind_.Failure();
-  }
+  if (failure_ == 0) failure_ = WriteAll(buf_.data(), used_);
+  used_ = 0;
   fd_ = -1;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(err));
+  if (::close(fd) != 0 && failure_ == 0) failure_ = errno;
+  TellFailure();
 }
 
 void FinishWriting(std::FILE* file, std::string_view name) {

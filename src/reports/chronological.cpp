@@ -1,7 +1,6 @@
 // The chronological records: one MAC line per frame, and IPX, IP and broadcast lines when they apply.
-#include <algorithm>
-#include <array>
 #include <string>
+#include <string_view>
 
 #include "core/text.h"
 #include "reports/report_lines.h"
@@ -11,7 +10,7 @@ namespace kv::reports {
 namespace {
 
 // The records the chronological lines of one frame come from.
-struct Program {
+struct FrameLineContext {
   ReportFileSet& reports;
   const SessionSettings& settings;
   const FrameRecord& frame;
@@ -19,86 +18,45 @@ struct Program {
   Probe& probe;
 };
 
-bool IsOn(const Program& p, int entry) { return p.reports.files[static_cast<std::size_t>(entry)].Mark == FileState::On; }
+bool IsOn(const FrameLineContext& c, int entry) { return c.reports.files[static_cast<std::size_t>(entry)].Mark == FileState::On; }
 
-platform::TextWriter& Out(Program& p, int entry) { return p.reports.out[static_cast<std::size_t>(entry)]; }
+platform::TextWriter& Out(FrameLineContext& c, int entry) { return c.reports.out[static_cast<std::size_t>(entry)]; }
 
-const std::string& Name(const Program& p, int entry) { return p.reports.files[static_cast<std::size_t>(entry)].Name; }
+const std::string& Name(const FrameLineContext& c, int entry) { return c.reports.files[static_cast<std::size_t>(entry)].Name; }
 
 // The separator set now, at most three characters, made the working one.
-SeparatorBlock TakeAnySeparator(Program& p) {
-  const std::string& wanted = p.settings.CsvSeparator;
-  SeparatorBlock block;
-  block.size = std::min<std::size_t>(wanted.size(), 3);
-  for (std::size_t i = 0; i < block.size; ++i) block.chars[i] = wanted[i];
-  std::string& current = p.reports.Separator;
-  if (current != std::string_view(block.chars.data(), block.size)) current.assign(block.chars.data(), block.size);
-  return block;
+std::string_view TakeSeparator(FrameLineContext& c) {
+  const std::string_view wanted = std::string_view(c.settings.CsvSeparator).substr(0, 3);
+  std::string& current = c.reports.Separator;
+  if (current != wanted) current.assign(wanted);
+  return current;
 }
 
-// Asked for every line, as one block for the line's moves: the usual one-character separator that
-// has not changed is known at a glance.
-inline SeparatorBlock TakeSeparator(Program& p) {
-  const std::string& wanted = p.settings.CsvSeparator;
-  const std::string& current = p.reports.Separator;
-  if (wanted.size() == 1 && current.size() == 1 && wanted[0] == current[0]) return {{wanted[0]}, 1};
-  return TakeAnySeparator(p);
-}
-
-// A number's new text: a frame number is most often the one before plus one, whose text is the
-// one before counted up in place.
-void NewNumberText(ReportFileSet::NumberCache& cache, std::int32_t value) {
-  char* const digits = cache.buffer.data();
-  if (value > 0 && value == cache.value + 1) {
-    std::size_t i = cache.size;
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-    if (i > 0) {
-      ++digits[i - 1];
-    } else {
-      // 9 -> 10, 99 -> 100: a one and the zeros.
-      digits[0] = '1';
-      digits[cache.size] = '0';
-      ++cache.size;
-    }
-  } else {
-    cache.size = static_cast<std::uint8_t>(PutNumber(digits, value));
-  }
-  cache.value = value;
-}
-
-// The text of a number, made only when it differs from the one before; the next frame number
-// that does not end in 9 is the one before with its last digit counted up.
-inline const ReportFileSet::NumberCache& CachedText(ReportFileSet::NumberCache& cache, std::int32_t value) {
-  if (cache.value == value) return cache;
-  char& last = cache.buffer[cache.size - 1u];
-  if (value > 0 && value == cache.value + 1 && last >= '0' && last < '9') {
-    ++last;
+// The text of a number, made only when it differs from the one before: the other lines of the
+// same frame take it as it is.
+std::string_view CachedText(ReportFileSet::NumberCache& cache, std::int32_t value) {
+  if (cache.value != value) {
+    cache.size = static_cast<std::uint8_t>(PutNumber(cache.buffer.data(), value));
     cache.value = value;
-  } else {
-    NewNumberText(cache, value);
   }
-  return cache;
+  return {cache.buffer.data(), cache.size};
 }
 
-// The room the frame number and length take: every buffer holds 16 characters, every number at
-// most 11.
-constexpr std::size_t kNumbersRoom = 2 * sizeof(ReportFileSet::NumberCache::buffer);
+// Frame number and length have at most 11 characters each.
+constexpr std::size_t kNumbersRoom = 2 * 11;
 
 // The frame number and length fields that begin every chronological line.
-inline void NumberFields(Program& p, RecordPen& pen) {
-  const ReportFileSet::NumberCache& number = CachedText(p.reports.FrameNumberText, p.frame.FrameNumber);
-  pen.Block<sizeof number.buffer>(number.buffer.data(), number.size);
-  const ReportFileSet::NumberCache& length = CachedText(p.reports.FrameLengthText, p.frame.FrameLength);
-  pen.Block<sizeof length.buffer>(length.buffer.data(), length.size);
+void NumberFields(FrameLineContext& c, RecordPen& pen) {
+  pen.Field(CachedText(c.reports.FrameNumberText, c.frame.FrameNumber));
+  pen.Field(CachedText(c.reports.FrameLengthText, c.frame.FrameLength));
 }
 
-// Always inline: a call would pass the line's state through memory, which costs more than the line.
-[[gnu::always_inline]] inline void WriteMacRecord(Program& p, int entry, const SeparatorBlock& separator) {
-  const DecodedFrame& d = p.decoded;
-  platform::TextWriter& out = Out(p, entry);
+void WriteMacRecord(FrameLineContext& c, int entry, std::string_view separator) {
+  const DecodedFrame& d = c.decoded;
+  platform::TextWriter& out = Out(c, entry);
   constexpr std::size_t kRoom = RecordPen::RoomFor(kNumbersRoom + 17 + 4 + 17 + 9, 6);
   RecordPen pen(out.Reserve(kRoom), separator);
-  NumberFields(p, pen);
+  NumberFields(c, pen);
   pen.Field(d.texts.MAC_DestinText);
   pen.Field(" << ");
   pen.Field(d.texts.MAC_SourceText);
@@ -106,41 +64,41 @@ inline void NumberFields(Program& p, RecordPen& pen) {
   out.Commit(pen.End());
 }
 
-void Broadcast(Program& p) {
-  const SeparatorBlock separator = TakeSeparator(p);
-  if (IsOn(p, rf::kBcasts)) WriteMacRecord(p, rf::kBcasts, separator);
+void Broadcast(FrameLineContext& c) {
+  const std::string_view separator = TakeSeparator(c);
+  if (IsOn(c, rf::kBcasts)) WriteMacRecord(c, rf::kBcasts, separator);
 }
 
 }  // namespace
 
 void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe) {
-  Program p{r, s, f, d, probe};
-  if (!IsOn(p, rf::kMac1P)) return;
+  FrameLineContext c{r, s, f, d, probe};
+  if (!IsOn(c, rf::kMac1P)) return;
   TextBuffer text;
-  if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: MAC conversation pair <", Name(p, rf::kMac1P), ">"}));
-  WriteMacRecord(p, rf::kMac1P, TakeSeparator(p));
-  if (IsBroadcast(d.kept.MAC_Destin)) Broadcast(p);
+  if (c.probe.Watching()) c.probe.Stage(Compose(text, {"Writing: MAC conversation pair <", Name(c, rf::kMac1P), ">"}));
+  WriteMacRecord(c, rf::kMac1P, TakeSeparator(c));
+  if (IsBroadcast(d.kept.MAC_Destin)) Broadcast(c);
 }
 
 void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d) {
   SilentProbe silent;
-  Program p{r, s, f, d, silent};
-  Broadcast(p);
+  FrameLineContext c{r, s, f, d, silent};
+  Broadcast(c);
 }
 
 void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe) {
-  Program p{r, s, f, d, probe};
-  if (!IsOn(p, rf::kIpx1P) || !IsOn(d.frame.IPX_Flag)) return;
+  FrameLineContext c{r, s, f, d, probe};
+  if (!IsOn(c, rf::kIpx1P) || !IsOn(d.frame.IPX_Flag)) return;
   TextBuffer text;
-  if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: IPX conversation pair <", Name(p, rf::kIpx1P), "> ..."}));
-  const SeparatorBlock separator = TakeSeparator(p);
-  platform::TextWriter& out = Out(p, rf::kIpx1P);
+  if (c.probe.Watching()) c.probe.Stage(Compose(text, {"Writing: IPX conversation pair <", Name(c, rf::kIpx1P), "> ..."}));
+  const std::string_view separator = TakeSeparator(c);
+  platform::TextWriter& out = Out(c, rf::kIpx1P);
   const std::size_t room =
       RecordPen::RoomFor(kNumbersRoom + 8 + 1 + 17 + 4 + 8 + 1 + 17 + 9 + d.frame.L4_Protocol.size(), 11);
   RecordPen pen(out.Reserve(room), separator);
-  NumberFields(p, pen);
+  NumberFields(c, pen);
   pen.Field(d.texts.IPX_DestinNetText);
   pen.Field(":");
   pen.Field(d.texts.IPX_DestinNodeText);
@@ -155,20 +113,20 @@ void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRec
 
 void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                      Probe& probe) {
-  Program p{r, s, f, d, probe};
+  FrameLineContext c{r, s, f, d, probe};
   const bool arp = IsOn(d.frame.ARP_Flag);
-  if (!IsOn(p, rf::kIp1P) || (!IsOn(d.frame.IP_Flag) && !arp)) return;
+  if (!IsOn(c, rf::kIp1P) || (!IsOn(d.frame.IP_Flag) && !arp)) return;
   TextBuffer text;
-  if (p.probe.Watching()) p.probe.Stage(Compose(text, {"Writing: IP conversation pair <", Name(p, rf::kIp1P), "> ..."}));
-  const SeparatorBlock separator = TakeSeparator(p);
+  if (c.probe.Watching()) c.probe.Stage(Compose(text, {"Writing: IP conversation pair <", Name(c, rf::kIp1P), "> ..."}));
+  const std::string_view separator = TakeSeparator(c);
   // IP texts hold at most 15 characters: the column's 16 always keep them whole.
   const IpText15& destination = arp ? d.texts.ARP_TargetIpText : d.texts.IP_DestinText;
   const IpText15& source = arp ? d.texts.ARP_SenderIpText : d.texts.IP_SourceText;
   const std::string_view l4 = arp ? std::string_view("?") : d.frame.L4_Protocol;
-  platform::TextWriter& out = Out(p, rf::kIp1P);
+  platform::TextWriter& out = Out(c, rf::kIp1P);
   const std::size_t room = RecordPen::RoomFor(kNumbersRoom + 15 + 4 + 15 + 9 + l4.size(), 7);
   RecordPen pen(out.Reserve(room), separator);
-  NumberFields(p, pen);
+  NumberFields(c, pen);
   pen.Field(destination);
   pen.Field(" << ");
   pen.Field(source);

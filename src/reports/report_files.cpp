@@ -10,7 +10,7 @@ namespace kv::reports {
 namespace {
 
 // The records a header block is written from.
-struct Program {
+struct HeaderContext {
   ReportFileSet& reports;
   const SessionSettings& settings;
 };
@@ -47,15 +47,15 @@ const std::vector<OpenedFile>& OpenedFiles() {
 
 constexpr int kSummaryEntries[] = {rf::kMac1S, rf::kMac2P, rf::kIpx1S, rf::kIpx2P, rf::kIp1S, rf::kIp2P, rf::kArp1T};
 
-void WriteHeader(Program& p, const OpenedFile& f) {
-  platform::TextWriter& out = p.reports.out[static_cast<std::size_t>(f.entry)];
+void WriteHeader(const HeaderContext& c, const OpenedFile& f) {
+  platform::TextWriter& out = c.reports.out[static_cast<std::size_t>(f.entry)];
   WriteBannerLines(out, f.spacer);
-  out.WriteLine("Trace File: " + p.settings.CurrentTrace.Name);
-  out.WriteLine("Report started: " + p.settings.DateTimeStamp);
+  out.WriteLine("Trace File: " + c.settings.CurrentTrace.Name);
+  out.WriteLine("Report started: " + c.settings.DateTimeStamp);
   out.WriteLine(f.title);
   if (!f.hasColumns) return;
   out.WriteLine(f.gap);
-  WriteFieldLine(out, p.reports.Separator, f.columns);
+  WriteFieldLine(out, c.reports.Separator, f.columns);
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ void InitReportFileSet(ReportFileSet& r, const SessionSettings& s) {
 }
 
 void OpenReportFiles(ReportFileSet& r, const SessionSettings& s) {
-  Program p{r, s};
+  const HeaderContext c{r, s};
   r.files[rf::kTrace].Name = s.CurrentTrace.Name;
   // Every run writes its own summaries again; "DON" only keeps one run from writing a report twice,
   // and all trace files of a run are opened before its summaries are written.
@@ -93,9 +93,10 @@ void OpenReportFiles(ReportFileSet& r, const SessionSettings& s) {
     if (file.Mark != FileState::Off) continue;
     platform::TextWriter& out = r.out[static_cast<std::size_t>(f.entry)];
     out.Open(file.Name);
-    WriteHeader(p, f);
+    WriteHeader(c, f);
     // Closed and opened again so that the header is on disk before the first record. LAN events
-    // are written through at once, so that none is lost however the program ends.
+    // are written through at once, so that none is lost however the program ends; the records of
+    // the other files go in large chunks of whole lines.
     out.Close();
     const bool events = f.entry == rf::kEvents || f.entry == rf::kHwDup || f.entry == rf::kIpDup;
     out.Open(file.Name, events ? platform::TextWriter::Mode::WriteThrough : platform::TextWriter::Mode::Buffered);

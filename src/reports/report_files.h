@@ -28,7 +28,7 @@ struct ReportFileSet {
   bool TokenRingInRun = false;
   // The texts of the last frame number and length written, kept for the other lines of the
   // same frame; a text depends only on its number. The text is the first `size` characters of
-  // the buffer, which a line copies whole.
+  // the buffer.
   struct NumberCache {
     std::int64_t value = -1;
     std::array<char, 16> buffer{'-', '1'};

@@ -16,7 +16,7 @@ namespace kv::reports {
 namespace {
 
 // The records the summaries are written from.
-struct Program {
+struct SummaryContext {
   ReportFileSet& reports;
   const SessionSettings& settings;
   Tables& tables;
@@ -68,8 +68,8 @@ const std::vector<SummaryReport>& SummaryReports() {
 
 std::string Num(std::int64_t n) { return IntToText(n); }
 
-int RowCount(const Program& p, Source source) {
-  const Tables& t = p.tables;
+int RowCount(const SummaryContext& c, Source source) {
+  const Tables& t = c.tables;
   switch (source) {
     case Source::ArpTable: return t.ARP_Tabl.TableCount();
     case Source::MacStations: return t.MAC_Addr.TableCount();
@@ -89,8 +89,8 @@ struct Fill {
   std::int64_t refused;
 };
 
-Fill FillOf(const Program& p, Source source) {
-  const Tables& t = p.tables;
+Fill FillOf(const SummaryContext& c, Source source) {
+  const Tables& t = c.tables;
   const auto of = [](const auto& table) { return Fill{table.TableCapacity, table.Refused}; };
   switch (source) {
     case Source::ArpTable: return of(t.ARP_Tabl);
@@ -161,20 +161,20 @@ class LineWriter {
 };
 
 // Place k of the ranking: the address columns, then the counts of the entry at that place.
-void StationRow(const Program& p, Source source, int k, LineWriter& w) {
-  const int e = p.tables.RankIndex[static_cast<std::size_t>(k)];
+void StationRow(const SummaryContext& c, Source source, int k, LineWriter& w) {
+  const int e = c.tables.RankIndex[static_cast<std::size_t>(k)];
   w.Number(k);
   const StationEntry* entry = nullptr;
   if (source == Source::MacStations) {
-    entry = &p.tables.MAC_Addr[e];
+    entry = &c.tables.MAC_Addr[e];
     w.MacAddress(entry->Address);
   } else if (source == Source::IpxStations) {
-    entry = &p.tables.IPX_Addr[e];
+    entry = &c.tables.IPX_Addr[e];
     w.Network(entry->Network);
     w.Field(":");
     w.MacAddress(entry->Address);
   } else {
-    entry = &p.tables.IP_Addr[e];
+    entry = &c.tables.IP_Addr[e];
     w.IpAddress(entry->Network);
   }
   w.Number(entry->FramesTx);
@@ -209,16 +209,16 @@ void HopRow(const SR_Statistics& sr, LineWriter& w) {
 }
 
 // The data lines of a report, in its order, with the ESC check after each.
-void WriteRows(const Program& p, Source source, LineWriter& w) {
+void WriteRows(const SummaryContext& c, Source source, LineWriter& w) {
   const auto line = [&](auto&& fields) {
     fields();
     w.End();
-    p.probe.Step();
+    c.probe.Step();
   };
   switch (source) {
     case Source::ArpTable: {
       int k = 0;
-      for (const ArpEntry& e : p.tables.ARP_Tabl.entries)
+      for (const ArpEntry& e : c.tables.ARP_Tabl.entries)
         line([&] {
           w.Field(TwoDigits(static_cast<std::uint16_t>(++k)));
           w.MacAddress(e.HwAddress);
@@ -229,43 +229,36 @@ void WriteRows(const Program& p, Source source, LineWriter& w) {
     case Source::MacPairs:
     case Source::IpxPairs:
     case Source::IpPairs: {
-      const auto& table = source == Source::MacPairs ? p.tables.MAC_2P
-                          : source == Source::IpxPairs ? p.tables.IPX_2P
-                                                       : p.tables.IP__2P;
+      const auto& table = source == Source::MacPairs ? c.tables.MAC_2P
+                          : source == Source::IpxPairs ? c.tables.IPX_2P
+                                                       : c.tables.IP__2P;
       for (int k = 1; k <= table.TableCount(); ++k)
         line([&] { PairRow(table[k], k, source == Source::IpxPairs, w); });
       return;
     }
-    case Source::RoutingHops: line([&] { HopRow(p.sr, w); }); return;
+    case Source::RoutingHops: line([&] { HopRow(c.sr, w); }); return;
     default: {
-      const auto& table = source == Source::MacStations   ? p.tables.MAC_Addr
-                          : source == Source::IpxStations ? p.tables.IPX_Addr
-                                                          : p.tables.IP_Addr;
-      const int rows = table.TableCount();
-      // The ranking visits the entries out of their order: the entries of the lines ahead are
-      // fetched into the cache while this one is written.
-      constexpr int kAhead = 8;
-      for (int k = 1; k <= rows; ++k) {
-        if (k + kAhead <= rows) __builtin_prefetch(&table[p.tables.RankIndex[static_cast<std::size_t>(k + kAhead)]]);
-        line([&] { StationRow(p, source, k, w); });
-      }
+      const auto& table = source == Source::MacStations   ? c.tables.MAC_Addr
+                          : source == Source::IpxStations ? c.tables.IPX_Addr
+                                                          : c.tables.IP_Addr;
+      for (int k = 1; k <= table.TableCount(); ++k) line([&] { StationRow(c, source, k, w); });
     }
   }
 }
 
-bool Due(const Program& p, const SummaryReport& r) {
-  const bool done = p.reports.files[static_cast<std::size_t>(r.entry)].Mark == FileState::Done;
+bool Due(const SummaryContext& c, const SummaryReport& r) {
+  const bool done = c.reports.files[static_cast<std::size_t>(r.entry)].Mark == FileState::Done;
   switch (r.when) {
-    case When::NotDoneAndFilled: return !done && RowCount(p, r.source) > 0;
+    case When::NotDoneAndFilled: return !done && RowCount(c, r.source) > 0;
     case When::NotDone: return !done;
-    case When::TokenRing: return p.LanKind == kv::LanKind::TokenRing || p.reports.TokenRingInRun;
+    case When::TokenRing: return c.LanKind == kv::LanKind::TokenRing || c.reports.TokenRingInRun;
   }
   return false;
 }
 
 // The header block of a summary: every trace file marked for the run, then what the list holds.
-void SummaryHeader(const Program& p, platform::TextWriter& out, const SummaryReport& r) {
-  const SessionSettings& s = p.settings;
+void SummaryHeader(const SummaryContext& c, platform::TextWriter& out, const SummaryReport& r) {
+  const SessionSettings& s = c.settings;
   WriteBannerLines(out, " ");
   for (int i = 1; i <= s.TraceCount; ++i) {
     const TraceFile& t = s.TraceList[static_cast<std::size_t>(i)];
@@ -274,7 +267,7 @@ void SummaryHeader(const Program& p, platform::TextWriter& out, const SummaryRep
   out.WriteLine("Report started: " + s.DateTimeStamp);
   out.WriteLine(r.title);
   if (r.capacityLine) {
-    const Fill fill = FillOf(p, r.source);
+    const Fill fill = FillOf(c, r.source);
     out.WriteLine("Supported: up to " + Num(fill.capacity) + std::string(r.unit));
     if (fill.refused > 0) out.WriteLine("Table full: " + Num(fill.refused) + " frame(s) not counted");
   }
@@ -282,17 +275,17 @@ void SummaryHeader(const Program& p, platform::TextWriter& out, const SummaryRep
   out.WriteLine(" ");
 }
 
-void WriteSummaryReport(Program& p, const SummaryReport& r) {
-  p.reports.Separator = Cut(p.settings.CsvSeparator, 3);
-  if (!Due(p, r)) return;
-  if (r.rankKind > 0) stats::SortByBytes(p.tables, r.rankKind, p.probe);
-  TraceFile& file = p.reports.files[static_cast<std::size_t>(r.entry)];
+void WriteSummaryReport(SummaryContext& c, const SummaryReport& r) {
+  c.reports.Separator = Cut(c.settings.CsvSeparator, 3);
+  if (!Due(c, r)) return;
+  if (r.rankKind > 0) stats::SortByBytes(c.tables, r.rankKind, c.probe);
+  TraceFile& file = c.reports.files[static_cast<std::size_t>(r.entry)];
   platform::TextWriter out;
-  out.Open(file.Name, platform::TextWriter::Mode::Burst);
-  SummaryHeader(p, out, r);
-  WriteFieldLine(out, p.reports.Separator, r.columns);
-  LineWriter w(out, p.reports.Separator);
-  WriteRows(p, r.source, w);
+  out.Open(file.Name);
+  SummaryHeader(c, out, r);
+  WriteFieldLine(out, c.reports.Separator, r.columns);
+  LineWriter w(out, c.reports.Separator);
+  WriteRows(c, r.source, w);
   out.Close();
   if (r.when != When::TokenRing) file.Mark = FileState::Done;
 }
@@ -301,8 +294,8 @@ void WriteSummaryReport(Program& p, const SummaryReport& r) {
 
 void WriteAllSummaryReports(ReportFileSet& reports, const SessionSettings& s, Tables& t, const SR_Statistics& sr,
                             LanKind lan, Probe& probe) {
-  Program p{reports, s, t, sr, lan, probe};
-  for (const SummaryReport& r : SummaryReports()) WriteSummaryReport(p, r);
+  SummaryContext c{reports, s, t, sr, lan, probe};
+  for (const SummaryReport& r : SummaryReports()) WriteSummaryReport(c, r);
 }
 
 }  // namespace kv::reports

@@ -2,15 +2,20 @@
 // frames read, every file ends with a whole line, and no duplicate-address event is lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "reports/report_lines.h"
 #include "reports/report_test_support.h"
 #include "support/run_document.h"
 
@@ -281,6 +286,117 @@ TEST(InterruptedRun, EveryFileEndsWithAWholeLineWhateverEndsTheProgram) {
       EXPECT_GE(static_cast<int>(ipDups.size()), dupIp) << context << ": events lost";
     }
   }
+}
+
+// The seed of a test's random moments, printed so that a failure can be replayed with
+// KV_KILL_SEED=seed.
+unsigned KillSeed() {
+  const char* given = std::getenv("KV_KILL_SEED");
+  const unsigned seed = given ? static_cast<unsigned>(std::stoul(given)) : std::random_device{}();
+  std::printf("random moments from seed %u (replay: KV_KILL_SEED=%u)\n", seed, seed);
+  testing::Test::RecordProperty("KV_KILL_SEED", std::to_string(seed));
+  return seed;
+}
+
+// The real program in batch mode in the directory, run to its end; standard input is /dev/null,
+// standard output and error go to `output`. The exit code.
+int RunToEnd(const TempDir& dir, const std::vector<std::string>& switches, const std::string& output) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    std::vector<std::string> args{KV_BINARY};
+    args.insert(args.end(), switches.begin(), switches.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(KV_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Every line of a report file is whole: a header line, a column line, or a record with as many
+// fields as the column line above it (an event: four). A torn line that a header or record ran
+// into breaks one of these.
+void ExpectEveryLineWhole(const TempDir& dir, const std::string& context) {
+  static const std::vector<std::string> kHeaderStarts = {"Trace File: ", "Report started: ", "Report: ",
+                                                         "Supported: ",  "Table full: ",     "Sorted: "};
+  const auto fields = [](const std::string& line) { return std::count(line.begin(), line.end(), ';'); };
+  for (const std::string& name : ReportFiles(dir)) {
+    const std::string text = dir.Read(name);
+    EXPECT_TRUE(text.empty() || text.compare(text.size() - 2, 2, "\r\n") == 0)
+        << context << ": " << name << " does not end with CR LF";
+    long columns = -1;
+    int number = 0;
+    for (const std::string& line : Lines(text)) {
+      ++number;
+      const std::string where = context + ": " + name + " line " + std::to_string(number) + ": " + line;
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+        EXPECT_EQ(fields(line), columns) << where;
+      } else if (line.rfind("dup/", 0) == 0) {
+        EXPECT_EQ(fields(line), 4) << where;
+      } else if (fields(line) > 0) {
+        EXPECT_EQ(line.back(), ';') << where;
+        columns = fields(line);
+      } else {
+        const bool header = line.empty() || line == " " || line == reports::kStarLine || line == reports::kBanner ||
+                            line == reports::kVersionLine ||
+                            std::any_of(kHeaderStarts.begin(), kHeaderStarts.end(),
+                                        [&](const std::string& start) { return line.rfind(start, 0) == 0; });
+        EXPECT_TRUE(header) << where;
+      }
+    }
+  }
+}
+
+TEST(InterruptedRun, TheRunAfterAKillCutsEveryTornFileBackToItsLastWholeLine) {
+  std::mt19937 random{KillSeed()};
+  int torn = 0;
+  for (int round = 0; round < 6; ++round) {
+    const std::string context = "round " + std::to_string(round);
+    TempDir dir;
+    {
+      BatchRun run(dir, {"-H:OFF"});
+      const std::uintmax_t moment = std::uniform_int_distribution<std::uintmax_t>(100'000, 3'000'000)(random);
+      const int pause = std::uniform_int_distribution<int>(0, 400)(random);
+      ASSERT_TRUE(WaitForGrowth(run, dir, "K_MAC_1P.CSV", moment)) << context;
+      std::this_thread::sleep_for(std::chrono::microseconds(pause));
+      ASSERT_EQ(kill(run.pid(), SIGKILL), 0);
+      ASSERT_EQ(run.Wait(), 128 + SIGKILL) << context;
+    }
+    // What the kill left past the last line end of each file.
+    std::vector<std::string> mended;
+    for (const std::string& name : ReportFiles(dir)) {
+      const std::string text = dir.Read(name);
+      const std::size_t lf = text.rfind('\n');
+      const std::size_t dropped = text.size() - (lf == std::string::npos ? 0 : lf + 1);
+      if (dropped > 0)
+        mended.push_back("k_vantel: " + name + ": ended inside a line; cut back to its last whole line (" +
+                         std::to_string(dropped) + " bytes dropped)");
+    }
+    torn += static_cast<int>(mended.size());
+    // A second run over a small trace opens every file again.
+    TraceBuilder small('e');
+    small.Frame(Arp(kHwA, kIp5), 64).Frame(Arp(kHwB, kIp5), 64);
+    small.WriteTo(dir.path() + "/SMALL.ENF");
+    ASSERT_EQ(RunToEnd(dir, {"SMALL.ENF", "-B:ON", "-H:OFF"}, "second.txt"), 1) << context;
+    std::vector<std::string> told;
+    std::istringstream output(dir.Read("second.txt"));
+    for (std::string line; std::getline(output, line);)
+      if (line.find("ended inside a line") != std::string::npos) told.push_back(line);
+    std::sort(mended.begin(), mended.end());
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, mended) << context;
+    ExpectEveryLineWhole(dir, context);
+  }
+  std::printf("files torn by the kills: %d\n", torn);
 }
 
 }  // namespace

@@ -1,18 +1,20 @@
-// The appending CRLF writer.
+// The appending CRLF writer: whole lines, chunks, write-through, failures and the torn tail mended.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
+#include <fstream>
+#include <set>
 
 #include "platform/runtime_error.h"
 #include "platform/text_writer.h"
-#include "platform/write_behind.h"
 #include "support/harness.h"
 
 namespace kv::platform {
@@ -39,16 +41,15 @@ TEST(Files, WriterHandsOnlyWholeLinesToTheSystem) {
   TextWriter w;
   w.Open("K.CSV");
   std::size_t lines = 0;
-  // Past the 64 KiB buffer while a line is half written: the complete lines go, the half stays.
-  while (lines * (line.size() + 2) < (1 << 16)) {
+  // Past a full chunk while a line is half written: the complete lines go, the half stays.
+  while (lines * (line.size() + 2) < TextWriter::kChunk) {
     w.WriteLine(line);
     ++lines;
   }
   w.Write("half;");
   w.Write(line);
-  w.WaitForWrites();  // the background writer has the lines handed over
   const std::string onDisk = d.Read("K.CSV");
-  ASSERT_FALSE(onDisk.empty()) << "nothing handed over at 64 KiB";
+  ASSERT_FALSE(onDisk.empty()) << "nothing written at a full chunk";
   EXPECT_EQ(onDisk.substr(onDisk.size() - 2), "\r\n");
   EXPECT_EQ(onDisk.size() % (line.size() + 2), 0u);
   w.EndLine();
@@ -86,14 +87,28 @@ std::string MixedLines(std::size_t lines) {
   return text;
 }
 
-TEST(Files, BackgroundWriterWritesTheLinesAsGivenAndFlushAndCloseWaitForThem) {
+// The write calls this process has made so far.
+long WriteCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscw:") return value;
+  return -1;
+}
+
+TEST(Files, ABufferedFileIsWrittenInChunksOfWholeLines) {
   TempDir d;
-  const std::string text = MixedLines(20000);  // about 40 buffers
-  ASSERT_GT(text.size(), 40u << 16);
+  const std::string text = MixedLines(20000);  // about 10 chunks
+  ASSERT_GT(text.size(), 8 * TextWriter::kChunk);
+  std::set<std::size_t> lineEnds{0};
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) lineEnds.insert(at + 1);
   d.Write("K.CSV", "old\r\n");
   TextWriter w;
   w.Open("K.CSV");
-  // Written in pieces that end anywhere, a line at a time and formatted in place.
+  const long callsBefore = WriteCalls();
+  // Written in pieces that end anywhere, a line at a time and formatted in place. The file holds
+  // whole lines only, and the writer never holds more than a chunk and the line that filled it.
   std::size_t at = 0;
   for (std::size_t piece = 1; at < text.size(); piece = piece * 3 % 1021 + 1) {
     const std::size_t n = std::min(piece, text.size() - at);
@@ -105,135 +120,140 @@ TEST(Files, BackgroundWriterWritesTheLinesAsGivenAndFlushAndCloseWaitForThem) {
       w.Commit(room + n);
     }
     at += n;
+    const std::size_t onDisk = std::filesystem::file_size(d.path() + "/K.CSV") - 5;
+    ASSERT_TRUE(lineEnds.count(onDisk)) << "the file ends inside a line at " << onDisk;
+    ASSERT_LT(at - onDisk, TextWriter::kChunk + 9000) << "held past a full chunk";
+  }
+  const long calls = WriteCalls() - callsBefore;
+  if (callsBefore >= 0) {
+    EXPECT_GE(calls, static_cast<long>(text.size() / (TextWriter::kChunk + 9000)));
+    EXPECT_LE(calls, static_cast<long>(text.size() / TextWriter::kChunk));
   }
   w.Write("half;");
   w.Flush();
   EXPECT_EQ(d.Read("K.CSV"), "old\r\n" + text);
   w.Close();
   EXPECT_EQ(d.Read("K.CSV"), "old\r\n" + text + "half;");
+
+  // Written through: one write call for each line as it is completed.
+  TextWriter events;
+  events.Open("E.LOG", TextWriter::Mode::WriteThrough);
+  const long eventsBefore = WriteCalls();
+  for (int i = 0; i < 50; ++i) {
+    events.Write("dup/IP;");
+    events.WriteLine(std::to_string(i) + ";");
+  }
+  if (eventsBefore >= 0) {
+    EXPECT_EQ(WriteCalls() - eventsBefore, 50);
+  }
+  events.Close();
 }
 
-TEST(Files, ABurstWritesItsFirstBuffersAtOnceAndTheRestBehind) {
-  TempDir d;
-  const std::string text = MixedLines(20000);  // about 40 buffers: written here, then behind
-  TextWriter w;
-  w.Open("S.CSV", TextWriter::Mode::Burst);
-  std::size_t at = 0;
-  // The lines that fill the first buffer are on the disk when the Commit that filled it returns.
-  while (d.Read("S.CSV").empty()) {
-    ASSERT_LT(at, std::size_t{1} << 17) << "the first full buffer was not written at once";
-    const std::size_t end = text.find('\n', at) + 1;
-    w.Write(std::string_view(text).substr(at, end - at));
-    at = end;
-  }
-  EXPECT_GE(at, std::size_t{1} << 16);
-  EXPECT_EQ(d.Read("S.CSV"), text.substr(0, at));
-  w.Write(std::string_view(text).substr(at));
-  w.Write("half;");
-  w.Close();
-  EXPECT_EQ(d.Read("S.CSV"), text + "half;");
-
-  // A burst's failed write is the run-time error at the Commit that wrote.
-  if (!std::filesystem::exists("/dev/full")) return;
-  std::FILE* errors = std::tmpfile();
-  SetErrorStream(errors);
-  TextWriter full;
-  full.Open("/dev/full", TextWriter::Mode::Burst);
-  const std::string line(100, 'x');
-  std::size_t written = 0;
-  int code = 0;
+// Catches the run-time error of a step; 0 when there was none.
+template <typename Step>
+int ErrorOf(Step&& step) {
   try {
-    for (; written < (1u << 20); written += line.size() + 2) full.WriteLine(line);
+    step();
   } catch (const ProgramExit& e) {
-    code = e.code;
+    return e.code;
   }
-  SetErrorStream(nullptr);
-  std::fclose(errors);
-  EXPECT_EQ(code, 101);
-  EXPECT_LT(written, (1u << 16) + line.size() + 2);
+  return 0;
 }
 
-TEST(Files, APageBoundaryInsideAWriteLiesInsideItsFirstLine) {
-  const std::string text = MixedLines(300);
-  struct Case {
-    const char* name;
-    std::uint64_t offset;  // where the file ends when the writes start
-    std::string bytes;
-  } cases[] = {
-      {"at a page start", 0, text},
-      {"inside a page", 4000, text},
-      {"a last line without its end", 123, text + "no end"},
-      {"one line over three pages", 100, std::string(9000, 'x') + "\r\n"},
-  };
-  for (const Case& c : cases) {
-    // A packet socket keeps each write apart.
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
-    const int big = 1 << 20;
-    setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-    setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-    std::vector<std::string> writes;
-    std::thread reader([&] {
-      std::vector<char> buf(1 << 16);
-      for (ssize_t n; (n = recv(fds[1], buf.data(), buf.size(), 0)) > 0;) writes.emplace_back(buf.data(), n);
-    });
-    AppendTarget file{fds[0], c.offset};
-    EXPECT_EQ(WriteInPages(file, c.bytes.data(), c.bytes.size()), 0) << c.name;
-    close(fds[0]);
-    reader.join();
-    close(fds[1]);
-    EXPECT_EQ(file.offset, c.offset + c.bytes.size()) << c.name;
-    std::string joined;
-    std::uint64_t offset = c.offset;
-    for (const std::string& w : writes) {
-      // A kill can stop a write at a page boundary: every boundary inside a write lies inside
-      // its first line, so the only cut left inside a line is that line's, at a boundary.
-      const std::uint64_t lastBoundary = (offset + w.size() - 1) / 4096 * 4096;
-      if (lastBoundary > offset) {
-        const std::size_t firstEnd = w.find('\n');
-        EXPECT_TRUE(firstEnd == std::string::npos || offset + firstEnd >= lastBoundary)
-            << c.name << ": a write of " << w.size() << " bytes at " << offset;
-      }
-      joined += w;
-      offset += w.size();
-    }
-    EXPECT_EQ(joined, c.bytes) << c.name;
-    // About one write per page: the system is called no more often than the pages need.
-    const std::uint64_t pages = (c.offset + c.bytes.size() + 4095) / 4096 - c.offset / 4096;
-    EXPECT_LE(writes.size(), pages + 1) << c.name;
-  }
-}
-
-TEST(Files, AFailedBackgroundWriteIsTheRunTimeErrorAtTheWritersNextStep) {
+TEST(Files, AFailedWriteIsTheRunTimeErrorAtTheCommitThatWroteAndAgainAtClose) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   std::FILE* errors = std::tmpfile();
   SetErrorStream(errors);
   TextWriter w;
   w.Open("/dev/full");
   const std::string line(100, 'x');
-  int code = 0;
   std::size_t written = 0;
-  try {
-    // The first full buffer goes to the writer thread; its failure comes back at a later Commit.
-    for (; written < (64u << 20); written += line.size()) w.WriteLine(line);
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  }
-  EXPECT_EQ(code, 101);
-  EXPECT_GE(written, 1u << 16);
-  // Close tells it again, and nothing more is written.
-  try {
-    w.Close();
-    ADD_FAILURE() << "Close after a failed write succeeded";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 101);
-  }
+  EXPECT_EQ(ErrorOf([&] {
+              for (; written < (64u << 20); written += line.size() + 2) w.WriteLine(line);
+            }),
+            101);
+  // The Commit that filled the first chunk wrote it, and failed.
+  EXPECT_GE(written + line.size() + 2, TextWriter::kChunk);
+  EXPECT_LT(written, TextWriter::kChunk + line.size() + 2);
+  EXPECT_EQ(ErrorOf([&] { w.Close(); }), 101) << "Close after a failed write succeeded";
   SetErrorStream(nullptr);
   std::rewind(errors);
   char message[200] = "";
   ASSERT_NE(std::fgets(message, sizeof message, errors), nullptr);
   std::fclose(errors);
   EXPECT_EQ(std::string(message), "Runtime error 101: /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+}
+
+TEST(Files, ADiskThatFillsInsideAChunkLeavesTheFileWithItsWholeLines) {
+  // A file size limit stands for a full disk: the write that crosses it stores a part, the next
+  // one fails.
+  TempDir d;
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const rlim_t limit = TextWriter::kChunk + TextWriter::kChunk / 2;
+  if (old.rlim_max != RLIM_INFINITY && old.rlim_max < limit) GTEST_SKIP() << "file size limit too low";
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit cap = old;
+  cap.rlim_cur = limit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cap), 0);
+  std::FILE* errors = std::tmpfile();
+  SetErrorStream(errors);
+  TextWriter w;
+  w.Open("K.CSV");
+  const std::string line = std::string(98, 'y') + ";";
+  const int code = ErrorOf([&] {
+    for (int i = 0; i < 100000; ++i) w.WriteLine(line);
+  });
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  SetErrorStream(nullptr);
+  std::fclose(errors);
+  EXPECT_EQ(code, 101);
+  const std::string text = d.Read("K.CSV");
+  // The first chunk is kept whole, the part of the second cut off.
+  EXPECT_GT(text.size() + line.size() + 2, TextWriter::kChunk);
+  EXPECT_LT(text.size(), limit);
+  EXPECT_EQ(text.size() % (line.size() + 2), 0u) << "the file ends inside a line";
+}
+
+TEST(Files, AFileThatEndsInsideALineIsCutBackToItsLastWholeLineWhenOpened) {
+  const std::string longTorn(20000, 'z');  // a torn line longer than a read block
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string kept;
+  } cases[] = {
+      {"cut inside a record", "head;\r\n12;64;\r\n13;6", "head;\r\n12;64;\r\n"},
+      {"cut between CR and LF", "head;\r\n12;64;\r", "head;\r\n"},
+      {"a torn line longer than a block", "head;\r\n" + longTorn, "head;\r\n"},
+      {"no line end at all", "abc", ""},
+      {"whole lines", "head;\r\n12;64;\r\n", "head;\r\n12;64;\r\n"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    d.Write("K_MAC_1P.CSV", c.before);
+    std::FILE* errors = std::tmpfile();
+    SetErrorStream(errors);
+    TextWriter w;
+    w.Open("k_mac_1p.csv");  // found by its DOS-like name
+    w.WriteLine(" ");
+    w.Close();
+    SetErrorStream(nullptr);
+    std::rewind(errors);
+    char message[200] = "";
+    const bool told = std::fgets(message, sizeof message, errors) != nullptr;
+    std::fclose(errors);
+    EXPECT_EQ(d.Read("K_MAC_1P.CSV"), c.kept + " \r\n");
+    const std::size_t dropped = c.before.size() - c.kept.size();
+    if (dropped == 0) {
+      EXPECT_FALSE(told) << message;
+    } else {
+      EXPECT_EQ(std::string(message), "k_vantel: k_mac_1p.csv: ended inside a line; cut back to its last whole line (" +
+                                          std::to_string(dropped) + " bytes dropped)\n");
+    }
+  }
 }
 
 }  // namespace

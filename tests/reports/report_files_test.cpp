@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "platform/runtime_error.h"
 #include "reports/report_lines.h"
@@ -141,6 +142,27 @@ TEST(ReportFiles, AppendsToAFileThatAlreadyExists) {
   EXPECT_EQ(lines[0], "earlier content");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], kStars);
+}
+
+TEST(ReportFiles, AFileLeftInsideALineIsCutBackAndTheNewHeaderFollowsCleanly) {
+  // What a killed run can leave: a record cut at a page boundary, an event cut between CR and LF.
+  Harness h;
+  h.dir.Write("T.ENF", TraceBuilder('e').bytes());
+  h.dir.Write("K_MAC_1P.CSV", "earlier;\r\n41;64;00-00-0C-1");
+  h.dir.Write("K_EVENTS.LOG", "dup/IP;10.0.0.5;\r\ndup/MAC;00-00-0C-00-00-0C;\r");
+  h.dir.Write("K_IP__1P.CSV", "whole;\r\n");
+  ASSERT_EQ(h.Run({"T.ENF", "-B:ON", "-H:OFF"}), 1);
+  for (const auto& [file, kept] : {std::pair{"K_MAC_1P.CSV", "earlier;"}, std::pair{"K_EVENTS.LOG", "dup/IP;10.0.0.5;"},
+                                   std::pair{"K_IP__1P.CSV", "whole;"}}) {
+    SCOPED_TRACE(file);
+    const std::vector<std::string> lines = Lines(h.dir.Read(file));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], kept);
+    EXPECT_EQ(lines[2], kStars);
+  }
+  EXPECT_EQ(h.ErrorOutput(),
+            "k_vantel: K_EVENTS.LOG: ended inside a line; cut back to its last whole line (27 bytes dropped)\n"
+            "k_vantel: K_MAC_1P.CSV: ended inside a line; cut back to its last whole line (16 bytes dropped)\n");
 }
 
 TEST(ReportFiles, OpenAndCloseActOnlyOnFilesInTheRightState) {
