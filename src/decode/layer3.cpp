@@ -55,7 +55,8 @@ inline bool ShowHeaderStart(const FrameRecord& f, Probe& probe, int h) {
 // The ARP body's addresses (RFC 826, for 6-byte hardware and 4-byte protocol addresses).
 void ReadArpAddresses(const FrameRecord& f, int h, DecodedFrame& d) {
   ReadFields(f, h,
-             {{8, d.frame.ARP_SenderHw}, {14, d.frame.ARP_SenderIp}, {18, d.frame.ARP_TargetHw}, {24, d.frame.ARP_TargetIp}});
+             {{8, d.frame.ARP_SenderHw}, {14, d.frame.ARP_SenderIp}, {18, d.frame.ARP_TargetHw},
+              {24, d.frame.ARP_TargetIp}});
 }
 
 }  // namespace
