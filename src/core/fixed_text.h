@@ -4,10 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <ostream>
 #include <string_view>
-#include <type_traits>
 
 namespace kv {
 
@@ -24,10 +22,7 @@ class FixedText {
   constexpr FixedText& operator=(const char* text) { return *this = std::string_view(text); }
   constexpr void assign(std::string_view text) {
     size_ = static_cast<std::uint8_t>(std::min(text.size(), N));
-    if (std::is_constant_evaluated() || N > 32)
-      std::copy_n(text.data(), size_, chars_.data());
-    else
-      CopyShort(chars_.data(), text.data(), size_);
+    std::copy_n(text.data(), size_, chars_.data());
   }
   // The first n characters of a buffer that holds at least N: all N are copied at once, a move of
   // known size.
@@ -41,41 +36,12 @@ class FixedText {
   constexpr const char* data() const { return chars_.data(); }
   constexpr std::string_view view() const { return {chars_.data(), size()}; }
   constexpr operator std::string_view() const { return view(); }  // NOLINT
-  constexpr std::size_t size() const {
-    if (size_ > N) __builtin_unreachable();  // never: said for the compiler, which then knows a view's bounds
-    return size_;
-  }
+  constexpr std::size_t size() const { return size_; }
   constexpr bool empty() const { return size_ == 0; }
   friend constexpr bool operator==(const FixedText& a, std::string_view b) { return a.view() == b; }
   friend std::ostream& operator<<(std::ostream& out, const FixedText& t) { return out << t.view(); }
 
  private:
-  // n <= N characters in two moves of fixed size that overlap in the middle, inside both texts.
-  static void CopyShort(char* to, const char* from, std::size_t n) {
-    if constexpr (N >= 16) {
-      if (n >= 16) return CopyTwo<16>(to, from, n);
-    }
-    if constexpr (N >= 8) {
-      if (n >= 8) return CopyTwo<8>(to, from, n);
-    }
-    if constexpr (N >= 4) {
-      if (n >= 4) return CopyTwo<4>(to, from, n);
-    }
-    if (n > 0) {
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
-    }
-  }
-  template <std::size_t M>
-  static void CopyTwo(char* to, const char* from, std::size_t n) {
-    char head[M], tail[M];
-    std::memcpy(head, from, M);
-    std::memcpy(tail, from + n - M, M);
-    std::memcpy(to, head, M);
-    std::memcpy(to + n - M, tail, M);
-  }
-
   std::array<char, N> chars_{};
   std::uint8_t size_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace kv {
 
@@ -54,6 +55,17 @@ struct FrameRecord {
       std::memcpy(dst, BytesInUse, N);
     else
       std::memcpy(dst, BytesInUse, static_cast<std::size_t>(Stored()));
+  }
+
+  // Bulk read: the bytes at frame offsets [offset, offset + into.size()) that the slice holds,
+  // copied to their places in `into`; the places of bytes it does not hold keep what they had.
+  // Returns the number of bytes copied.
+  int Read(long offset, std::span<std::uint8_t> into) const {
+    const long from = std::max(offset, 0L);
+    const long to = std::min(offset + static_cast<long>(into.size()), static_cast<long>(Stored()));
+    if (from >= to) return 0;
+    std::memcpy(into.data() + (from - offset), Data() + from, static_cast<std::size_t>(to - from));
+    return static_cast<int>(to - from);
   }
 
  private:

@@ -2,7 +2,6 @@
 #include "decode/dlc.h"
 
 #include <array>
-#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -114,14 +113,9 @@ void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& prob
   d.frame.DLC_Kind = {};
 
   const int m = d.frame.MAC_HdrLen;
-  // The classification reads only the bytes from m - 2 to m + 7: taken at once when the slice
-  // holds them all, else one by one through the bounded accessor.
-  std::array<std::uint8_t, 10> window;
-  if (m >= 2 && m + 8 <= f.Stored()) {
-    std::memcpy(window.data(), f.Data() + (m - 2), window.size());
-  } else {
-    for (std::size_t i = 0; i < window.size(); ++i) window[i] = f.Byte(m - 2 + static_cast<long>(i));
-  }
+  // The classification reads only the bytes from m - 2 to m + 7; those beyond the slice read as 0.
+  std::array<std::uint8_t, 10> window{};
+  f.Read(m - 2, window);
   const auto byte = [&window, m](int k) { return window[static_cast<std::size_t>(k - (m - 2))]; };
   const auto word = [&byte](int k) { return static_cast<std::uint16_t>(byte(k) << 8 | byte(k + 1)); };
 

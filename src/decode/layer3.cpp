@@ -1,11 +1,8 @@
 // The layer-3 decoders: IPX header, IPv4 addresses and parameters, ARP / RARP body.
 #include "decode/layer3.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-
 #include "core/address_text.h"
+#include "decode/header_read.h"
 #include "decode/name_table.h"
 
 namespace kv::decode {
@@ -37,6 +34,8 @@ constexpr ByteNames kArpOperationNames(kArpOperations);
 constexpr ByteNames kIpxPacketTypeNames(kIpxPacketTypes);
 
 constexpr std::string_view kUnknown = "?";
+
+// How far the walk that debug mode shows goes from the header's start, for each header.
 constexpr int kIpHeaderWalk = 20;
 constexpr int kArpBodyWalk = 28;
 constexpr int kArpParameterWalk = 40;
@@ -44,52 +43,6 @@ constexpr int kIpxHeaderWalk = 30;
 
 // Offset of the layer-3 header.
 inline int HeaderStart(const DecodedFrame& d) { return d.frame.MAC_HdrLen + d.frame.DLC_HdrLen; }
-
-// Visits the frame positions first, first + 1, ... (position = frame offset + 1) while the
-// position is below SliceLength and below `end`; the first position is always visited. `store`
-// gets r = position - h and the byte, only for positions the slice holds, so a header cut by the
-// slice leaves the fields beyond it alone. `store` does something only for r in [from, to): when
-// nobody watches byte by byte (`each` false), only those positions are visited.
-template <typename Store>
-void Walk(const FrameRecord& f, Probe& probe, bool each, int first, int end, int h, bool show, int from, int to,
-          Store store) {
-  if (!each) {
-    const int lastVisited = std::max(first, std::min(f.SliceLength, end));
-    const int lo = std::max({first, h + from, 1}), hi = std::min({lastVisited, h + to - 1, f.Stored()});
-    for (int position = lo; position <= hi; ++position)
-      store(position - h, f.Data()[position - 1]);
-    return;
-  }
-  for (int position = first;; ++position) {
-    const std::uint8_t byte = f.Byte(position - 1);
-    if (show) probe.Byte(position, byte);
-    if (position >= 1 && position <= f.Stored()) store(position - h, byte);
-    probe.Step();
-    if (!(position < f.SliceLength && position < end)) break;
-  }
-}
-
-// Whether a walk nobody watches stores every r in [from, to): then the fields are taken from the
-// frame's bytes at once, with no test per byte.
-inline bool WalkHoldsAll(const FrameRecord& f, int first, int end, int h, int from, int to) {
-  const int lastVisited = std::max(first, std::min(f.SliceLength, end));
-  return h + from >= std::max(first, 1) && h + to - 1 <= std::min(lastVisited, f.Stored());
-}
-
-// The byte of walk position r (frame offset h + r - 1), for a walk that holds it.
-inline std::uint8_t At(const FrameRecord& f, int h, int r) { return f.Data()[h + r - 1]; }
-
-// An address whose first octet is at walk position `from`, for a walk that holds it whole.
-template <std::size_t N>
-void Take(std::array<std::uint8_t, N>& octets, const FrameRecord& f, int h, int from) {
-  std::memcpy(octets.data(), f.Data() + (h + from - 1), N);
-}
-
-// Stores the byte of walk position r into an address whose first octet is at walk position `from`.
-template <std::size_t N>
-void Put(std::array<std::uint8_t, N>& octets, int r, int from, std::uint8_t byte) {
-  if (r >= from && r < from + static_cast<int>(N)) octets[static_cast<std::size_t>(r - from)] = byte;
-}
 
 // Shows the byte before the header in debug mode; whether the walk after it is watched byte by
 // byte is asked again then, since a key read in the pause after the byte may switch debug mode.
@@ -99,20 +52,11 @@ inline bool ShowHeaderStart(const FrameRecord& f, Probe& probe, int h) {
   return probe.EveryByte();
 }
 
-void WalkArpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe, bool each, int h, int length) {
-  if (!each && WalkHoldsAll(f, h + 1, h + length, h, 9, 29)) {
-    Take(d.frame.ARP_SenderHw, f, h, 9);
-    Take(d.frame.ARP_SenderIp, f, h, 15);
-    Take(d.frame.ARP_TargetHw, f, h, 19);
-    Take(d.frame.ARP_TargetIp, f, h, 25);
-    return;
-  }
-  Walk(f, probe, each, h + 1, h + length, h, false, 9, 29, [&d](int r, std::uint8_t byte) {
-    Put(d.frame.ARP_SenderHw, r, 9, byte);
-    Put(d.frame.ARP_SenderIp, r, 15, byte);
-    Put(d.frame.ARP_TargetHw, r, 19, byte);
-    Put(d.frame.ARP_TargetIp, r, 25, byte);
-  });
+// The ARP body's addresses (RFC 826, for 6-byte hardware and 4-byte protocol addresses).
+void ReadArpAddresses(const FrameRecord& f, int h, DecodedFrame& d) {
+  ReadFields(f, h,
+             {{8, d.frame.ARP_SenderHw}, {14, d.frame.ARP_SenderIp}, {18, d.frame.ARP_TargetHw},
+              {24, d.frame.ARP_TargetIp}});
 }
 
 }  // namespace
@@ -124,29 +68,17 @@ void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
   const bool watching = probe.Watching();
   if (watching) probe.Stage("IPX Parameters ...");
-  const bool each = ShowHeaderStart(f, probe, h);
-  const auto type = [&d](std::uint8_t byte) {
-    d.frame.IPX_PacketType = byte;
-    d.frame.IPX_TypeName = kIpxPacketTypeNames(byte, kUnknown);
+  if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + kIpxHeaderWalk, false);
+  // The length field is not read: a header whose length field the slice reaches is 30 bytes.
+  if (ReadByteField(f, h, 2)) d.frame.L3_HdrLen = 30;
+  if (const auto type = ReadByteField(f, h, 5)) {
+    d.frame.IPX_PacketType = *type;
+    d.frame.IPX_TypeName = kIpxPacketTypeNames(*type, kUnknown);
     d.frame.L4_Protocol = d.frame.IPX_TypeName.substr(0, 16);
-  };
-  if (!each && WalkHoldsAll(f, h + 1, h + kIpxHeaderWalk, h, 3, 29)) {
-    d.frame.L3_HdrLen = 30;
-    type(At(f, h, 6));
-    Take(d.frame.IPX_DestinNet, f, h, 7);
-    Take(d.frame.IPX_DestinNode, f, h, 11);
-    Take(d.frame.IPX_SourceNet, f, h, 19);
-    Take(d.frame.IPX_SourceNode, f, h, 23);
-  } else {
-    Walk(f, probe, each, h + 1, h + kIpxHeaderWalk, h, false, 3, 29, [&d, &type](int r, std::uint8_t byte) {
-      if (r == 3) d.frame.L3_HdrLen = 30;
-      if (r == 6) type(byte);
-      Put(d.frame.IPX_DestinNet, r, 7, byte);
-      Put(d.frame.IPX_DestinNode, r, 11, byte);
-      Put(d.frame.IPX_SourceNet, r, 19, byte);
-      Put(d.frame.IPX_SourceNode, r, 23, byte);
-    });
   }
+  ReadFields(f, h,
+             {{6, d.frame.IPX_DestinNet}, {10, d.frame.IPX_DestinNode}, {18, d.frame.IPX_SourceNet},
+              {22, d.frame.IPX_SourceNode}});
   if (watching) probe.Stage(" ");
 }
 
@@ -156,22 +88,15 @@ void DecodeIpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const bool watching = probe.Watching();
   if (IsOn(d.frame.IP_Flag)) {
     if (watching) probe.Stage("IP Addresses ...");
-    const bool each = probe.EveryByte();
-    // Shown from the first byte of the frame; only the IP header's addresses are stored.
-    if (!each && WalkHoldsAll(f, 1, h + kIpHeaderWalk, h, 13, 21)) {
-      Take(d.frame.IP_Source, f, h, 13);
-      Take(d.frame.IP_Destin, f, h, 17);
-    } else {
-      Walk(f, probe, each, 1, h + kIpHeaderWalk, h, true, 13, 21, [&d](int r, std::uint8_t byte) {
-        Put(d.frame.IP_Source, r, 13, byte);
-        Put(d.frame.IP_Destin, r, 17, byte);
-      });
-    }
+    // Shown from the first byte of the frame.
+    if (probe.EveryByte()) ShowWalk(f, probe, 1, h + kIpHeaderWalk, true);
+    ReadFields(f, h, {{12, d.frame.IP_Source}, {16, d.frame.IP_Destin}});
     if (watching) probe.Stage(" ");
   }
   if (IsOn(d.frame.ARP_Flag)) {
     if (watching) probe.Stage("IP Addresses ...");
-    WalkArpAddresses(f, d, probe, ShowHeaderStart(f, probe, h), h, kArpBodyWalk);
+    if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + kArpBodyWalk, false);
+    ReadArpAddresses(f, h, d);
     if (watching) probe.Stage(" ");
   }
 }
@@ -181,26 +106,17 @@ void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
   const bool watching = probe.Watching();
   if (watching) probe.Stage("IP Parameters ...");
-  const bool each = ShowHeaderStart(f, probe, h);
-  const auto version = [&d](std::uint8_t byte) {
-    d.kept.IP_Version = static_cast<std::uint8_t>(Nibble('H', byte));
-    d.kept.IP_HdrWords = static_cast<std::uint8_t>(Nibble('L', byte));
+  if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + kIpHeaderWalk, false);
+  if (const auto first = ReadByteField(f, h, 0)) {
+    d.kept.IP_Version = static_cast<std::uint8_t>(Nibble('H', *first));
+    d.kept.IP_HdrWords = static_cast<std::uint8_t>(Nibble('L', *first));
     d.frame.L3_HdrLen = static_cast<std::uint8_t>(d.kept.IP_HdrWords * 4);
-  };
-  const auto protocol = [&d](std::uint8_t byte) {
-    d.frame.IP_ProtoNum = byte;
+  }
+  if (const auto protocol = ReadByteField(f, h, 9)) {
+    d.frame.IP_ProtoNum = *protocol;
     // An unlisted protocol keeps the name the reset gave.
-    d.frame.IP_ProtoName = kIpProtocolNames(byte, d.frame.IP_ProtoName);
+    d.frame.IP_ProtoName = kIpProtocolNames(*protocol, d.frame.IP_ProtoName);
     d.frame.L4_Protocol = d.frame.IP_ProtoName.substr(0, 16);
-  };
-  if (!each && WalkHoldsAll(f, h + 1, h + kIpHeaderWalk, h, 1, 11)) {
-    version(At(f, h, 1));
-    protocol(At(f, h, 10));
-  } else {
-    Walk(f, probe, each, h + 1, h + kIpHeaderWalk, h, false, 1, 11, [&](int r, std::uint8_t byte) {
-      if (r == 1) version(byte);
-      if (r == 10) protocol(byte);
-    });
   }
   if (watching) probe.Stage(" ");
 }
@@ -210,20 +126,15 @@ void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
   const bool watching = probe.Watching();
   if (watching) probe.Stage("ARP Parameters ...");
-  const bool each = ShowHeaderStart(f, probe, h);
+  if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + kArpParameterWalk, false);
   // Only the low byte of the 16-bit operation field is read.
-  const auto operation = [&d](std::uint8_t byte) {
-    d.frame.ARP_OpCode = byte;
-    d.frame.ARP_OpText = kArpOperationNames(byte, d.frame.ARP_OpText);
-  };
-  if (!each && WalkHoldsAll(f, h + 1, h + kArpParameterWalk, h, 8, 9))
-    operation(At(f, h, 8));
-  else
-    Walk(f, probe, each, h + 1, h + kArpParameterWalk, h, false, 8, 9, [&](int r, std::uint8_t byte) {
-      if (r == 8) operation(byte);
-    });
+  if (const auto operation = ReadByteField(f, h, 7)) {
+    d.frame.ARP_OpCode = *operation;
+    d.frame.ARP_OpText = kArpOperationNames(*operation, d.frame.ARP_OpText);
+  }
   if (watching) probe.Stage(" ");
-  WalkArpAddresses(f, d, probe, probe.EveryByte(), h, kArpParameterWalk);
+  // The body's addresses, read with the IP addresses, are walked again in debug mode.
+  if (probe.EveryByte()) ShowWalk(f, probe, h + 1, h + kArpParameterWalk, false);
 }
 
 }  // namespace kv::decode

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "core/address.h"
 #include "core/text.h"
+#include "decode/header_read.h"
 
 namespace kv::decode {
 namespace {
@@ -34,58 +34,7 @@ constexpr int kRifStart = 14;  // routing control byte 1
 
 std::uint16_t LargestFrameSize(int code) { return kLargestFrame[static_cast<std::size_t>(code & 7)]; }
 
-// The walk watched byte by byte: every position up to the end of the MAC walk is shown. Kept out
-// of line, as the routing field below, so that the usual road does not pay for their registers.
-[[gnu::noinline]] void WalkMacBytes(const FrameRecord& f, const MacLayout& at, int last, DecodedFrame& d,
-                                    Probe& probe) {
-  for (int position = 1;; ++position) {
-    const int offset = position - 1;
-    const std::uint8_t byte = f.Byte(offset);
-    probe.Byte(position, byte);
-    if (at.known && offset < last) {
-      if (offset >= at.destination && offset < at.destination + 6) d.kept.MAC_Destin[offset - at.destination] = byte;
-      if (offset >= at.source && offset < at.source + 6) d.kept.MAC_Source[offset - at.source] = byte;
-    }
-    probe.Step();
-    if (!(position < f.SliceLength && position < kMacWalkEnd)) break;
-  }
-}
-
 // The Token Ring routing information field, when the source address says there is one.
-[[gnu::noinline]] void DecodeRoutingField(const FrameRecord& f, DecodedFrame& d, SR_Statistics& sr, Probe& probe);
-
-}  // namespace
-
-void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
-  Passing(probe, "Reading: MAC Addresses");
-  d.frame.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
-  const MacLayout at = LayoutOf(lan);
-  // Octets the slice does not hold keep an earlier frame's values.
-  const int last = std::min(f.Stored(), kMacWalkEnd);
-  if (probe.EveryByte()) return WalkMacBytes(f, at, last, d, probe);
-  // Nobody watches the walk: the address octets the slice holds, taken at once.
-  if (!at.known) return;
-  if (last >= std::max(at.destination, at.source) + 6) {
-    std::memcpy(d.kept.MAC_Destin.data(), f.Data() + at.destination, 6);
-    std::memcpy(d.kept.MAC_Source.data(), f.Data() + at.source, 6);
-    return;
-  }
-  for (int offset = at.destination; offset < at.destination + 6 && offset < last; ++offset)
-    d.kept.MAC_Destin[static_cast<std::size_t>(offset - at.destination)] = f.Data()[offset];
-  for (int offset = at.source; offset < at.source + 6 && offset < last; ++offset)
-    d.kept.MAC_Source[static_cast<std::size_t>(offset - at.source)] = f.Data()[offset];
-}
-
-void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
-  const bool watching = probe.Watching();  // it changes only between frames
-  if (watching) probe.Stage("Reading: Source Routing Information");
-  d.frame.SR_Present = Switch::Off;
-  if (lan == LanKind::TokenRing) return DecodeRoutingField(f, d, sr, probe);
-  if (watching) probe.Stage("ETH: No Source Routing.");
-}
-
-namespace {
-
 void DecodeRoutingField(const FrameRecord& f, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
   int stored = 0;
   // The routing information indicator: bit 7 of the first source address byte (IEEE 802.5).
@@ -93,11 +42,14 @@ void DecodeRoutingField(const FrameRecord& f, DecodedFrame& d, SR_Statistics& sr
     d.frame.SR_Present = Switch::On;
     d.kept.MAC_Source[0] &= 0x7F;
 
-    const std::uint8_t control1 = f.Byte(kRifStart);
-    const std::uint8_t control2 = f.Byte(kRifStart + 1);
+    // Two bytes of routing control, then up to eight route designators of two bytes that are
+    // read; bytes beyond the slice read as 0.
+    std::array<std::uint8_t, 2 + 2 * kMaxDesignators> field{};
+    f.Read(kRifStart, field);
+    const std::uint8_t control1 = field[0];
+    const std::uint8_t control2 = field[1];
     d.frame.RIF_Length = control1 & 0x1F;
-    // Two bytes of routing control, then two bytes per route designator; a field below the
-    // two control bytes holds no designator.
+    // A field below the two control bytes holds no designator.
     const int designators = d.frame.RIF_Length >= 2 ? (d.frame.RIF_Length - 2) / 2 : 0;
     d.frame.SR_Hops = static_cast<std::uint8_t>(designators > 0 ? designators - 1 : 0);
 
@@ -117,16 +69,18 @@ void DecodeRoutingField(const FrameRecord& f, DecodedFrame& d, SR_Statistics& sr
     d.frame.SR_Direction = (control2 & 0x80) ? "reverse" : "forward";
     d.frame.SR_LFSize = LargestFrameSize((control2 >> 4) & 7);
 
-    // A single designator gives 0 hops and, like no designator, is not walked.
+    // A single designator gives 0 hops and, like no designator, is not read.
     if (d.frame.SR_Hops > 0) {
       stored = std::min(designators, kMaxDesignators);
+      for (std::size_t i = 0; i < static_cast<std::size_t>(stored); ++i) {
+        // Ring number: 12 bits, then bridge number: 4 bits.
+        const std::uint8_t high = field[2 + 2 * i], low = field[3 + 2 * i];
+        d.kept.SR_Ring[i] = static_cast<std::uint16_t>(high * 16 + low / 16);
+        d.kept.SR_Bridge[i] = low & 0x0F;
+      }
+      // Debug mode counts the designators through positions 1, 2, ... of the frame.
       for (int i = 1; i <= stored; ++i) {
-        const int first = kRifStart + 2 * i;  // ring number: 12 bits, then bridge number: 4 bits
-        // The progress display counts the designators through positions 1, 2, ... of the frame.
         if (probe.EveryByte()) probe.Byte(i, f.Byte(i - 1));
-        d.kept.SR_Ring[static_cast<std::size_t>(i - 1)] =
-            static_cast<std::uint16_t>(f.Byte(first) * 16 + f.Byte(first + 1) / 16);
-        d.kept.SR_Bridge[static_cast<std::size_t>(i - 1)] = f.Byte(first + 1) & 0x0F;
         if (probe.EveryByte()) probe.Step();
       }
     }
@@ -146,5 +100,22 @@ void DecodeRoutingField(const FrameRecord& f, DecodedFrame& d, SR_Statistics& sr
 }
 
 }  // namespace
+
+void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
+  Passing(probe, "Reading: MAC Addresses");
+  d.frame.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
+  if (probe.EveryByte()) ShowWalk(f, probe, 1, kMacWalkEnd, true);
+  // Octets the slice does not hold keep an earlier frame's values.
+  const MacLayout at = LayoutOf(lan);
+  if (at.known) ReadFields(f, 0, {{at.destination, d.kept.MAC_Destin}, {at.source, d.kept.MAC_Source}});
+}
+
+void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
+  const bool watching = probe.Watching();  // it changes only between frames
+  if (watching) probe.Stage("Reading: Source Routing Information");
+  d.frame.SR_Present = Switch::Off;
+  if (lan == LanKind::TokenRing) return DecodeRoutingField(f, d, sr, probe);
+  if (watching) probe.Stage("ETH: No Source Routing.");
+}
 
 }  // namespace kv::decode
