@@ -2,7 +2,6 @@
 #include "trace/libpcap_source.h"
 
 #include <pcap/pcap.h>
-#include <stdio_ext.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,10 +22,8 @@ LibpcapStream::LibpcapStream(platform::ByteReader& file, std::uint64_t limit) : 
     error_ = std::strerror(errno);
     return;
   }
-  // A buffer that stays in the cache (unbuffered, stdio reads such a stream byte by byte), and no
-  // stdio lock, as only this thread reads it.
+  // Fully buffered: libpcap's reads of a record header and its bytes become few reads of the reader.
   std::setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
-  __fsetlocking(stream_, FSETLOCKING_BYCALLER);
   char error[PCAP_ERRBUF_SIZE] = "";
   // Nanosecond time stamps: exact for the captures that have them, and for the others too.
   pcap_ = pcap_fopen_offline_with_tstamp_precision(stream_, PCAP_TSTAMP_PRECISION_NANO, error);
