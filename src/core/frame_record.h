@@ -15,36 +15,16 @@ struct FrameRecord {
   std::array<std::uint8_t, 30> RecordHeader{};
   std::int32_t SliceLength = 0;
   std::int32_t FrameLength = 0;
-  std::array<std::uint8_t, kFrameBytesSize> FrameBytes{};
-  // Where the stored bytes are read: FrameBytes, or the trace reader's buffer where they lie while
-  // the reader lends them (it copies them here before it gives that buffer up). Read through Data().
-  const std::uint8_t* BytesInUse = FrameBytes.data();
+  std::array<std::uint8_t, kFrameBytesSize> FrameBytes{};  // the stored bytes, copied from the trace
 
-  FrameRecord() = default;
-  // A copy holds the bytes themselves, never a pointer into the reader's buffer.
-  FrameRecord(const FrameRecord& o)
-      : FrameNumber(o.FrameNumber), RecordHeader(o.RecordHeader), SliceLength(o.SliceLength), FrameLength(o.FrameLength) {
-    TakeBytes(o);
-  }
-  FrameRecord& operator=(const FrameRecord& o) {
-    FrameNumber = o.FrameNumber;
-    RecordHeader = o.RecordHeader;
-    SliceLength = o.SliceLength;
-    FrameLength = o.FrameLength;
-    TakeBytes(o);
-    return *this;
-  }
-
-  const std::uint8_t* Data() const { return BytesInUse; }
-  // The bytes are read from FrameBytes, not from where the reader lent them.
-  bool Lent() const { return BytesInUse != FrameBytes.data(); }
+  const std::uint8_t* Data() const { return FrameBytes.data(); }
   // Number of bytes of this frame that hold data: the slice, at most the buffer.
   int Stored() const {
     if (SliceLength <= 0) return 0;
     return SliceLength < kFrameBytesSize ? SliceLength : kFrameBytesSize;
   }
   // Frame offset k; bytes at and beyond the slice read as 0, never an earlier frame's bytes.
-  std::uint8_t Byte(long k) const { return (k >= 0 && k < Stored()) ? BytesInUse[k] : 0; }
+  std::uint8_t Byte(long k) const { return (k >= 0 && k < Stored()) ? Data()[k] : 0; }
   // Two bytes, high byte first (network order).
   std::uint16_t Word(long k) const { return static_cast<std::uint16_t>(Byte(k) << 8 | Byte(k + 1)); }
   // The first N stored bytes copied to dst, fewer when fewer are stored: a copy of known size for
@@ -52,9 +32,9 @@ struct FrameRecord {
   template <int N>
   void CopyFirstBytes(std::uint8_t* dst) const {
     if (Stored() >= N)
-      std::memcpy(dst, BytesInUse, N);
+      std::memcpy(dst, Data(), N);
     else
-      std::memcpy(dst, BytesInUse, static_cast<std::size_t>(Stored()));
+      std::memcpy(dst, Data(), static_cast<std::size_t>(Stored()));
   }
 
   // Bulk read: the bytes at frame offsets [offset, offset + into.size()) that the slice holds,
@@ -66,15 +46,6 @@ struct FrameRecord {
     if (from >= to) return 0;
     std::memcpy(into.data() + (from - offset), Data() + from, static_cast<std::size_t>(to - from));
     return static_cast<int>(to - from);
-  }
-
- private:
-  void TakeBytes(const FrameRecord& o) {
-    if (o.Lent())
-      std::copy_n(o.BytesInUse, o.Stored(), FrameBytes.data());
-    else if (&o != this)
-      FrameBytes = o.FrameBytes;
-    BytesInUse = FrameBytes.data();
   }
 };
 

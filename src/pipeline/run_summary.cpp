@@ -17,8 +17,9 @@ TableResult Figures(std::string_view name, const TableType& t) {
 }  // namespace
 
 void RecordTraceFile(RunSummary& run, const TraceInput& in, bool stopped, std::int32_t frameNumber) {
-  run.traces.push_back({in.name, in.frames, in.cutShort, in.problem, in.format, in.dataLink, in.bytes, in.timed,
-                        in.firstTime, in.lastTime});
+  const SourceFacts f = TraceInputFacts(in);
+  run.traces.push_back({in.name, f.frames, f.cutShort, f.problem, f.format, f.dataLink, f.bytes, f.timed, f.firstTime,
+                        f.lastTime});
   run.stopped = stopped;
   if (stopped) run.stoppedAtFrame = frameNumber;
 }

@@ -23,7 +23,7 @@ void ShowProgress(Program& p) {
   if (!out) return;
   ProgressLine& g = p.progress;
   const std::int64_t now = p.os.clock().Milliseconds();
-  const std::int64_t frames = p.run.input.frames;
+  const std::int64_t frames = TraceInputFacts(p.run.input).frames;
   if (g.startMs < 0) {
     g.startMs = g.lastMs = now;
     g.startFrames = frames;

@@ -7,6 +7,7 @@
 
 #include "platform/runtime_error.h"
 #include "trace/trace_input.h"
+#include "trace/pcap_source.h"
 #include "trace/trace_observer.h"
 
 namespace kv::fuzz {
@@ -58,11 +59,11 @@ class TellingObserver final : public trace::TraceObserver {
   std::ostringstream told_;
 };
 
-// The last frame's bytes are still those it was read with; a copy holds them itself.
-void KeepsItsBytes(CaptureRead& r, const FrameRecord& f, const char* when, bool copy = false) {
+// The last frame's bytes are still those it was read with.
+void KeepsItsBytes(CaptureRead& r, const FrameRecord& f, const char* when) {
   if (!r.lost.empty() || r.frames.empty()) return;
   const std::vector<std::uint8_t>& stored = r.frames.back().stored;
-  if (!std::equal(f.Data(), f.Data() + f.Stored(), stored.begin(), stored.end()) || (copy && f.Lent()))
+  if (!std::equal(f.Data(), f.Data() + f.Stored(), stored.begin(), stored.end()))
     r.lost = "frame " + std::to_string(r.frames.size()) + ": other bytes " + when;
 }
 
@@ -75,14 +76,13 @@ void Compare(std::ostringstream& out, const char* what, const T& libpcap, const 
 
 CaptureRead ReadCaptureOneWay(const std::string& name, bool throughLibpcap, Switch debug, bool watching) {
   CaptureRead r;
-  TraceInput in;
-  in.recordsThroughLibpcap = throughLibpcap;
+  TraceInput in(throughLibpcap ? trace::PcapRecords::ThroughLibpcap : trace::PcapRecords::Direct);
   TraceFile current{name};
   FrameRecord f;
   TellingObserver o(watching);
   try {
     trace::OpenTraceInput(in, current, f, o);
-    r.direct = in.directRecords;
+    r.direct = dynamic_cast<const trace::PcapSource*>(in.source.get()) != nullptr;
     f.FrameNumber = 0;
     trace::ReadTraceHeader(in, r.lan, debug, o);
     bool read = false;  // f holds the last frame, read whole
@@ -91,30 +91,30 @@ CaptureRead ReadCaptureOneWay(const std::string& name, bool throughLibpcap, Swit
       const bool atEnd = trace::TraceInputAtEnd(in);
       if (read) KeepsItsBytes(r, f, "after the end test");
       if (atEnd || !(read = trace::ReadFrameRecord(in, f, r.lan, debug, o))) break;
-      CaptureFrame frame{f.FrameNumber, f.FrameLength, f.SliceLength, {}, in.lastTime, trace::TraceInputShare(in),
-                         o.Take()};
+      CaptureFrame frame{f.FrameNumber, f.FrameLength, f.SliceLength, {}, TraceInputFacts(in).lastTime,
+                         trace::TraceInputShare(in), o.Take()};
       frame.stored.assign(f.Data(), f.Data() + f.Stored());
       r.frames.push_back(std::move(frame));
-      KeepsItsBytes(r, FrameRecord(f), "in a copy", true);
+      KeepsItsBytes(r, FrameRecord(f), "in a copy");
     }
     r.atEnd = trace::TraceInputAtEnd(in);
     r.share = trace::TraceInputShare(in);
     trace::CloseTraceInput(in, current);
     if (read) KeepsItsBytes(r, f, "after the close");
-    if (f.Lent() && r.lost.empty()) r.lost = "the frame record points into the reader after the close";
   } catch (const platform::ProgramExit& e) {
     r.runTimeError = e.code;
   }
   r.told = o.Take();
-  r.frameCount = in.frames;
-  r.bytes = in.bytes;
-  r.cutShort = in.cutShort;
-  r.timed = in.timed;
-  r.problem = in.problem;
-  r.format = in.format;
-  r.dataLink = in.dataLink;
-  r.firstTime = in.firstTime;
-  r.lastTime = in.lastTime;
+  const SourceFacts facts = TraceInputFacts(in);
+  r.frameCount = facts.frames;
+  r.bytes = facts.bytes;
+  r.cutShort = facts.cutShort;
+  r.timed = facts.timed;
+  r.problem = facts.problem;
+  r.format = facts.format;
+  r.dataLink = facts.dataLink;
+  r.firstTime = facts.firstTime;
+  r.lastTime = facts.lastTime;
   return r;
 }
 

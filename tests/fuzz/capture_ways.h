@@ -1,6 +1,6 @@
 // A capture read to its end as the frame loop reads it, once with every record read by libpcap and
-// once as the program reads it (a plain classic pcap file's records straight from the reader), so
-// that the two can be compared frame by frame.
+// once as the program reads it (a plain classic pcap file's records by its own source, straight
+// from the file), so that the two can be compared frame by frame.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,7 +20,7 @@ struct CaptureFrame {
 };
 
 struct CaptureRead {
-  bool direct = false;  // the records were read straight from the reader
+  bool direct = false;  // the records were read straight from the file, by the classic pcap source
   std::vector<CaptureFrame> frames;
   // Empty, or which frame's bytes changed after it was read (the reader read on, the record was
   // copied, the file was closed).

@@ -192,8 +192,7 @@ TEST(CaptureWays, DamagedAndUnusualFilesReadAlikeInEveryByteOrderAndTimeUnit) {
        "archaic pcap savefile format"},
       {"file header cut short", [](bool b, bool n) { return RawPcap(b, n).Cut(4); }, 0, false, false,
        "truncated dump file; tried to read 24 file header bytes, only got 16"},
-      // Read ahead in blocks of 128 KiB (a file of more than 512 KiB), else in 64 KiB: records lie
-      // across the blocks at every place.
+      // Records across the ends of the reader's 256 KiB buffer at every place.
       {"records across the reader's blocks",
        [](bool b, bool n) {
          RawPcap c(b, n);
@@ -206,7 +205,7 @@ TEST(CaptureWays, DamagedAndUnusualFilesReadAlikeInEveryByteOrderAndTimeUnit) {
          return ManyPackets(c, 5000, 11, 3 << 20).Record(1, 2, 200000, 200000, 200000).Packet(60);
        },
        -1, false, true, ""},
-      {"records across the reader's buffer, a small file",
+      {"many records in a file of less than the reader's buffer, cut short",
        [](bool b, bool n) {
          RawPcap c(b, n);
          return ManyPackets(c, 1600, 3, 1 << 18).Cut(700);

@@ -82,7 +82,7 @@ int ReadTrace(const std::string& name, bool wantCapture, Switch debug) {
   QuietTraceObserver o;
   try {
     trace::OpenTraceInput(in, current, f, o);
-    if (in.capture == wantCapture) {
+    if (IsCaptureFormat(TraceInputFacts(in).format) == wantCapture) {
       f.FrameNumber = 0;
       trace::ReadTraceHeader(in, lan, debug, o);
       while (!trace::TraceInputAtEnd(in) && trace::ReadFrameRecord(in, f, lan, debug, o)) {

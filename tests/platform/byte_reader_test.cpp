@@ -35,7 +35,7 @@ TEST(Files, ReaderDeliversEveryByteInOrder) {
 }
 
 // Every byte of a file, taken as a reader of records would: lengths cycling from one byte to more
-// than a block, single bytes, bytes looked at and skipped where they lie, the end test between.
+// than the buffer, single bytes, bytes looked at and then dropped, the end test between.
 std::string ReadInPieces(ByteReader& r, std::vector<std::uint64_t>& positions) {
   std::string back;
   std::vector<std::uint8_t> buf(300000);
@@ -43,9 +43,9 @@ std::string ReadInPieces(ByteReader& r, std::vector<std::uint64_t>& positions) {
     const std::size_t n = (i * 7919) % 9 == 0 ? 262144 + 77 : (i * 131) % 2100 + 1;
     if (i % 5 == 0) {
       back.push_back(static_cast<char>(r.Next()));
-    } else if (i % 5 == 1 && r.Held().size() >= n) {
-      back.append(reinterpret_cast<const char*>(r.Held().data()), n);
-      r.Skip(n);
+    } else if (i % 5 == 1 && r.Peek().size() >= n) {
+      back.append(reinterpret_cast<const char*>(r.Peek().data()), n);
+      EXPECT_EQ(r.Read(nullptr, n), n);
     } else {
       back.append(reinterpret_cast<char*>(buf.data()), r.Read(buf.data(), n));
     }
@@ -56,10 +56,10 @@ std::string ReadInPieces(ByteReader& r, std::vector<std::uint64_t>& positions) {
 
 TEST(Files, ReaderDeliversEveryByteOfFilesOfAnySizeAndEndsExactlyAtTheEnd) {
   TempDir d;
-  // Up to the read-ahead ring's size a file is read here; beyond it, read ahead.
-  constexpr std::size_t ring = ReadAhead::kBlockSize * ReadAhead::kBlocks;
+  // Up to one buffer, just past it, and many buffers.
+  constexpr std::size_t buffer = ByteReader::kBuffer;
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{65536},
-                                 std::size_t{65537}, ring, ring + 1, std::size_t{(3u << 20) + 12345}}) {
+                                 std::size_t{65537}, buffer, buffer + 1, std::size_t{(3u << 20) + 12345}}) {
     std::string data(size, '\0');
     for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * 7 + i / 251);
     d.Write("F.ENF", data);

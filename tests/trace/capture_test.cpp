@@ -54,8 +54,9 @@ Read ReadAll(const std::string& name, const std::string& lanBefore = "?") {
   r.lastFrameNumber = p.run.frame.FrameNumber;
   r.lan = std::string(LanKindText(p.run.LanKind));
   trace::CloseTraceInput(p);
-  r.cutShort = p.run.input.cutShort;
-  r.problem = p.run.input.problem;
+  const SourceFacts facts = TraceInputFacts(p.run.input);
+  r.cutShort = facts.cutShort;
+  r.problem = facts.problem;
   return r;
 }
 
@@ -69,8 +70,12 @@ void ExpectSame(const Read& trace, const Read& capture, const std::string& what)
   EXPECT_EQ(capture.box, "") << what;
   // The share of the file read grows to the whole file.
   EXPECT_TRUE(std::is_sorted(capture.shares.begin(), capture.shares.end())) << what;
-  if (!capture.shares.empty()) EXPECT_EQ(capture.shares.back(), 1.0) << what;
-  if (capture.shares.size() > 1) EXPECT_LT(capture.shares.front(), 1.0) << what;
+  if (!capture.shares.empty()) {
+    EXPECT_EQ(capture.shares.back(), 1.0) << what;
+  }
+  if (capture.shares.size() > 1) {
+    EXPECT_LT(capture.shares.front(), 1.0) << what;
+  }
 }
 
 struct Frame {
@@ -92,7 +97,7 @@ std::vector<Frame> EthernetFrames() {
   };
 }
 
-// Thousands of frames of many sizes: the files are read ahead, in blocks that end inside packets.
+// Thousands of frames of many sizes: the reader's buffer ends inside packets.
 std::vector<Frame> ManyFrames() {
   std::vector<Frame> frames;
   for (int i = 0; i < 4000; ++i) {

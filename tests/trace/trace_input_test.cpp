@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "platform/byte_reader.h"
-#include "platform/read_ahead.h"
 #include "support/harness.h"
 #include "support/program_steps.h"
 #include "support/trace_builder.h"
@@ -44,9 +43,10 @@ Read ReadAll(ProgramFixture& f, const TraceBuilder& t, const std::string& lanBef
   r.lastFrameNumber = p.run.frame.FrameNumber;
   r.lan = std::string(LanKindText(p.run.LanKind));
   trace::CloseTraceInput(p);
-  r.frames = p.run.input.frames;
-  r.cutShort = p.run.input.cutShort;
-  r.noTrace = !p.run.input.problem.empty();
+  const SourceFacts facts = TraceInputFacts(p.run.input);
+  r.frames = facts.frames;
+  r.cutShort = facts.cutShort;
+  r.noTrace = !facts.problem.empty();
   return r;
 }
 
@@ -147,7 +147,6 @@ struct Records {
   // Empty, or which frame's bytes changed after it was read: when the reader read on, in a copy of
   // the record, after the close.
   std::string lost;
-  long lent = 0;  // frames read where they lie in the reader's buffer
   bool operator==(const Records& o) const {
     return numbers == o.numbers && slices == o.slices && lengths == o.lengths && headers == o.headers &&
            stored == o.stored && frames == o.frames && bytes == o.bytes && cutShort == o.cutShort &&
@@ -155,8 +154,8 @@ struct Records {
   }
 };
 
-void KeepsItsBytes(Records& r, const FrameRecord& f, const char* when, bool copy = false) {
-  if (r.lost.empty() && (Bytes(f.Data(), f.Data() + f.Stored()) != r.stored.back() || (copy && f.Lent())))
+void KeepsItsBytes(Records& r, const FrameRecord& f, const char* when) {
+  if (r.lost.empty() && Bytes(f.Data(), f.Data() + f.Stored()) != r.stored.back())
     r.lost = "frame " + std::to_string(r.stored.size()) + ": other bytes " + when;
 }
 
@@ -180,20 +179,19 @@ Records ReadRecords(const std::string& name, Switch debug, WatchingObserver& o) 
     r.headers.emplace_back(f.RecordHeader.begin(), f.RecordHeader.end());
     r.stored.emplace_back(f.Data(), f.Data() + f.Stored());
     r.shares.push_back(trace::TraceInputShare(in));
-    r.lent += f.Lent();
-    KeepsItsBytes(r, FrameRecord(f), "in a copy", true);
+    KeepsItsBytes(r, FrameRecord(f), "in a copy");
   }
-  r.frames = in.frames;
-  r.bytes = in.bytes;
-  r.cutShort = in.cutShort;
+  const SourceFacts facts = TraceInputFacts(in);
+  r.frames = facts.frames;
+  r.bytes = facts.bytes;
+  r.cutShort = facts.cutShort;
   trace::CloseTraceInput(in, current);
   if (read) KeepsItsBytes(r, f, "after the close");
-  if (f.Lent() && r.lost.empty()) r.lost = "the frame record points into the reader after the close";
   return r;
 }
 
 // Frames of every size from 1 byte to more than the frame buffer holds, some thousands of them, so
-// that records lie across the reader's blocks.
+// that records lie across the ends of the reader's buffer.
 TraceBuilder ManySizes(char lan, int frames) {
   TraceBuilder t(lan);
   for (int i = 0; i < frames; ++i) {
@@ -204,11 +202,10 @@ TraceBuilder ManySizes(char lan, int frames) {
   return t;
 }
 
-// A 60-byte frame across each end of the reader's blocks, split there after 0 to 90 of its
-// record's bytes: inside its header, just after it, inside its bytes, one byte short of its end
-// (the splits from `first` on, before `last`). Blocks of 128 KiB are read ahead (the file is
-// larger than the ring); 64 KiB are read in place (a file smaller than the ring).
-TraceBuilder AcrossBlockEnds(char lan, std::size_t blockSize = platform::ReadAhead::kBlockSize, std::size_t first = 0,
+// A 60-byte frame across each end of the reader's buffer (every read fills it whole), split there
+// after 0 to 90 of its record's bytes: inside its header, just after it, inside its bytes, one byte
+// short of its end.
+TraceBuilder AcrossBlockEnds(char lan, std::size_t blockSize = platform::ByteReader::kBuffer, std::size_t first = 0,
                              std::size_t last = 9) {
   TraceBuilder t(lan);
   const std::size_t header = t.HeaderLength(), record = header + 60;
@@ -237,8 +234,6 @@ TEST(TraceReader, RecordsReadTheSameWhetherWatchedOrNotAndWhereverTheReadersBloc
   } cases[] = {
       {"Ethernet, split at every place of a record", AcrossBlockEnds('e')},
       {"Token Ring, split at every place of a record", AcrossBlockEnds('t')},
-      {"a small file, split at the first places of a record", AcrossBlockEnds('e', platform::ByteReader::kBuffer, 0, 5)},
-      {"a small file, split at the last places of a record", AcrossBlockEnds('e', platform::ByteReader::kBuffer, 5, 9)},
       {"Ethernet, across many blocks", ManySizes('e', 6000)},
       {"Token Ring, across many blocks", ManySizes('t', 6000)},
       {"cut short inside the last record", ManySizes('e', 4000).Cut(100)},
@@ -248,20 +243,18 @@ TEST(TraceReader, RecordsReadTheSameWhetherWatchedOrNotAndWhereverTheReadersBloc
   };
   for (const Case& c : cases) {
     c.trace.WriteTo("T.ENF");
-    if (std::string_view(c.name).starts_with("a small file"))
-      ASSERT_LE(c.trace.bytes().size(), platform::ReadAhead::kBlockSize * platform::ReadAhead::kBlocks) << c.name;
     WatchingObserver quiet(false), watching(true), debugging(true);
     const Records quick = ReadRecords("T.ENF", Switch::Off, quiet);
     EXPECT_EQ(quiet.stages, 0) << c.name;
     ASSERT_FALSE(quick.numbers.empty()) << c.name;
     EXPECT_EQ(quick.lost, "") << c.name;
-    if (!quick.cutShort) EXPECT_EQ(quick.shares.back(), 1.0) << c.name;
+    if (!quick.cutShort) {
+      EXPECT_EQ(quick.shares.back(), 1.0) << c.name;
+    }
     EXPECT_TRUE(std::is_sorted(quick.shares.begin(), quick.shares.end())) << c.name;
     EXPECT_TRUE(ReadRecords("T.ENF", Switch::Off, watching) == quick) << c.name << ": watched";
     const Records debug = ReadRecords("T.ENF", Switch::On, debugging);
     EXPECT_TRUE(debug == quick) << c.name << ": in debug mode";
-    EXPECT_GT(quick.lent, 0) << c.name;
-    EXPECT_EQ(debug.lent, 0) << c.name;  // every byte is read and stepped over, into the record
     EXPECT_GT(debugging.steps, static_cast<long>(quick.bytes / 2)) << c.name;  // an ESC check after every byte
   }
 }

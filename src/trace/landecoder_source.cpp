@@ -1,0 +1,105 @@
+// Reading a LANdecoder trace: its file header and one record at a time.
+#include "trace/landecoder_source.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/address_text.h"
+
+namespace kv::trace {
+namespace {
+
+constexpr int kFileHeaderLength = 98;
+
+// Reads up to n bytes into dst (nullptr drops them); in debug mode one by one, the ESC polled
+// after every byte. Returns the number of bytes read; fewer than n means the file ended.
+std::size_t ReadBytes(platform::ByteReader& r, bool debug, Probe& probe, std::uint8_t* dst, std::size_t n) {
+  if (!debug) return r.Read(dst, n);
+  std::size_t done = 0;
+  while (done < n && !r.AtEnd()) {
+    const std::uint8_t b = r.Next();
+    if (dst) dst[done] = b;
+    ++done;
+    probe.Step();
+  }
+  return done;
+}
+
+std::int32_t Signed16(std::uint8_t lo, std::uint8_t hi) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
+}
+
+// Where a record header keeps its lengths: the stored length (header included, less the bias)
+// in bytes 2-3, the frame length in its last two bytes.
+struct RecordShape {
+  std::size_t headerLength;
+  std::int32_t sliceBias;
+};
+constexpr RecordShape ShapeOf(LanKind lan) { return lan == LanKind::TokenRing ? RecordShape{28, 22} : RecordShape{30, 24}; }
+
+}  // namespace
+
+std::string_view FrameLengthText(TextBuffer& buf, std::int32_t frameLength, std::uint8_t first, std::uint8_t second) {
+  std::array<char, 24> number;
+  const std::string digits = HexByte(first) + HexByte(second);  // short: no allocation
+  return Compose(buf, {"Total Frame Length: ", NumberText(number, frameLength), " (0x", digits, ") "});
+}
+
+void LanDecoderSource::ReadHeader(LanKind& lan, Switch debug, TraceObserver& o) {
+  bool typed = false;
+  int count = 0;
+  while (count < kFileHeaderLength && !file_.AtEnd()) {
+    const std::uint8_t b = file_.Next();
+    ++count;
+    if (IsOn(debug) && count <= 31) o.HeaderByte(b);
+    if (count == 12) {
+      typed = b == 'e' || b == 't';
+      if (b == 'e') lan = LanKind::Ethernet;
+      else if (b == 't') lan = LanKind::TokenRing;
+      facts_.format = b == 'e' ? TraceFormat::LandecoderEthernet
+                               : (b == 't' ? TraceFormat::LandecoderTokenRing : TraceFormat::Landecoder);
+    }
+    o.Step();
+  }
+  // The file is read on as the LAN type of an earlier file says, but it is named as no trace.
+  if (!typed) facts_.problem = "not a trace file (no LAN type letter \"e\" or \"t\" in its header)";
+  else if (count < kFileHeaderLength) facts_.cutShort = true;
+}
+
+// The frame loop has seen a byte left, so every end of the file here is a record cut short.
+ReadResult LanDecoderSource::Next(FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o) {
+  const bool slow = IsOn(debug);
+  Passing(o, "Reading: Frame Header");
+  if (!LayoutOf(lan).known) {
+    // No record layout is known: the rest of the file is read and no frame is counted.
+    std::size_t got = ReadBytes(file_, slow, o, f.RecordHeader.data(), f.RecordHeader.size());
+    while (got > 0) got = ReadBytes(file_, slow, o, nullptr, 4096);
+    return ReadResult::End;
+  }
+  const RecordShape shape = ShapeOf(lan);
+  std::uint8_t* const header = f.RecordHeader.data();
+  if (ReadBytes(file_, slow, o, header, shape.headerLength) < shape.headerLength || file_.AtEnd()) {
+    facts_.cutShort = true;
+    return ReadResult::CutShort;
+  }
+  ++f.FrameNumber;
+  f.FrameLength = Signed16(header[shape.headerLength - 2], header[shape.headerLength - 1]);
+  f.SliceLength = Signed16(header[2], header[3]) - shape.sliceBias;
+  TextBuffer text;
+  if (o.Watching()) o.Stage(FrameLengthText(text, f.FrameLength, header[2], header[3]));
+  Passing(o, "Reading: Frame Contents");
+  // At least one byte follows the header; bytes past the 2040 the record holds are read and dropped.
+  const std::size_t want = f.SliceLength > 0 ? static_cast<std::size_t>(f.SliceLength) : 1;
+  const std::size_t keep = std::min<std::size_t>(want, kFrameBytesSize);
+  std::size_t got = ReadBytes(file_, slow, o, f.FrameBytes.data(), keep);
+  if (got == keep && want > keep) got += ReadBytes(file_, slow, o, nullptr, want - keep);
+  if (got < want) {
+    facts_.cutShort = true;
+    return ReadResult::CutShort;
+  }
+  ++facts_.frames;
+  facts_.bytes += f.FrameLength;
+  return ReadResult::Frame;
+}
+
+}  // namespace kv::trace
