@@ -8,6 +8,7 @@ namespace kv {
 
 using Mac = std::array<std::uint8_t, 6>;
 using Ip4 = std::array<std::uint8_t, 4>;
+using Ip6 = std::array<std::uint8_t, 16>;
 
 // The MAC broadcast address FF-FF-FF-FF-FF-FF.
 constexpr bool IsBroadcast(const Mac& address) {

@@ -1,6 +1,8 @@
 // Text forms of bytes and addresses, and the small comparison helpers that go with them.
 #include "core/address_text.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -36,6 +38,19 @@ bool TextBefore(std::string_view a, std::string_view b) {
   return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end(), [](char x, char y) {
     return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
   });
+}
+
+std::string Ip6Text(const Ip6& octets) {
+  char text[INET6_ADDRSTRLEN];
+  // The C library writes the RFC 5952 form: lower case, the longest zero run compressed.
+  if (!inet_ntop(AF_INET6, octets.data(), text, sizeof text)) return "::";
+  return text;
+}
+
+void AssignIp6Text(Ip6Text45& out, const Ip6& octets) {
+  char text[INET6_ADDRSTRLEN];
+  if (!inet_ntop(AF_INET6, octets.data(), text, sizeof text)) text[0] = '\0';
+  out = std::string_view(text);
 }
 
 }  // namespace kv

@@ -16,6 +16,8 @@ namespace kv {
 using MacText17 = FixedText<17>;
 using IpText15 = FixedText<15>;
 using NetText8 = FixedText<8>;
+// IPv6 in its RFC 5952 text form: at most 39 characters (45 with an embedded IPv4 address).
+using Ip6Text45 = FixedText<45>;
 
 // Two upper-case hexadecimal digits, high digit first (0 gives 00, 171 gives AB).
 std::string HexByte(std::uint8_t byte);
@@ -36,6 +38,10 @@ std::string MacText(const Mac& octets);
 std::string IpText(const Ip4& octets);
 // IPX network form: eight hexadecimal digits, e.g. 0000ABCD.
 std::string NetText(const Ip4& octets);
+// IPv6 form (RFC 5952): lower-case hex groups, the longest run of two or more zero groups as
+// "::", an IPv4-mapped address with its dotted tail, e.g. 2001:db8::1, ::ffff:10.0.0.1.
+std::string Ip6Text(const Ip6& octets);
+void AssignIp6Text(Ip6Text45& out, const Ip6& octets);
 // The digit tables of the inline forms below, and their moves: one of four bytes per octet.
 struct DottedOctets {
   // "0." to "255." for every octet value, as four bytes, and the length of the number.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <span>
 
+#include "core/values.h"
+
 namespace kv {
 
 inline constexpr int kFrameBytesSize = 2040;
@@ -15,6 +17,8 @@ struct FrameRecord {
   std::array<std::uint8_t, 30> RecordHeader{};
   std::int32_t SliceLength = 0;
   std::int32_t FrameLength = 0;
+  // Set by the frame source per frame: a pcapng file's interfaces may each have their own.
+  LinkLayer Link = LinkLayer::Lan;
   std::array<std::uint8_t, kFrameBytesSize> FrameBytes{};  // the stored bytes, copied from the trace
 
   const std::uint8_t* Data() const { return FrameBytes.data(); }

@@ -12,6 +12,13 @@ enum class FileState : std::uint8_t { Off, On, Done };
 // The LAN of the trace file being read; Unknown ("?") until a header has given it.
 enum class LanKind : std::uint8_t { Unknown, Ethernet, TokenRing };
 
+// How a frame's stored bytes begin: with the MAC header of the trace's LAN (Ethernet or Token
+// Ring), or, in captures of other link types, with a link header that carries no MAC addresses
+// (BSD loopback: a four-byte address family, in the capturing host's byte order for NULL and in
+// network order for LOOP; raw IP: no link header at all) or a Linux cooked header (SLL, SLL2)
+// with the sender's address.
+enum class LinkLayer : std::uint8_t { Lan, BsdNull, BsdLoop, RawIp, LinuxCooked, LinuxCooked2 };
+
 constexpr bool IsOn(Switch s) { return s == Switch::On; }
 constexpr Switch SwitchOf(bool on) { return on ? Switch::On : Switch::Off; }
 

@@ -17,6 +17,9 @@ namespace kv {
 // starts afresh, the fields carried from earlier frames, and the address texts that
 // FormatAddresses makes. Protocol and kind names are views into the decoders' name tables, or
 // fixed-size texts.
+// VLAN tags kept per frame; deeper tags are stepped over and counted.
+inline constexpr int kMaxVlanTags = 4;
+
 struct FrameFields {
   std::string_view L4_Protocol = "?";  // text 16
   std::string_view SR_Type = "?";      // text 3
@@ -50,6 +53,21 @@ struct FrameFields {
   Ip4 IP_Destin{};
   Ip4 IPX_SourceNet{};
   Ip4 IPX_DestinNet{};
+  // The frame's link header carried no MAC addresses (BSD loopback, raw IP): the MAC tables and
+  // texts are left alone.
+  Switch MAC_Absent = Switch::Off;
+  // 802.1Q / 802.1ad tags stepped over, outermost first: VLAN_Depth counts them all, VLAN_Id keeps
+  // the first kMaxVlanTags.
+  std::uint8_t VLAN_Depth = 0;
+  std::array<std::uint16_t, kMaxVlanTags> VLAN_Id{};
+  // PPPoE: the session's PPP protocol number (0 when the frame is no PPPoE session frame).
+  std::uint16_t PPP_Protocol = 0;
+  // IPv6: the header, the extension headers up to the upper-layer protocol, and its number.
+  Switch IP6_Flag = Switch::Off;
+  std::uint8_t IP6_NextHeader = 0;
+  std::uint16_t IP6_HdrLen = 0;  // fixed header and extension headers
+  Ip6 IP6_Source{};
+  Ip6 IP6_Destin{};
 };
 
 // Kept from earlier frames: a frame too short to hold them leaves the last frame's values, as the
@@ -78,6 +96,8 @@ struct AddressTexts {
   MacText17 IPX_SourceNodeText;
   NetText8 IPX_DestinNetText;
   MacText17 IPX_DestinNodeText;
+  Ip6Text45 IP6_SourceText;
+  Ip6Text45 IP6_DestinText;
 };
 
 struct DecodedFrame {
