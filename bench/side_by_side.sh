@@ -138,11 +138,11 @@ done
 line() {
   pw=$(median "$2.pinned" 1); pc=$(median "$2.pinned" 3)
   fw=$(median "$2.free" 1); fc=$(median "$2.free" 3)
-  printf "%-34s %8s %8s %10s   %8s %8s\n" "$1" "$pw" "$pc" "$(rate "$frames" "$pw")" "$fw" "$fc"
+  printf "%-40s %8s %8s %10s   %8s %8s\n" "$1" "$pw" "$pc" "$(rate "$frames" "$pw")" "$fw" "$fc"
 }
 echo "Frames: $frames, medians of $rounds rounds; pinned to core ${core:-none} and unpinned"
-printf "%-34s %8s %8s %10s   %8s %8s\n" "" "wall s" "cpu s" "frames/s" "wall s" "cpu s"
-printf "%-34s %28s   %17s\n" "" "---------- pinned ----------" "---- unpinned ---"
+printf "%-40s %8s %8s %10s   %8s %8s\n" "" "wall s" "cpu s" "frames/s" "wall s" "cpu s"
+printf "%-40s %28s   %17s\n" "" "---------- pinned ----------" "---- unpinned ---"
 line "Korvantel, LANdecoder trace" enf
 line "Korvantel, pcap capture" pcap
 line "Korvantel, trace, -T:16384" t16k
@@ -240,13 +240,15 @@ if [ $terminal = 0 ]; then
 elif ! have tmux; then
   note "tmux is not installed: no terminal run"
 else
+  # The run draws its screen in the terminal (standard input and output); the measurement goes
+  # to a file with the run's standard error.
   : >term.t
   i=0
   while [ $i -lt "$rounds" ]; do
     rm -f mix/K_* mix/term.out
     session="kvbench$$"
     tmux -L "$session" new-session -d -s "$session" -x 80 -y 50 -c "$work/mix" \
-      "TERM=xterm-256color '$measure' $pin '$kv' SYNTH.ENF -B:ON -H:OFF 2>term.out >/dev/null"
+      "TERM=xterm-256color '$measure' $pin '$kv' SYNTH.ENF -B:ON -H:OFF 2>term.out"
     while tmux -L "$session" has-session -t "$session" 2>/dev/null; do sleep 0.1; done
     tail -n 1 mix/term.out >>term.t
     i=$((i + 1))
