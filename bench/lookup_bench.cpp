@@ -51,9 +51,8 @@ struct Bench {
     frame.FrameNumber += 1;
     frame.FrameLength = 590;
   }
-  // As the frame loop runs them: the slots asked for first, then the four steps.
+  // The four steps, as the frame loop runs them.
   void IpSteps() {
-    kv::stats::PrefetchSlots(tables, d);
     kv::stats::LookUpMacAddr(tables, frame, d, o);
     kv::stats::LookUpMac2P(tables, frame, d, o);
     kv::stats::LookUpIpAddr(tables, frame, d, o);

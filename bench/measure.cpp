@@ -1,5 +1,6 @@
-// Runs a command and prints its wall time in seconds and its peak memory (maximum resident set,
-// KiB) as the last line on standard error: "SECONDS KIB". The command's own output goes where it would.
+// Runs a command and prints its wall time in seconds, its peak memory (maximum resident set, KiB)
+// and its processor time (user + system, seconds) as the last line on standard error:
+// "SECONDS KIB CPU". The command's own output goes where it would.
 //
 //   bench_measure COMMAND [ARGS...]
 #include <sys/resource.h>
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::fprintf(stderr, "%.4f %ld\n", seconds, usage.ru_maxrss);
+  const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  std::fprintf(stderr, "%.4f %ld %.4f\n", seconds, usage.ru_maxrss, cpu(usage.ru_utime) + cpu(usage.ru_stime));
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -47,7 +47,6 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   decode::FormatAddresses(f, lan, d, probe);
 
   Tables& t = run.tables;
-  stats::PrefetchSlots(t, d);
   stats::LookUpMacAddr(t, f, d, o);
   stats::LookUpMac2P(t, f, d, o);
   stats::LookUpIpxAddr(t, f, d, o);

@@ -40,24 +40,10 @@ struct HashIndex {
   Value* Find(std::uint64_t hash, Match match) {
     return const_cast<Value*>(static_cast<const HashIndex&>(*this).Find(hash, match));
   }
-  // Starts reading the slot where a search for this hash begins. g++ 12 drops a
-  // __builtin_prefetch of this address, so on x86-64 the instruction is written out.
-  void Prefetch(std::uint64_t hash) const {
-    if (slots.empty()) return;
-    const Slot* slot = &slots[static_cast<std::uint32_t>(hash) & (slots.size() - 1)];
-#if defined(__x86_64__)
-    asm volatile("prefetcht0 %0" : : "m"(*slot));
-#else
-    __builtin_prefetch(slot);
-#endif
-  }
-  // True when the slots doubled to take the value.
-  bool Insert(std::uint64_t hash, const Value& value) {
-    const bool grows = (count + 1) * 2 > slots.size();
-    if (grows) Grow();
+  void Insert(std::uint64_t hash, const Value& value) {
+    if ((count + 1) * 2 > slots.size()) Grow();
     Place(slots, static_cast<std::uint32_t>(hash), value);
     ++count;
-    return grows;
   }
 
  private:

@@ -45,19 +45,6 @@ struct PairSet {
   std::string_view storage;
 };
 
-// The pair is the entry with B = S and A = D (rev=0) or B = D and A = S (rev=1); rev=1 decides
-// when it holds both (S = D). A frame finds the entry that the first frame of its pair made, in
-// either direction, so no other entry holds the pair and the first one found is it.
-[[gnu::always_inline]] inline PairEntry* FindPair(const HashIndex<PairEntry*>& index, std::uint64_t hash,
-                                                  const PairWords& k, bool& rev) {
-  PairEntry* const* found = index.Find(hash, [&](const PairEntry* e) {
-    const SideKey a = SideKeyOf(e->A), b = SideKeyOf(e->B), d = SideKeyOf(k.D), s = SideKeyOf(k.S);
-    rev = ((b.head ^ d.head) | (b.tail ^ d.tail) | (a.head ^ s.head) | (a.tail ^ s.tail)) == 0;
-    return rev || ((b.head ^ s.head) | (b.tail ^ s.tail) | (a.head ^ d.head) | (a.tail ^ d.tail)) == 0;
-  });
-  return found ? *found : nullptr;
-}
-
 void Count(PairEntry& e, bool rev, std::int64_t length) {
   if (rev) {
     e.FramesAtoB += 1;
@@ -68,104 +55,79 @@ void Count(PairEntry& e, bool rev, std::int64_t length) {
   }
 }
 
-// The look-up with its messages, and the new entry. The frame's destination and source are
-// words (`k`, hashed) and sides (`sides`); dText and sText are what the messages show.
-void TellingPairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet& set, const PairWords& k,
-                       std::uint64_t hash, const PairKey& sides, std::string_view dText, std::string_view sText) {
-  auto& table = set.table;
-  const PairTexts& m = set.m;
-  // Asked once: only a wait changes who watches, and none comes before the entry is made.
-  bool watching = o.Watching();
-  auto message = [&](std::string_view text) {
-    if (watching) StatusMessage(o, {text, dText, "> <", sText, ">"});
-  };
+// The texts of the frame's destination and source in the messages.
+struct PairText {
+  std::string_view d, s;
+};
 
-  if (!table.entries.empty()) {
-    message(m.search);
+void Tell(Probe& o, std::string_view text, const PairText& key) { StatusMessage(o, {text, key.d, "> <", key.s, ">"}); }
+
+// The look-up of the frame's pair `k`: found, the frame is counted in its direction; otherwise a
+// new entry is made. The messages tell each stage when someone watches; keyText() gives the
+// sides' texts for them, and is asked only then.
+//
+// The pair is the entry with B = S and A = D (rev=0) or B = D and A = S (rev=1); rev=1 decides
+// when it holds both (S = D). A frame finds the entry that the first frame of its pair made, in
+// either direction, so no other entry holds the pair and the first one found is it.
+template <typename KeyTextOf>
+void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet& set, const PairKey& k,
+                KeyTextOf keyText) {
+  const PairTexts& m = set.m;
+  const std::uint64_t hash = PairHash(k);  // the same for both directions
+  // Asked once: only a wait changes who watches, and none comes before the entry is made.
+  const bool watching = o.Watching();
+  if (!set.table.entries.empty()) {
+    if (watching) Tell(o, m.search, keyText());
     bool rev = false;
-    if (PairEntry* e = FindPair(set.index, hash, k, rev)) {
-      if (!m.useBeforeFound) message(m.found);
-      message(rev ? m.use1 : m.use0);
-      if (m.useBeforeFound) message(m.found);
-      Count(*e, rev, f.FrameLength);
+    // The sides compared as words, both directions at once: a frame goes either way about as
+    // often, so a comparison that stops at the first differing side is guessed wrong half the
+    // time (9 % of a whole run on the office mix).
+    const SideKey d = SideKeyOf(k.D), s = SideKeyOf(k.S);
+    PairEntry* const* found = set.index.Find(hash, [&](const PairEntry* e) {
+      const SideKey a = SideKeyOf(e->A), b = SideKeyOf(e->B);
+      rev = ((b.head ^ d.head) | (b.tail ^ d.tail) | (a.head ^ s.head) | (a.tail ^ s.tail)) == 0;
+      return rev || ((b.head ^ s.head) | (b.tail ^ s.tail) | (a.head ^ d.head) | (a.tail ^ d.tail)) == 0;
+    });
+    if (found) {
+      if (watching) {
+        if (!m.useBeforeFound) Tell(o, m.found, keyText());
+        Tell(o, rev ? m.use1 : m.use0, keyText());
+        if (m.useBeforeFound) Tell(o, m.found, keyText());
+      }
+      Count(**found, rev, f.FrameLength);
       return;
     }
   }
-
-  message(m.notFound);
-  PairEntry* e = NewEntry(t, table, set.storage, o);
+  if (watching) Tell(o, m.notFound, keyText());
+  PairEntry* e = NewEntry(t, set.table, set.storage, o);
   if (!e) return;
-  watching = o.Watching();
-  message(m.initNew);
-  e->A = sides.D;
-  e->B = sides.S;
+  if (o.Watching()) Tell(o, m.initNew, keyText());
+  e->A = k.D;  // the destination and the source of the pair's first frame
+  e->B = k.S;
   e->FramesAtoB = 0;
   e->FramesBtoA = 1;
   e->BytesAtoB = 0;
   e->BytesBtoA = f.FrameLength;
-  if (set.index.Insert(hash, e)) NoteIndexSizes(t);  // the hash of A = D and B = S
-}
-
-// When nobody can see the messages, the search alone decides: true when the frame was counted
-// in its pair's entry or refused by a full table. The rest, a new entry above all, is the
-// telling look-up's.
-[[gnu::always_inline]] inline bool Decided(Tables& t, Table<PairEntry>& table, const HashIndex<PairEntry*>& index,
-                                           std::string_view storage, const PairWords& k, std::uint64_t hash,
-                                           const FrameRecord& f, TableObserver& o) {
-  if (o.Watching()) return false;
-  bool rev = false;
-  if (PairEntry* e = FindPair(index, hash, k, rev)) {
-    Count(*e, rev, f.FrameLength);
-    return true;
-  }
-  return !Room(t, table.TableCount(), table.TableCapacity, table.Refused, storage, o);
-}
-
-// The look-ups as someone watches them, or for a new entry: out of the way of the usual frame,
-// each finds its keys again.
-[[gnu::noinline]] void TellMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const PairWords k = MacPairWords(d);
-  TellingPairLookUp(t, f, o, {t.MAC_2P, t.MAC_2PIndex, kMacTexts, storage::kMac2P}, k, PairHash(k),
-                    MacPairKey(d), d.texts.MAC_DestinText, d.texts.MAC_SourceText);
-}
-
-[[gnu::noinline]] void TellIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const PairWords k = IpxPairWords(d);
-  TellingPairLookUp(t, f, o, {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, storage::kIpx2P}, k, PairHash(k),
-                    IpxPairKey(d), d.texts.IPX_DestinNetText, d.texts.IPX_SourceNetText);
-}
-
-[[gnu::noinline]] void TellIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const PairWords k = IpPairWords(d);
-  TellingPairLookUp(t, f, o, {t.IP__2P, t.IP__2PIndex, kIpTexts, storage::kIp2P}, k, PairHash(k),
-                    IpPairKey(d), d.texts.IP_DestinText, d.texts.IP_SourceText);
-}
-
-// The steps of the tables that not every frame reaches, once the flag is tested: a frame
-// without their protocol leaves before any of their work.
-[[gnu::noinline]] void Ipx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const PairWords k = IpxPairWords(d);
-  if (!Decided(t, t.IPX_2P, t.IPX_2PIndex, storage::kIpx2P, k, PairHash(k), f, o)) TellIpx2P(t, f, d, o);
-}
-
-[[gnu::noinline]] void Ip2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const PairWords k = IpPairWords(d);
-  if (!Decided(t, t.IP__2P, t.IP__2PIndex, storage::kIp2P, k, PairHash(k), f, o)) TellIp2P(t, f, d, o);
+  set.index.Insert(hash, e);
 }
 
 }  // namespace
 
 void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const PairWords k = MacPairWords(d);
-  if (!Decided(t, t.MAC_2P, t.MAC_2PIndex, storage::kMac2P, k, PairHash(k), f, o)) TellMac2P(t, f, d, o);
+  PairLookUp(t, f, o, {t.MAC_2P, t.MAC_2PIndex, kMacTexts, storage::kMac2P}, MacPairKey(d),
+             [&] { return PairText{d.texts.MAC_DestinText, d.texts.MAC_SourceText}; });
 }
 
 void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (IsOn(d.frame.IPX_Flag)) Ipx2P(t, f, d, o);
+  if (!IsOn(d.frame.IPX_Flag)) return;
+  PairLookUp(t, f, o, {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, storage::kIpx2P}, IpxPairKey(d),
+             [&] { return PairText{d.texts.IPX_DestinNetText, d.texts.IPX_SourceNetText}; });
 }
 
 void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (IsOn(d.frame.IP_Flag)) Ip2P(t, f, d, o);
+  if (!IsOn(d.frame.IP_Flag)) return;
+  PairLookUp(t, f, o, {t.IP__2P, t.IP__2PIndex, kIpTexts, storage::kIp2P}, IpPairKey(d),
+             [&] { return PairText{d.texts.IP_DestinText, d.texts.IP_SourceText}; });
 }
 
 void AssignPairKeyText(MacText17& out, const PairSide& side) {

@@ -1,6 +1,5 @@
 // The station tables MAC_Addr, IPX_Addr and IP_Addr: frames and bytes per sending station.
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "stats/stats.h"
@@ -9,8 +8,6 @@
 
 namespace kv::stats {
 namespace {
-
-enum class StationTable { Mac, Ipx, Ip };
 
 struct StationTexts {
   std::string_view search, found, notFound, old, initNew;
@@ -54,125 +51,66 @@ struct StationSet {
   bool mac;  // MAC_Addr: the debug ESC check after the search
 };
 
-[[gnu::always_inline]] inline StationEntry* FindStation(const HashIndex<StationEntry*>& index, std::uint64_t hash,
-                                                        const StationKey& key) {
-  StationEntry* const* found = index.Find(hash, [&](const StationEntry* e) { return SameKey(*e, key); });
-  return found ? *found : nullptr;
-}
+void Tell(Probe& o, std::string_view text, const KeyText& key) { StatusMessage(o, {text, key.a, key.b, key.c, ">"}); }
 
-// The look-up with its messages, and the new entry.
-[[gnu::noinline]] void TellingStationLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const StationSet& set,
-                                            const Mac& address, const Ip4& network, const StationKey& key,
-                                            std::uint64_t hash, const KeyText& keyText) {
-  auto& table = set.table;
-  const StationTexts& m = set.m;
+// The look-up of the frame's station (`address` and `network`): found, it is credited; otherwise
+// a new entry is made. The messages tell each stage when someone watches; keyText() gives the
+// key's text for them, and is asked only then.
+template <typename KeyTextOf>
+void StationLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const StationSet& set, const Mac& address,
+                   const Ip4& network, KeyTextOf keyText) {
+  const std::uint64_t hash = StationHash(address, network);
   // Asked once: only a wait changes who watches, and none comes before the entry is made.
-  bool watching = o.Watching();
-  auto message = [&](std::string_view text) {
-    if (watching) StatusMessage(o, {text, keyText.a, keyText.b, keyText.c, ">"});
-  };
-
-  if (!table.entries.empty()) {
-    message(m.search);
-    StationEntry* found = FindStation(set.index, hash, key);
+  const bool watching = o.Watching();
+  StationEntry* found = nullptr;
+  if (!set.table.entries.empty()) {
+    if (watching) Tell(o, set.m.search, keyText());
+    StationEntry* const* slot = set.index.Find(
+        hash, [&](const StationEntry* e) { return SameOctets(e->Address, address) && SameOctets(e->Network, network); });
     if (set.mac && o.EveryByte()) o.Step();
-    if (found) {
-      message(m.found);
-      message(m.old);
-      Credit(*found, f.FrameLength);
-      return;
-    }
+    if (slot) found = *slot;
   }
-  message(m.notFound);
-  StationEntry* e = NewEntry(t, table, set.storage, o);
+  if (found) {
+    if (watching) {
+      Tell(o, set.m.found, keyText());
+      Tell(o, set.m.old, keyText());
+    }
+    Credit(*found, f.FrameLength);
+    return;
+  }
+  if (watching) Tell(o, set.m.notFound, keyText());
+  StationEntry* e = NewEntry(t, set.table, set.storage, o);
   if (!e) return;
-  watching = o.Watching();
-  message(m.initNew);
+  if (o.Watching()) Tell(o, set.m.initNew, keyText());
   e->Address = address;
   e->Network = network;
   e->FramesTx = 1;
   e->BytesTx = f.FrameLength;
   e->GigaBytesTx = 0;
-  if (set.index.Insert(hash, e)) NoteIndexSizes(t);
-}
-
-// When nobody can see the messages, a station found is credited at once: true then. The rest,
-// a new entry above all, is the telling look-up's.
-[[gnu::always_inline]] inline bool Credited(const HashIndex<StationEntry*>& index, const StationKey& key,
-                                            std::uint64_t hash, bool mac, const FrameRecord& f, TableObserver& o) {
-  if (o.Watching()) return false;
-  StationEntry* e = FindStation(index, hash, key);
-  if (!e) return false;
-  if (mac && o.EveryByte()) o.Step();
-  Credit(*e, f.FrameLength);
-  return true;
-}
-
-// The look-ups as someone watches them, or for a new entry: out of the way of the usual frame,
-// each finds its key again.
-[[gnu::noinline]] void TellMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const StationKey key = MacStationKey(d);
-  TellingStationLookUp(t, f, o, {t.MAC_Addr, t.MAC_AddrIndex, kMacTexts, storage::kMacAddr, true}, d.kept.MAC_Source,
-                       kNoNetwork, key, KeyHash(key), {d.texts.MAC_SourceText});
-}
-
-[[gnu::noinline]] void TellIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const StationKey key = IpxStationKey(d);
-  TellingStationLookUp(t, f, o, {t.IPX_Addr, t.IPX_AddrIndex, kIpxTexts, storage::kIpxAddr, false}, d.frame.IPX_SourceNode,
-                       d.frame.IPX_SourceNet, key, KeyHash(key), {d.texts.IPX_SourceNetText, ":", d.texts.IPX_SourceNodeText});
-}
-
-// An ARP frame credits the ARP sender's IP address.
-const Ip4& IpStation(const DecodedFrame& d) { return IsOn(d.frame.IP_Flag) ? d.frame.IP_Source : d.frame.ARP_SenderIp; }
-
-[[gnu::noinline]] void TellIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const StationKey key = IpStationKey(d);
-  TellingStationLookUp(t, f, o, {t.IP_Addr, t.IP_AddrIndex, kIpTexts, storage::kIpAddr, false}, kNoAddress,
-                       IpStation(d), key, KeyHash(key),
-                       {IsOn(d.frame.IP_Flag) ? d.texts.IP_SourceText.view() : d.texts.ARP_SenderIpText.view()});
-}
-
-// The steps of the tables that not every frame reaches, once the flags are tested: a frame
-// without their protocol leaves before any of their work.
-[[gnu::noinline]] void IpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const StationKey key = IpxStationKey(d);
-  if (!Credited(t.IPX_AddrIndex, key, KeyHash(key), false, f, o)) TellIpxAddr(t, f, d, o);
-}
-
-[[gnu::noinline]] void IpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const StationKey key = IpStationKey(d);
-  if (!Credited(t.IP_AddrIndex, key, KeyHash(key), false, f, o)) TellIpAddr(t, f, d, o);
+  set.index.Insert(hash, e);
 }
 
 }  // namespace
 
 void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  const StationKey key = MacStationKey(d);
-  if (!Credited(t.MAC_AddrIndex, key, KeyHash(key), true, f, o)) TellMacAddr(t, f, d, o);
+  StationLookUp(t, f, o, {t.MAC_Addr, t.MAC_AddrIndex, kMacTexts, storage::kMacAddr, true}, d.kept.MAC_Source,
+                kNoNetwork, [&] { return KeyText{d.texts.MAC_SourceText}; });
 }
 
 void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (IsOn(d.frame.IPX_Flag)) IpxAddr(t, f, d, o);
+  if (!IsOn(d.frame.IPX_Flag)) return;
+  StationLookUp(t, f, o, {t.IPX_Addr, t.IPX_AddrIndex, kIpxTexts, storage::kIpxAddr, false}, d.frame.IPX_SourceNode,
+                d.frame.IPX_SourceNet,
+                [&] { return KeyText{d.texts.IPX_SourceNetText, ":", d.texts.IPX_SourceNodeText}; });
 }
 
+// An IP frame credits its source, an ARP frame the ARP sender's IP address.
 void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (IsOn(d.frame.IP_Flag) || IsOn(d.frame.ARP_Flag)) IpAddr(t, f, d, o);
-}
-
-// A large table's index does not fit the cache: the slots of all six look-ups are asked for at
-// once, so that their memory reads overlap instead of following one another. Indexes that
-// together fit a core's cache are read fast enough as they are.
-void PrefetchSlots(const Tables& t, const DecodedFrame& d) {
-  if (!t.IndexesPastCache) return;
-  const auto pair = [](const HashIndex<PairEntry*>& index, const PairWords& k) { index.Prefetch(PairHash(k)); };
-  t.MAC_AddrIndex.Prefetch(KeyHash(MacStationKey(d)));
-  pair(t.MAC_2PIndex, MacPairWords(d));
-  if (IsOn(d.frame.IPX_Flag)) {
-    t.IPX_AddrIndex.Prefetch(KeyHash(IpxStationKey(d)));
-    pair(t.IPX_2PIndex, IpxPairWords(d));
-  }
-  if (IsOn(d.frame.IP_Flag) || IsOn(d.frame.ARP_Flag)) t.IP_AddrIndex.Prefetch(KeyHash(IpStationKey(d)));
-  if (IsOn(d.frame.IP_Flag)) pair(t.IP__2PIndex, IpPairWords(d));
+  const bool ip = IsOn(d.frame.IP_Flag);
+  if (!ip && !IsOn(d.frame.ARP_Flag)) return;
+  StationLookUp(t, f, o, {t.IP_Addr, t.IP_AddrIndex, kIpTexts, storage::kIpAddr, false}, kNoAddress,
+                ip ? d.frame.IP_Source : d.frame.ARP_SenderIp,
+                [&] { return KeyText{ip ? d.texts.IP_SourceText.view() : d.texts.ARP_SenderIpText.view()}; });
 }
 
 }  // namespace kv::stats

@@ -19,8 +19,6 @@ void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, Table
 void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
 void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
 void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
-// Before the station and pair steps: starts reading the index slots they will search.
-void PrefetchSlots(const Tables& t, const DecodedFrame& d);
 // Duplicate address events go to the observer (status, marks, alarm) and to the sink (records).
 void LookUpArpTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink);
 // Empties the seven tables (end of a run).

@@ -32,7 +32,6 @@ void Command(Tables& t, Table<Entry>& table, Index& index, std::string_view name
     table.entries.clear();
     index.Clear();
     table.Refused = 0;
-    NoteIndexSizes(t);
   }
 }
 
@@ -57,16 +56,6 @@ void Ptr_ADDR_ARP_(Tables& t, char c, TableObserver& o) {
     t.ARP_HwIndex.Clear();
     table.Refused = 0;
   }
-}
-
-void NoteIndexSizes(Tables& t) {
-  constexpr std::size_t kCachedBytes = 256 * 1024;
-  std::size_t bytes = 0;
-  for (const auto* index : {&t.MAC_AddrIndex, &t.IPX_AddrIndex, &t.IP_AddrIndex})
-    bytes += index->slots.size() * sizeof(index->slots[0]);
-  for (const auto* index : {&t.MAC_2PIndex, &t.IPX_2PIndex, &t.IP__2PIndex})
-    bytes += index->slots.size() * sizeof(index->slots[0]);
-  t.IndexesPastCache = bytes >= kCachedBytes;
 }
 
 void ReleaseAllTables(Tables& t) {

@@ -59,8 +59,4 @@ Entry* NewEntry(Tables& t, Table<Entry>& table, std::string_view storage, TableO
   return Append(t, table, storage, o);
 }
 
-// Looks again at whether the station and pair indexes together have grown past a core's cache
-// (IndexesPastCache), after one of them grew or was cleared.
-void NoteIndexSizes(Tables& t);
-
 }  // namespace kv::stats

@@ -1,6 +1,8 @@
 // The seven statistics tables: station, pair and ARP entries in creation (ARP: sorted) order.
 #pragma once
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -40,25 +42,23 @@ enum class PairForm : std::uint8_t {
   Ip,     // Network: dotted decimal
 };
 
+// Whether two addresses hold the same octets. A memcmp of a known length is compiled to a few
+// loads, where std::array's == calls the library's memcmp.
+template <std::size_t N>
+bool SameOctets(const std::array<std::uint8_t, N>& a, const std::array<std::uint8_t, N>& b) {
+  return std::memcmp(a.data(), b.data(), N) == 0;
+}
+
 // One side of a conversation pair, as octets; bytes the form does not use are 0, so that two
 // sides are the same address text exactly when they are equal.
 struct PairSide {
   Mac Node{};
   Ip4 Network{};
   PairForm Form = PairForm::Unset;
-  friend bool operator==(const PairSide& a, const PairSide& b);
+  friend bool operator==(const PairSide& a, const PairSide& b) {
+    return SameOctets(a.Node, b.Node) && SameOctets(a.Network, b.Network) && a.Form == b.Form;
+  }
 };
-static_assert(sizeof(PairSide) == 11, "a pair side has no padding");
-
-// Member by member, which for eleven bytes without padding is two overlapping eight-byte words.
-inline bool operator==(const PairSide& a, const PairSide& b) {
-  std::uint64_t a0, a1, b0, b1;
-  std::memcpy(&a0, &a, 8);
-  std::memcpy(&a1, reinterpret_cast<const char*>(&a) + 3, 8);
-  std::memcpy(&b0, &b, 8);
-  std::memcpy(&b1, reinterpret_cast<const char*>(&b) + 3, 8);
-  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
 
 // An unordered conversation pair, keyed by the addresses of the frame that created it.
 struct PairEntry {
@@ -179,9 +179,6 @@ struct Tables {
   // the entries, which never move.
   stats::HashIndex<StationEntry*> MAC_AddrIndex, IPX_AddrIndex, IP_AddrIndex;
   stats::HashIndex<PairEntry*> MAC_2PIndex, IPX_2PIndex, IP__2PIndex;
-  // Whether the six indexes above have together grown past a core's cache, so that the look-ups
-  // ask for their slots ahead (PrefetchSlots); looked at again whenever one of them grows.
-  bool IndexesPastCache = false;
   // Each stored binding by its IP address (every IP address is stored once), pointing at the
   // binding in ARP_Tabl, whose nodes never move.
   stats::HashIndex<const ArpEntry*> ARP_IpIndex;
