@@ -14,13 +14,15 @@
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/text_writer.h"
 #include "platform/tone.h"
 #include "session/program_frame.h"
 #include "session/usage.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (int code = 0; kv::session::HandleLongOption(args, std::cout, code)) return code;
+  if (int code = 0; kv::session::HandleLongOption(args, std::cout, code))
+    return kv::platform::FinishStandardStreams(code);
   kv::platform::InstallSignalHandlers();
   kv::platform::RealClock clock;
   int code = 1;
@@ -49,12 +51,21 @@ int main(int argc, char** argv) {
     if (isatty(STDERR_FILENO)) platform.progressStream = stderr;
     code = kv::session::RunProgram(platform, args, out);
   }
-  std::cout << out.summary << std::flush;
-  if (out.document) {
-    char buf[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, out.document.get())) > 0) std::fwrite(buf, 1, n, stdout);
+  // What goes to standard output after the end: a write that fails is the run-time error, and a
+  // pipe that takes nothing is waited for only as long as no signal comes.
+  try {
     std::fflush(stdout);
+    kv::platform::WriteToStream(STDOUT_FILENO, out.summary, "standard output");
+    if (out.document) {
+      char buf[1 << 16];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, out.document.get())) > 0)
+        kv::platform::WriteToStream(STDOUT_FILENO, {buf, n}, "standard output");
+      if (std::ferror(out.document.get()))
+        kv::platform::RuntimeError(kv::platform::ioerr::kDiskRead, "standard output", "temporary file unreadable");
+    }
+  } catch (const kv::platform::ProgramExit& e) {
+    code = e.code;
   }
-  return code;
+  return kv::platform::FinishStandardStreams(code);
 }

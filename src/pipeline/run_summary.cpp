@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "platform/shown_name.h"
 
 namespace kv::pipeline {
 namespace {
@@ -60,7 +61,7 @@ bool AnyTraceUnreadable(const RunSummary& run) {
 std::string SummaryText(const RunSummary& run) {
   std::string out = "Korvantel v1.13 summary\n";
   for (const TraceResult& t : run.traces) {
-    out += "Trace File: " + t.name + "\n";
+    out += "Trace File: " + platform::ShownName(t.name) + "\n";
     out += "Frames: " + IntToText(t.frames) + "\n";
     for (const std::string& w : TraceWarnings(t)) out += "Warning: " + w + "\n";
   }
@@ -72,10 +73,11 @@ std::string SummaryText(const RunSummary& run) {
   out += "Duplicate IP events: " + IntToText(run.duplicateIp) + "\n";
   out += "Duplicate MAC events: " + IntToText(run.duplicateMac) + "\n";
   if (run.stopped && !run.traces.empty())
-    out += "Stopped: ESC at frame " + IntToText(run.stoppedAtFrame) + " of " + run.traces.back().name + "\n";
+    out += "Stopped: ESC at frame " + IntToText(run.stoppedAtFrame) + " of " +
+           platform::ShownName(run.traces.back().name) + "\n";
   else
     out += "Stopped: no\n";
-  out += "Reports: " + run.folder + "\n";
+  out += "Reports: " + platform::ShownName(run.folder) + "\n";
   return out;
 }
 

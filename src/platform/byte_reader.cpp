@@ -11,6 +11,7 @@
 
 #include "platform/dir_search.h"
 #include "platform/runtime_error.h"
+#include "platform/signals.h"
 
 namespace kv::platform {
 
@@ -41,7 +42,10 @@ bool ByteReader::Refill() {
   // end or before a failed read.
   while (len_ < kBuffer) {
     const ssize_t got = ::read(fd_, buf_.get() + len_, kBuffer - len_);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) {
+      EndAtOnceIfAsked();
+      continue;
+    }
     if (got < 0) error_ = errno;
     if (got <= 0) break;
     len_ += static_cast<std::size_t>(got);

@@ -1,6 +1,7 @@
 // Key parsing (ANSI/xterm/linux console sequences to PC codes) and the pipe and script keyboards.
 #include "platform/keyboard.h"
 
+#include <cerrno>
 #include <chrono>
 #include <poll.h>
 #include <unistd.h>
@@ -153,6 +154,7 @@ void StreamKeyboard::Pump() {
     if (poll(&p, 1, 0) <= 0) break;
     std::uint8_t buf[256];
     const ssize_t n = read(fd_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) break;  // a signal: the wait looks at it and comes back
     if (n <= 0) {
       eof_ = true;
       parser_.Finish();

@@ -55,8 +55,10 @@ class Platform {
   }
   // A signal that stops the run closes the keyboard too, so that no wait holds the stop up.
   bool KeyboardClosed() const { return keyboard_.Closed() || StopSignal() != 0; }
-  // One step of a wait loop: shows the screen, lets the keyboard take input, sleeps briefly.
+  // One step of a wait loop: ends the program when a signal asks for that, shows the screen,
+  // lets the keyboard take input, sleeps briefly.
   void Idle() {
+    EndAtOnceIfAsked();
     Refresh(true);
     keyboard_.OnIdle();
     clock_.Idle();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/shown_name.h"
+
 namespace kv::platform {
 namespace {
 
@@ -12,6 +14,13 @@ std::FILE* g_errorStream = stderr;
 // The progress line shown now: its stream and width.
 std::FILE* g_progressStream = nullptr;
 std::size_t g_progressWidth = 0;
+bool g_errorLinesLost = false;
+
+// Writes a whole line to the stream; a failure is remembered.
+void PutLine(std::FILE* stream, const std::string& line) {
+  if (std::fwrite(line.data(), 1, line.size(), stream) != line.size() || std::fflush(stream) != 0)
+    g_errorLinesLost = true;
+}
 
 }  // namespace
 
@@ -19,35 +28,49 @@ void SetErrorStream(std::FILE* stream) { g_errorStream = stream ? stream : stder
 
 void ShowProgressLine(std::FILE* stream, std::string_view text) {
   if (g_progressStream && g_progressStream != stream) EraseProgressLine();
-  std::string line(text);
-  if (line.size() < g_progressWidth) line.append(g_progressWidth - line.size(), ' ');
-  std::fprintf(stream, "\r%s", line.c_str());
-  std::fflush(stream);
+  std::string line = "\r" + std::string(text);
+  if (text.size() < g_progressWidth) line.append(g_progressWidth - text.size(), ' ');
+  PutLine(stream, line);
   g_progressStream = stream;
   g_progressWidth = text.size();
 }
 
 void EraseProgressLine() {
   if (!g_progressStream) return;
-  std::fprintf(g_progressStream, "\r%s\r", std::string(g_progressWidth, ' ').c_str());
-  std::fflush(g_progressStream);
+  PutLine(g_progressStream, "\r" + std::string(g_progressWidth, ' ') + "\r");
   g_progressStream = nullptr;
   g_progressWidth = 0;
 }
 
 void ErrorLine(std::string_view fileName, std::string_view text) {
   EraseProgressLine();
-  std::fprintf(g_errorStream, "k_vantel: %.*s: %.*s\n", static_cast<int>(fileName.size()), fileName.data(),
-               static_cast<int>(text.size()), text.data());
-  std::fflush(g_errorStream);
+  PutLine(g_errorStream, "k_vantel: " + ShownName(fileName) + ": " + std::string(text) + "\n");
 }
 
 void RuntimeError(int code, std::string_view fileName, std::string_view reason) {
   EraseProgressLine();
-  std::fprintf(g_errorStream, "Runtime error %d: %.*s: %.*s\n", code, static_cast<int>(fileName.size()),
-               fileName.data(), static_cast<int>(reason.size()), reason.data());
-  std::fflush(g_errorStream);
+  PutLine(g_errorStream,
+          "Runtime error " + std::to_string(code) + ": " + ShownName(fileName) + ": " + std::string(reason) + "\n");
   throw ProgramExit{code};
+}
+
+bool ErrorLinesLost() { return g_errorLinesLost; }
+
+int FinishStandardStreams(int code) {
+  // Standard output: what stdio holds, then the close, which reports a failure that a file system
+  // kept back until then.
+  const bool flushed = std::fflush(stdout) == 0;
+  int err = errno;
+  const bool clean = flushed && !std::ferror(stdout);
+  const bool closed = std::fclose(stdout) == 0;
+  if (!closed && clean) err = errno;
+  if (!clean || !closed) {
+    code = ioerr::kDiskWrite;
+    PutLine(stderr, "Runtime error " + std::to_string(code) + ": standard output: " +
+                        (flushed && closed ? std::string("write failed") : std::string(std::strerror(err))) + "\n");
+  }
+  if (std::fflush(stderr) != 0 || std::ferror(stderr)) g_errorLinesLost = true;
+  return g_errorLinesLost ? ioerr::kDiskWrite : code;
 }
 
 int DosErrorForOpen(int err) {

@@ -1,31 +1,31 @@
-// The signal handler and the flag it leaves for the frame loop and every wait.
+// The signal handler, the flags it leaves for the frame loop and every wait, and the end at once.
 #include "platform/signals.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+
+#include "platform/runtime_error.h"
 
 namespace kv::platform {
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-volatile std::sig_atomic_t g_stopSignal = 0;
+volatile std::sig_atomic_t g_stopSignal = 0;  // the first signal during a run
+volatile std::sig_atomic_t g_endSignal = 0;   // a signal that ends the program at once
 volatile std::sig_atomic_t g_inRun = 0;
-void (*volatile g_restore)() = nullptr;
+void (*g_restore)() = nullptr;
 
-void EndAtOnce(int sig) {
-  if (void (*restore)() = g_restore) restore();
-  g_restore = nullptr;
-  // Delivered with the default action once this handler returns: the program ends by the signal.
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
+// Only records: nothing here may touch the terminal, stdio or errno.
 void OnSignal(int sig) {
+  const int saved = errno;
   if (sig == SIGQUIT || g_inRun == 0 || g_stopSignal != 0) {
-    EndAtOnce(sig);
-    return;
+    if (g_endSignal == 0) g_endSignal = sig;
+  } else {
+    g_stopSignal = sig;
   }
-  g_stopSignal = sig;
+  errno = saved;
 }
 
 }  // namespace
@@ -35,13 +35,32 @@ void InstallSignalHandlers() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = 0;
   for (int sig : kSignals) sigaction(sig, &action, nullptr);
 }
 
 void SetSignalRestore(void (*restore)()) { g_restore = restore; }
 
-int StopSignal() { return g_stopSignal; }
+void EndAtOnceIfAsked() {
+  const int sig = g_endSignal;
+  if (sig == 0) return;
+  if (void (*restore)() = g_restore) restore();
+  g_restore = nullptr;
+  EraseProgressLine();
+  // The default action ends the program by the signal, as if no handler had been there.
+  std::signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(sig);
+  std::_Exit(128 + sig);
+}
+
+int StopSignal() {
+  EndAtOnceIfAsked();
+  return g_stopSignal;
+}
 
 StopSignalScope::StopSignalScope() { g_inRun = 1; }
 StopSignalScope::~StopSignalScope() { g_inRun = 0; }

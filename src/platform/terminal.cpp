@@ -22,7 +22,8 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_
 
 bool g_cursesActive = false;
 
-// A signal that ends the program at once gives the terminal back on the way.
+// A signal that ends the program at once gives the terminal back on the way (called by the
+// program, not by the signal handler).
 void RestoreOnSignal() {
   if (g_cursesActive) endwin();
   g_cursesActive = false;

@@ -8,11 +8,14 @@
 #include <string>
 #include <tuple>
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dir_search.h"
 #include "platform/runtime_error.h"
+#include "platform/signals.h"
 
 namespace kv::platform {
 namespace {
@@ -24,7 +27,54 @@ void CutOffLast(int fd, std::size_t n) {
   if (end >= static_cast<off_t>(n)) std::ignore = ::ftruncate(fd, end - static_cast<off_t>(n));
 }
 
+[[noreturn]] void RefuseKind(mode_t mode, std::string_view name) {
+  RuntimeError(ioerr::kAccessDenied, name, S_ISDIR(mode) ? "is a directory" : "is not a regular file");
+}
+
+// Opens a regular file for appending. The open does not wait (a FIFO without a reader would
+// block it) and is checked again on the opened file, since the name may change in between.
+int OpenAppending(const std::string& real, std::string_view name) {
+  RefuseIfNotRegular(real, name);
+  const int fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == EISDIR) RefuseKind(S_IFDIR, name);
+    if (err == ENXIO) RefuseKind(S_IFIFO, name);
+    RuntimeError(err == ENOENT ? ioerr::kPathNotFound : DosErrorForOpen(err), name, std::strerror(err));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    RefuseKind(st.st_mode, name);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
+
+void RefuseIfNotRegular(const std::string& real, std::string_view name) {
+  struct stat st {};
+  if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) RefuseKind(st.st_mode, name);
+}
+
+void WriteToStream(int fd, std::string_view bytes, std::string_view name) {
+  struct stat st {};
+  // A pipe with room for one piece of PIPE_BUF bytes takes it without blocking.
+  const std::size_t piece = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? bytes.size() : PIPE_BUF;
+  while (!bytes.empty()) {
+    EndAtOnceIfAsked();
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, 1000);
+    if (ready < 0 && errno != EINTR) RuntimeError(ioerr::kDiskWrite, name, std::strerror(errno));
+    if (ready <= 0) continue;
+    const ssize_t w = ::write(fd, bytes.data(), std::min(bytes.size(), piece));
+    if (w < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (w <= 0) RuntimeError(ioerr::kDiskWrite, name, std::strerror(w < 0 ? errno : ENOSPC));
+    bytes.remove_prefix(static_cast<std::size_t>(w));
+  }
+}
 
 TextWriter::~TextWriter() {
   if (fd_ < 0) return;
@@ -39,11 +89,7 @@ void TextWriter::Open(const std::string& name, Mode mode) {
   if (fd_ >= 0) Close();
   name_ = name;
   const std::string real = ResolveName(name);
-  fd_ = ::open(real.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    const int err = errno;
-    RuntimeError(err == ENOENT ? ioerr::kPathNotFound : DosErrorForOpen(err), name, std::strerror(err));
-  }
+  fd_ = OpenAppending(real, name);
   MendTornTail(real);
   mode_ = mode;
   failure_ = 0;
@@ -128,7 +174,11 @@ int TextWriter::WriteAll(const char* bytes, std::size_t n) {
       done += static_cast<std::size_t>(w);
       continue;
     }
-    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EINTR) {
+      // A signal: one that ends the program does so now; a stop request is taken after the frame.
+      EndAtOnceIfAsked();
+      continue;
+    }
     const int err = w < 0 ? errno : ENOSPC;
     // A full disk took only a part: it is cut off again, so that the file ends with a whole line.
     if (done > 0) CutOffLast(fd_, done);
@@ -159,6 +209,7 @@ ReplacingFile::~ReplacingFile() {
 
 void ReplacingFile::Open(const std::string& name) {
   name_ = name;
+  RefuseIfNotRegular(name, name);
   const std::size_t slash = name.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);

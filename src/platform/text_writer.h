@@ -14,7 +14,9 @@ namespace kv::platform {
 // full, a file written through gets each line as soon as it is complete. A file that an earlier
 // program left inside a line (a kill, a full disk) is cut back to its last whole line when it is
 // opened, and the run says so on standard error. Every failure of open, write or close is the
-// run-time error, never a silent loss; nothing is written to the file after a failed write.
+// run-time error, never a silent loss; nothing is written to the file after a failed write. The
+// file must be a regular file: a FIFO, socket, device or directory is refused at open, before
+// anything could wait for it.
 class TextWriter {
  public:
   enum class Mode : std::uint8_t { Buffered, WriteThrough };
@@ -83,7 +85,8 @@ using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // A file written anew as a whole: written under a temporary name in the same folder and renamed
 // onto its name at Commit, so that a reader finds the old file or the new one, never half of it.
-// Every failure is the run-time error; a file not committed leaves no temporary file behind.
+// Every failure is the run-time error; a file not committed leaves no temporary file behind. A
+// name that is there and not a regular file is refused at open.
 class ReplacingFile {
  public:
   ReplacingFile() = default;
@@ -102,5 +105,14 @@ class ReplacingFile {
 // Flushes a file written through stdio; a failure of any earlier write or of the flush is the
 // run-time error for that name.
 void FinishWriting(std::FILE* file, std::string_view name);
+
+// The run-time error (access denied) when a name that exists is not a regular file: "is a
+// directory", "is not a regular file". A missing name passes.
+void RefuseIfNotRegular(const std::string& real, std::string_view name);
+
+// Writes all bytes to a descriptor the program was given (standard output). A pipe that takes
+// nothing is waited for with poll in slices of at most a second, each followed by a look at the
+// signals, so a signal ends the wait in time; a failed write is the run-time error for `name`.
+void WriteToStream(int fd, std::string_view bytes, std::string_view name);
 
 }  // namespace kv::platform

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shown_name.h"
 #include "reports/report_lines.h"
 #include "reports/reports.h"
 
@@ -50,7 +51,7 @@ constexpr int kSummaryEntries[] = {rf::kMac1S, rf::kMac2P, rf::kIpx1S, rf::kIpx2
 void WriteHeader(const HeaderContext& c, const OpenedFile& f) {
   platform::TextWriter& out = c.reports.out[static_cast<std::size_t>(f.entry)];
   WriteBannerLines(out, f.spacer);
-  out.WriteLine("Trace File: " + c.settings.CurrentTrace.Name);
+  out.WriteLine("Trace File: " + platform::ShownName(c.settings.CurrentTrace.Name));
   out.WriteLine("Report started: " + c.settings.DateTimeStamp);
   out.WriteLine(f.title);
   if (!f.hasColumns) return;

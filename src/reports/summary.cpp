@@ -8,6 +8,7 @@
 
 #include "core/address_text.h"
 #include "core/text.h"
+#include "platform/shown_name.h"
 #include "reports/report_lines.h"
 #include "reports/reports.h"
 #include "stats/stats.h"
@@ -262,7 +263,7 @@ void SummaryHeader(const SummaryContext& c, platform::TextWriter& out, const Sum
   WriteBannerLines(out, " ");
   for (int i = 1; i <= s.TraceCount; ++i) {
     const TraceFile& t = s.TraceList[static_cast<std::size_t>(i)];
-    if (t.Mark == FileState::On) out.WriteLine("Trace File: " + t.Name);
+    if (t.Mark == FileState::On) out.WriteLine("Trace File: " + platform::ShownName(t.Name));
   }
   out.WriteLine("Report started: " + s.DateTimeStamp);
   out.WriteLine(r.title);

@@ -160,12 +160,38 @@ int ErrorOf(Step&& step) {
   return 0;
 }
 
+// A file size limit on this process stands for a full disk while the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    if (old_.rlim_max != RLIM_INFINITY && old_.rlim_max < bytes) return;
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit cap = old_;
+    cap.rlim_cur = bytes;
+    set_ = setrlimit(RLIMIT_FSIZE, &cap) == 0;
+  }
+  ~FileSizeLimit() {
+    if (!set_) return;
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  bool Set() const { return set_; }
+
+ private:
+  rlimit old_{};
+  void (*previous_)(int) = SIG_DFL;
+  bool set_ = false;
+};
+
 TEST(Files, AFailedWriteIsTheRunTimeErrorAtTheCommitThatWroteAndAgainAtClose) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir d;
   std::FILE* errors = std::tmpfile();
   SetErrorStream(errors);
   TextWriter w;
-  w.Open("/dev/full");
+  w.Open("FULL.CSV");
+  const FileSizeLimit full(4096);  // room for the error line, not for a chunk
+  if (!full.Set()) GTEST_SKIP() << "no file size limit";
   const std::string line(100, 'x');
   std::size_t written = 0;
   EXPECT_EQ(ErrorOf([&] {
@@ -181,7 +207,8 @@ TEST(Files, AFailedWriteIsTheRunTimeErrorAtTheCommitThatWroteAndAgainAtClose) {
   char message[200] = "";
   ASSERT_NE(std::fgets(message, sizeof message, errors), nullptr);
   std::fclose(errors);
-  EXPECT_EQ(std::string(message), "Runtime error 101: /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+  EXPECT_EQ(std::string(message), "Runtime error 101: FULL.CSV: " + std::string(std::strerror(EFBIG)) + "\n");
+  EXPECT_EQ(d.Read("FULL.CSV"), "");
 }
 
 TEST(Files, ADiskThatFillsInsideAChunkLeavesTheFileWithItsWholeLines) {

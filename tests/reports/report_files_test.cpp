@@ -204,13 +204,13 @@ TEST(ReportFiles, AFileThatCannotBeOpenedEndsTheProgramAndKeepsItsState) {
   reports::CloseReportFiles(p);
 }
 
-TEST(ReportFiles, AWriteThatFailsIsTheRunTimeErrorNotASilentLoss) {
+TEST(ReportFiles, AnEventLogThatIsADeviceIsRefusedNotWrittenTo) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Harness h;
   h.dir.Write("T.ENF", OneIpFrameTrace());
   std::filesystem::create_symlink("/dev/full", h.dir.path() + "/FULL.LOG");
-  EXPECT_EQ(h.Run({"T.ENF", "FULL.LOG", "-B:ON", "-H:OFF"}), platform::ioerr::kDiskWrite);
-  EXPECT_NE(h.ErrorOutput().find("Runtime error 101"), std::string::npos) << h.ErrorOutput();
+  EXPECT_EQ(h.Run({"T.ENF", "FULL.LOG", "-B:ON", "-H:OFF"}), platform::ioerr::kAccessDenied);
+  EXPECT_EQ(h.ErrorOutput(), "Runtime error 5: FULL.LOG: is not a regular file\n");
 }
 
 }  // namespace
