@@ -75,8 +75,8 @@ std::string UsageText() {
 bool HandleLongOption(const std::vector<std::string>& args, std::ostream& out, int& exitCode) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--json") {
-      ++i;  // its file name, whatever it is
+    if (a == "--json" || a == "--out") {
+      ++i;  // its name, whatever it is
       continue;
     }
     if (a == "--help") {

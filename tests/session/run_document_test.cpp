@@ -198,15 +198,16 @@ TEST(RunDocumentRun, EveryRunWritesTheDocumentAnew) {
   for (const std::string& name : dir.Files()) EXPECT_NE(name[0], '.') << name << " left behind";
 }
 
-// A document that cannot be written is a run-time error, and leaves nothing behind.
-TEST(RunDocumentRun, AnUnwritableDocumentIsARuntimeError) {
+// A document that cannot be written is refused before the run, which then writes nothing.
+TEST(RunDocumentRun, AnUnwritableDocumentIsRefusedBeforeTheRun) {
   Harness h;
   WriteStationTrace("A.ENF", 1);
   EXPECT_EQ(h.Run({"A.ENF", "-B:ON", "-H:OFF", "--json", "no/such/run.json"}), 3);
-  EXPECT_EQ(h.ErrorOutput().rfind("Runtime error 3: no/such/run.json: ", 0), 0u) << h.ErrorOutput();
+  EXPECT_EQ(h.ErrorOutput(), "k_vantel: no/such/run.json: folder not found\n");
   mkdir((h.dir.path() + "/run.json").c_str(), 0755);
   EXPECT_EQ(h.Run({"A.ENF", "-B:ON", "-H:OFF", "--json", "run.json"}), 5) << h.ErrorOutput();
-  for (const std::string& name : h.dir.Files()) EXPECT_NE(name[0], '.') << name << " left behind";
+  EXPECT_EQ(h.ErrorOutput(), "k_vantel: run.json: a folder, not written over by the run document\n");
+  EXPECT_EQ(h.dir.Files(), (std::vector<std::string>{"A.ENF", "run.json"}));
 }
 
 // The option's name is never a trace or the event log; a trace file is never written over.
