@@ -66,9 +66,11 @@ bool SameFile(const Identity& a, const Identity& b) {
 // A folder the run can write into; `shown` is the name the refusal names.
 std::optional<Refusal> FolderProblem(const std::string& folder, const std::string& shown) {
   struct stat st {};
-  if (stat(folder.c_str(), &st) != 0) return Refusal{shown, "folder not found", platform::ioerr::kPathNotFound};
-  if (!S_ISDIR(st.st_mode)) return Refusal{shown, "not a folder", platform::ioerr::kPathNotFound};
-  if (access(folder.c_str(), W_OK | X_OK) != 0) return Refusal{shown, "folder not writable", platform::ioerr::kAccessDenied};
+  using namespace platform::ioerr;
+  if (stat(folder.c_str(), &st) != 0) return Refusal{shown, "folder not found", kPathNotFound, "Folder not found"};
+  if (!S_ISDIR(st.st_mode)) return Refusal{shown, "not a folder", kPathNotFound, "Not a folder"};
+  if (access(folder.c_str(), W_OK | X_OK) != 0)
+    return Refusal{shown, "folder not writable", kAccessDenied, "Folder not writable"};
   return std::nullopt;
 }
 
@@ -77,29 +79,32 @@ std::optional<Refusal> DocumentProblem(const std::string& name, const std::vecto
   const std::string folder = FolderOf(name);
   const std::string base = BaseOf(name);
   if (base.empty() || base == "." || base == "..")
-    return Refusal{name, "a folder, not written over by the run document", platform::ioerr::kAccessDenied};
+    return Refusal{name, "a folder, not written over by the run document", platform::ioerr::kAccessDenied,
+                   "Folder not written over"};
   // The temporary name beside the document must fit the file system's limits too.
   long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
   if (nameMax <= 0) nameMax = NAME_MAX;
   const std::size_t longest = static_cast<std::size_t>(nameMax) - kTemporaryNameExtra;
   if (base.size() > longest)
     return Refusal{name, "name too long (" + IntToText(static_cast<std::int64_t>(longest)) + " characters at most)",
-                   platform::ioerr::kFileNotFound};
+                   platform::ioerr::kFileNotFound, "Name too long"};
   if (name.size() + kTemporaryNameExtra >= PATH_MAX)
     return Refusal{name, "path too long (" + IntToText(PATH_MAX - 1 - kTemporaryNameExtra) + " characters at most)",
-                   platform::ioerr::kFileNotFound};
+                   platform::ioerr::kFileNotFound, "Name too long"};
   if (auto problem = FolderProblem(folder, name)) return problem;
   struct stat st {};
   if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    return Refusal{name, "a folder, not written over by the run document", platform::ioerr::kAccessDenied};
+    return Refusal{name, "a folder, not written over by the run document", platform::ioerr::kAccessDenied,
+                   "Folder not written over"};
   const Identity document = IdentityOf(name);
   for (const Identity& input : inputs)
     if (SameFile(document, input))
-      return Refusal{name, "a trace file, not written over by the run document", platform::ioerr::kAccessDenied};
+      return Refusal{name, "a trace file, not written over by the run document", platform::ioerr::kAccessDenied,
+                     "Trace file not written over"};
   for (const Identity& report : reports)
     if (SameFile(document, report))
       return Refusal{name, "a report file of the run, not written over by the run document",
-                     platform::ioerr::kAccessDenied};
+                     platform::ioerr::kAccessDenied, "Report file not written over"};
   return std::nullopt;
 }
 
@@ -119,7 +124,8 @@ std::optional<Refusal> RunOutputsRefusal(const SessionSettings& s, const ReportF
     reports.push_back(IdentityOf(name));
     for (const Identity& input : inputs)
       if (SameFile(reports.back(), input))
-        return Refusal{name, "a trace file of the run, never written to", platform::ioerr::kAccessDenied};
+        return Refusal{name, "a trace file of the run, never written to", platform::ioerr::kAccessDenied,
+                       "Trace file not written to"};
   }
   const std::string& document = s.RunDocumentName;
   if (!document.empty() && document != "-") return DocumentProblem(document, inputs, reports);
@@ -133,9 +139,7 @@ bool CheckRunOutputs(Program& p) {
     platform::ErrorLine(refusal->name, refusal->text);
     throw platform::ProgramExit{refusal->code};
   }
-  std::string box = refusal->text;
-  box[0] = static_cast<char>(box[0] >= 'a' && box[0] <= 'z' ? box[0] - 'a' + 'A' : box[0]);
-  ui::ShowMessageBox(p, box + ": " + UpperCase(refusal->name));
+  ui::ShowMessageBox(p, refusal->box + ": " + UpperCase(refusal->name));
   return false;
 }
 

@@ -16,6 +16,7 @@ struct Refusal {
   std::string name;  // the file or folder as written
   std::string text;
   int code;
+  std::string box;  // the menu's short form, followed by the name upper-cased
 };
 
 // The run document is written under a hidden temporary name beside it, 8 characters longer:
@@ -30,7 +31,7 @@ inline constexpr std::size_t kTemporaryNameExtra = 8;
 // folder and name in any letter case.
 std::optional<Refusal> RunOutputsRefusal(const SessionSettings& s, const ReportFileSet& r);
 // The refusal, if there is one: in batch mode its line on standard error and the end of the
-// program with its code, in the menu a message box. Returns whether the run may start.
+// program with its code, in the menu a message box ("Folder not found: NAME"). Returns whether the run may start.
 bool CheckRunOutputs(Program& p);
 
 }  // namespace kv::session
