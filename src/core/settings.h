@@ -36,6 +36,8 @@ struct SessionSettings {
   // --json: the run document's file, written anew at the end of every run; "-" standard output,
   // empty none.
   std::string RunDocumentName;
+  // --out: the folder of the report files and of the default event log; empty the current one.
+  std::string ReportFolder;
   TraceFile CurrentTrace{"<none>", FileState::Off, 0, 0};  // Mark is the open state
   // Entries 1..TraceCount; entry 0 unused. The selection fills at most 100, the command line
   // lengthens the list for as many trace files as it names.

@@ -1,6 +1,8 @@
 // The frame loop: every frame passes every stage below, in this order.
 #include "pipeline/frame_loop.h"
 
+#include <filesystem>
+
 #include "core/text.h"
 #include "decode/decode.h"
 #include "pipeline/run_document.h"
@@ -111,6 +113,11 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   run.summary = RunSummary{};
   run.summary.ran = true;
   run.summary.folder = platform::WorkingDirectory();
+  if (!s.ReportFolder.empty()) {  // --out: the reports' own folder, whole
+    std::string folder = (std::filesystem::path(run.summary.folder) / s.ReportFolder).lexically_normal().string();
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    run.summary.folder = folder;
+  }
   stats::SetTableCapacity(run.tables, s.TableCapacity);
   for (int i = 1; i <= s.TraceCount; ++i) {
     const TraceFile& entry = s.TraceList[static_cast<std::size_t>(i)];

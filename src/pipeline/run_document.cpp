@@ -2,8 +2,9 @@
 // row by row, the duplicate address events, the routing counts and the stop.
 #include "pipeline/run_document.h"
 
-#include <rapidjson/filewritestream.h>
 #include <rapidjson/writer.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -19,7 +20,58 @@
 namespace kv::pipeline {
 namespace {
 
-using JsonWriter = rapidjson::Writer<rapidjson::FileWriteStream>;
+// While the document is written to its file, SIGINT, SIGTERM and SIGHUP are held back, so that
+// none ends the program with the temporary file still there; one that comes gives the document
+// up, and is delivered once the temporary file is gone.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigemptyset(&held_);
+    for (const int sig : kHeld) sigaddset(&held_, sig);
+    sigprocmask(SIG_BLOCK, &held_, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  bool Pending() const {
+    sigset_t pending;
+    sigpending(&pending);
+    for (const int sig : kHeld)
+      if (sigismember(&pending, sig) == 1) return true;
+    return false;
+  }
+
+ private:
+  static constexpr int kHeld[] = {SIGINT, SIGTERM, SIGHUP};
+  sigset_t held_{}, before_{};
+};
+
+struct DocumentGivenUp {};
+
+// RapidJSON's output stream into a file through a 64 KiB buffer; each time the buffer is
+// written, a held signal gives the document up.
+class DocumentStream {
+ public:
+  using Ch = char;
+  DocumentStream(std::FILE* out, const SignalsHeld* held) : out_(out), held_(held) {}
+  void Put(char c) {
+    if (used_ == buffer_.size()) Flush();
+    buffer_[used_++] = c;
+  }
+  void Flush() {
+    if (held_ && held_->Pending()) throw DocumentGivenUp{};
+    if (used_ > 0) std::fwrite(buffer_.data(), 1, used_, out_);  // a failure shows when the file is finished
+    used_ = 0;
+  }
+
+ private:
+  std::FILE* out_;
+  const SignalsHeld* held_;
+  std::array<char, 1 << 16> buffer_;
+  std::size_t used_ = 0;
+};
+
+using JsonWriter = rapidjson::Writer<DocumentStream>;
 
 // The length of the valid UTF-8 sequence at the start of s, or 0 when there is none.
 std::size_t Utf8Sequence(std::string_view s) {
@@ -59,7 +111,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 // The writer and the few shapes every part of the document is made of.
 class Document {
  public:
-  explicit Document(std::FILE* out) : stream_(out, buffer_.data(), buffer_.size()), w_(stream_) {}
+  Document(std::FILE* out, const SignalsHeld* held) : stream_(out, held), w_(stream_) {}
   JsonWriter& w() { return w_; }
   void Key(std::string_view key) { w_.Key(key.data(), static_cast<rapidjson::SizeType>(key.size())); }
   void Text(std::string_view text) {
@@ -100,8 +152,7 @@ class Document {
     }
     return true;
   }
-  std::array<char, 1 << 16> buffer_;
-  rapidjson::FileWriteStream stream_;
+  DocumentStream stream_;
   JsonWriter w_;
 };
 
@@ -384,9 +435,11 @@ std::string Utf8Text(std::string_view bytes) {
   return out;
 }
 
-void WriteRunDocument(std::FILE* out, RunState& run, const SessionSettings& s, Probe& probe) {
+namespace {
+
+void WriteDocument(std::FILE* out, RunState& run, const SessionSettings& s, Probe& probe, const SignalsHeld* held) {
   const RunSummary& summary = run.summary;
-  Document d(out);
+  Document d(out, held);
   d.w().StartObject();
   d.Field("program", "Korvantel");
   d.Field("version", "1.13");
@@ -418,6 +471,12 @@ void WriteRunDocument(std::FILE* out, RunState& run, const SessionSettings& s, P
   std::fputc('\n', out);
 }
 
+}  // namespace
+
+void WriteRunDocument(std::FILE* out, RunState& run, const SessionSettings& s, Probe& probe) {
+  WriteDocument(out, run, s, probe, nullptr);
+}
+
 void WriteRunDocumentFile(RunState& run, const SessionSettings& s, Probe& probe) {
   const std::string& name = s.RunDocumentName;
   if (name.empty()) return;
@@ -428,9 +487,15 @@ void WriteRunDocumentFile(RunState& run, const SessionSettings& s, Probe& probe)
     platform::FinishWriting(run.document.get(), "standard output");
     return;
   }
+  const SignalsHeld held;  // given back after the temporary file is renamed or removed
   platform::ReplacingFile file;
   file.Open(name);
-  WriteRunDocument(file.get(), run, s, probe);
+  try {
+    WriteDocument(file.get(), run, s, probe, &held);
+  } catch (const DocumentGivenUp&) {
+    return;  // the temporary file goes with `file`; the signal stops the run once it is delivered
+  }
+  if (held.Pending()) return;
   file.Commit();
 }
 

@@ -1,7 +1,11 @@
 // Command line: positional trace and event file names, then the switches, then normalisation.
 #include "session/command_line.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "core/text.h"
 #include "platform/runtime_error.h"
@@ -22,11 +26,6 @@ bool IsSwitch(const std::string& arg) {
   return arg[0] == '-' || (arg[0] == '/' && arg.size() >= 3 && arg[2] == ':');
 }
 
-// An existing file that is a trace by its extension or a capture by its magic number.
-bool IsTraceFile(const std::string& name) {
-  return ui::IsTraceFileName(name) || trace::IsCaptureFile(name);
-}
-
 // A table capacity: digits only, from 64 to 4194304; anything else leaves the capacity as it was.
 bool TableCapacityValue(const std::string& value, std::int32_t& capacity) {
   if (value.empty() || value.size() > 9) return false;
@@ -40,6 +39,65 @@ bool TableCapacityValue(const std::string& value, std::int32_t& capacity) {
   return true;
 }
 
+// A number written with digits only, up to `largest`.
+bool PlainNumber(const std::string& value, std::int64_t largest) {
+  if (value.empty() || value.size() > 10) return false;
+  std::int64_t n = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  return n <= largest;
+}
+
+// The switch's value is kept as written: ON or OFF in any case, a number in the switch's range,
+// a separator of up to 3 characters. Letters that are no switch are not asked about.
+bool KeptAsWritten(char letter, const std::string& value) {
+  const std::string upper = UpperCase(value);
+  std::int32_t capacity = 0;
+  switch (letter) {
+    case 'A': case 'B': case 'E': case 'G': case 'H': case 'X': return upper == "ON" || upper == "OFF";
+    case 'C': case 'D': return PlainNumber(value, 255);
+    case 'F': return PlainNumber(value, 65535);
+    case 'M': return value == "25" || value == "50";
+    case 'S': return value.size() <= 3;
+    case 'T': return TableCapacityValue(value, capacity);
+    default: return false;
+  }
+}
+
+constexpr std::string_view kSwitchLetters = "ABCDEFGHMSTX";
+
+// The switch as the run has it, "-T:1024".
+std::string SwitchInForce(const SessionSettings& s, char letter) {
+  std::string value;
+  switch (letter) {
+    case 'A': value = SwitchText(s.ShowArpOps); break;
+    case 'B': value = SwitchText(s.BatchMode); break;
+    case 'C': value = IntToText(s.BackgroundColor); break;
+    case 'D': value = IntToText(s.FrameDelay); break;
+    case 'E': value = SwitchText(s.HaltOnSystemErrors); break;
+    case 'F': value = IntToText(s.TargetFrame); break;
+    case 'G': value = SwitchText(s.ShowDebug); break;
+    case 'H': value = SwitchText(s.HaltOnAlarms); break;
+    case 'M': value = IntToText(s.DisplayLines); break;
+    case 'S': value = s.CsvSeparator; break;
+    case 'T': value = IntToText(s.TableCapacity); break;
+    default: value = SwitchText(s.ShowHexDump); break;
+  }
+  return std::string("-") + letter + ":" + value;
+}
+
+// The folder name as written, without the slashes that end it ("/" stays).
+std::string FolderName(std::string name) {
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 std::string CurrentDirectoryName() {
   char buf[4096];
   if (getcwd(buf, sizeof buf) == nullptr) return ".";
@@ -48,28 +106,74 @@ std::string CurrentDirectoryName() {
 
 }  // namespace
 
-std::size_t RunDocumentOption(const std::vector<std::string>& args, std::size_t i, std::string& name) {
+bool IsLanDecoderTraceFile(const std::string& name) {
+  constexpr std::size_t kHeader = 98;
+  std::FILE* file = std::fopen(platform::ResolveName(name).c_str(), "rb");
+  if (!file) return false;
+  std::uint8_t b[kHeader + 30];
+  const std::size_t n = std::fread(b, 1, sizeof b, file);
+  struct stat st {};
+  const bool sized = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  std::fclose(file);
+  if (!sized || n < kHeader || (b[11] != 'e' && b[11] != 't')) return false;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size == kHeader) return true;
+  // The first record's stored length (bytes 2-3, the record is that plus 6 bytes long) holds at
+  // least its header's own share and ends within the file.
+  const std::size_t recordHeader = b[11] == 't' ? 28 : 30;
+  const std::uint32_t bias = b[11] == 't' ? 22 : 24;
+  if (n < kHeader + recordHeader) return false;
+  const std::uint32_t stored = b[kHeader + 2] | static_cast<std::uint32_t>(b[kHeader + 3]) << 8;
+  return stored >= bias && stored < 0x8000 && kHeader + stored + 6 <= size;
+}
+
+bool IsTraceFile(const std::string& name) {
+  if (ui::IsTraceFileName(name)) return true;
+  return platform::FileExists(name) && (trace::IsCaptureFile(name) || IsLanDecoderTraceFile(name));
+}
+
+std::size_t LongOption(const std::vector<std::string>& args, std::size_t i, std::string_view option,
+                       std::string& value) {
   const std::string& a = args[i];
-  constexpr std::string_view kJoined = "--json=";
-  if (a.rfind(kJoined, 0) == 0) {
-    name = a.substr(kJoined.size());
+  if (a.size() > option.size() && a.compare(0, option.size(), option) == 0 && a[option.size()] == '=') {
+    value = a.substr(option.size() + 1);
     return 1;
   }
-  if (a != "--json") return 0;
+  if (a != option) return 0;
   if (i + 1 < args.size()) {
-    name = args[i + 1];
+    value = args[i + 1];
     return 2;
   }
-  name.clear();
+  value.clear();
   return 1;
+}
+
+std::size_t RunDocumentOption(const std::vector<std::string>& args, std::size_t i, std::string& name) {
+  return LongOption(args, i, "--json", name);
+}
+
+std::string LastOptionValue(const std::vector<std::string>& args, std::string_view option, bool& given) {
+  given = false;
+  std::string value, other;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (const std::size_t taken = LongOption(args, i, option, value); taken > 0) {
+      given = true;
+      i += taken - 1;
+    } else if (const std::size_t skipped = std::max(LongOption(args, i, "--json", other), LongOption(args, i, "--out", other));
+               skipped > 0) {
+      i += skipped - 1;  // another option's value is no option
+    }
+  }
+  return given ? value : std::string();
 }
 
 PositionalArguments ReadPositionalArguments(const std::vector<std::string>& args) {
   PositionalArguments named;
   bool eventNamed = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string document;
-    if (const std::size_t taken = RunDocumentOption(args, i, document); taken > 0) {
+    std::string value;
+    if (const std::size_t taken = std::max(LongOption(args, i, "--json", value), LongOption(args, i, "--out", value));
+        taken > 0) {
       i += taken - 1;
       continue;
     }
@@ -127,11 +231,17 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   s.MarkedCount = count;
   if (count == 1) s.CurrentTrace.Name = named.traces[0];
   if (count > 1) s.CurrentTrace.Name = "<multiple>";
-  // 5. The first other name is the event log.
+  // 5. The first other name is the event log; --out puts the default one into its folder.
+  bool outGiven = false;
+  s.ReportFolder = FolderName(LastOptionValue(args, "--out", outGiven));
   s.EventFileName = named.eventFile.empty() ? "K_EVENTS.LOG" : named.eventFile;
-  // 6. Trace input closed, report file set named, tables empty.
+  if (named.eventFile.empty() && !s.ReportFolder.empty()) s.EventFileName = InFolder(s.ReportFolder, "K_EVENTS.LOG");
+  // 6. Trace input closed, report file set named (the CSV files in the --out folder), tables empty.
   s.CurrentTrace.Mark = FileState::Off;
   reports::InitReportFileSet(p.run.reports, s);
+  if (!s.ReportFolder.empty())
+    for (std::size_t i = rf::kMac1S; i < p.run.reports.files.size(); ++i)
+      p.run.reports.files[i].Name = InFolder(s.ReportFolder, p.run.reports.files[i].Name);
   p.run.tables = Tables{};
   // 7. Switch defaults.
   s.ShowArpOps = Switch::Off;
@@ -154,8 +264,11 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   s.RunDocumentName.clear();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    std::string folder;
     if (const std::size_t taken = RunDocumentOption(args, i, s.RunDocumentName); taken > 0) {
       i += taken - 1;
+    } else if (const std::size_t out = LongOption(args, i, "--out", folder); out > 0) {
+      i += out - 1;
     } else if (IsSwitch(arg)) {
       const std::string key = UpperCase(arg.substr(1, 2));
       const std::string value = arg.size() > 3 ? arg.substr(3) : std::string();
@@ -210,6 +323,51 @@ void CheckRunDocumentName(Program& p, const std::vector<std::string>& args) {
   }
   platform::ErrorLine(name, "a trace file, not written over by the run document");
   throw platform::ProgramExit{platform::ioerr::kAccessDenied};
+}
+
+std::vector<SwitchWarning> SwitchWarnings(const SessionSettings& s, const std::vector<std::string>& args) {
+  std::vector<SwitchWarning> warnings;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    if (const std::size_t taken = std::max(LongOption(args, i, "--json", value), LongOption(args, i, "--out", value));
+        taken > 0) {
+      i += taken - 1;
+      continue;
+    }
+    const std::string& arg = args[i];
+    if (!IsSwitch(arg)) continue;
+    const char letter = arg.size() >= 3 && arg[2] == ':' ? UpperCase(arg.substr(1, 1))[0] : '\0';
+    if (letter == '\0' || kSwitchLetters.find(letter) == std::string_view::npos) {
+      warnings.push_back({arg, "unknown switch; ignored"});
+    } else if (!KeptAsWritten(letter, arg.substr(3))) {
+      warnings.push_back({arg, "not accepted; " + SwitchInForce(s, letter) + " in force"});
+    }
+  }
+  return warnings;
+}
+
+void WarnAboutSwitches(Program& p, const std::vector<std::string>& args) {
+  if (!IsOn(p.settings.BatchMode)) return;
+  for (const SwitchWarning& w : SwitchWarnings(p.settings, args)) platform::ErrorLine(w.arg, w.text);
+}
+
+void CheckTraceNamed(Program& p, const std::vector<std::string>& args) {
+  if (!IsOn(p.settings.BatchMode) || p.settings.MarkedCount > 0) return;
+  const std::string event = ReadPositionalArguments(args).eventFile;
+  platform::ErrorLine("-B:ON", event.empty() ? "no trace file named"
+                                             : "no trace file named (" + event + " is taken as the event file)");
+  throw platform::ProgramExit{platform::ioerr::kFileNotFound};
+}
+
+void CheckReportFolderName(Program& p, const std::vector<std::string>& args) {
+  bool given = false;
+  if (!LastOptionValue(args, "--out", given).empty() || !given) return;
+  if (!IsOn(p.settings.BatchMode)) {
+    ui::ShowMessageBox(p, "--out: no folder name follows");
+    return;
+  }
+  platform::ErrorLine("--out", "no folder name follows");
+  throw platform::ProgramExit{platform::ioerr::kFileNotFound};
 }
 
 void ReportMissingTraceFile(Program& p, const std::vector<std::string>& args) {

@@ -81,7 +81,10 @@ int RunProgram(platform::Platform& platform, const std::vector<std::string>& arg
     ui::FlushKeyboard(*p);
     ui::SetTextMode(*p, 25);
     ParseCommandLine(*p, args);
+    WarnAboutSwitches(*p, args);
     ReportMissingTraceFile(*p, args);
+    CheckTraceNamed(*p, args);
+    CheckReportFolderName(*p, args);
     CheckRunDocumentName(*p, args);
     StartSession(*p);
     ui::FlushKeyboard(*p);

@@ -4,6 +4,7 @@
 #include "pipeline/frame_loop.h"
 #include "platform/signals.h"
 #include "session/command_line.h"
+#include "session/run_outputs.h"
 #include "ui/bars.h"
 #include "ui/menu.h"
 #include "ui/run_screen.h"
@@ -49,6 +50,8 @@ void RunDriver(Program& p) {
     }
     return;
   }
+  // Nothing of the run is written when one of its outputs is one of its inputs or cannot be.
+  if (!CheckRunOutputs(p)) return;
   if (!batch) {
     Prompt(p, " ENTER=start Korvantel statistics                Press any other key to abort");
     ui::FlushKeyboard(p);

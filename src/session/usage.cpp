@@ -8,14 +8,17 @@ constexpr std::string_view kUsageHead =
     " - LAN trace statistics, station and conversation reports\n"
     "\n"
     "Usage:  k_vantel  [trace_file ...]  [event_file]  [-switches]  [--json FILE]\n"
+    "                  [--out DIR]\n"
     "        k_vantel  --help | --version\n"
     "\n"
     "Without arguments Korvantel opens its menu. trace_file is a LANdecoder trace\n"
     "(.ENF Ethernet, .TRF Token Ring) or a pcap / pcapng capture of an Ethernet or\n"
     "Token Ring link. Every further trace file named (.ENF .TRF .PCAP .PCAPNG .CAP,\n"
-    "or a capture by its content) joins the same run, in the order given. The first\n"
-    "other name is event_file, which receives the LAN events (default K_EVENTS.LOG).\n"
-    "Switches are written -X:value or /X:value, the letter in either case:\n"
+    "or a trace or capture by its content) joins the same run, in the order given.\n"
+    "The first other name is event_file, which receives the LAN events (default\n"
+    "K_EVENTS.LOG). Switches are written -X:value or /X:value, the letter in either\n"
+    "case; in batch mode a value not kept as written, or an unknown switch, is\n"
+    "named on standard error (\"-T:10: not accepted; -T:1024 in force\"):\n"
     "\n";
 
 constexpr std::string_view kUsageTail =
@@ -24,15 +27,19 @@ constexpr std::string_view kUsageTail =
     "               document of the run: trace files, all seven tables, the duplicate\n"
     "               address events, stop (also --json=FILE; - for standard output,\n"
     "               in place of the summary). Its schema is run.schema.json.\n"
+    "               A relative FILE is in the current directory.\n"
+    "  --out DIR    the report files and the default event log go into the\n"
+    "               folder DIR, which must exist (also --out=DIR).\n"
     "\n"
     "Examples:  k_vantel  tcp_ip.enf  tcp_ip.log  -H:OFF  -B:ON\n"
     "           k_vantel  *.ENF  *.pcap  -B:ON  -H:OFF  </dev/null\n"
     "           k_vantel  *.pcap  -B:ON  -H:OFF  --json run.json\n"
     "\n"
-    "Reports are appended to files in the current directory: the event file,\n"
-    "K_MAC_1P.CSV K_IPX_1P.CSV K_IP__1P.CSV K_BCASTS.CSV K_HW_DUP.CSV K_IP_DUP.CSV\n"
-    "(per frame) and K_ARP_1T.CSV K_MAC_1S.CSV K_MAC_2P.CSV K_IPX_1S.CSV\n"
-    "K_IPX_2P.CSV K_IP__1S.CSV K_IP__2P.CSV K_SRHOPS.CSV (at the end of a run).\n"
+    "Reports are appended to files in the current directory, or in --out DIR: the\n"
+    "event file, K_MAC_1P.CSV K_IPX_1P.CSV K_IP__1P.CSV K_BCASTS.CSV K_HW_DUP.CSV\n"
+    "K_IP_DUP.CSV (per frame) and K_ARP_1T.CSV K_MAC_1S.CSV K_MAC_2P.CSV\n"
+    "K_IPX_1S.CSV K_IPX_2P.CSV K_IP__1S.CSV K_IP__2P.CSV K_SRHOPS.CSV (at the end\n"
+    "of a run).\n"
     "\n"
     "At its end a batch run prints a summary on standard output: per trace file its\n"
     "frames and warnings, per table its entries, the duplicate IP and MAC events,\n"
@@ -40,11 +47,13 @@ constexpr std::string_view kUsageTail =
     "error, one line each, and never wait for a key.\n"
     "\n"
     "Exit codes:  0 after --help or --version;  1 normal end;  27 ESC with -G:ON;\n"
-    "10 batch run with a file that is no trace;  2 batch run with a trace file not\n"
-    "found, or --json without a name;  5 batch run whose --json names a trace file\n"
-    "(nothing is written);  2, 3, 4, 5, 100, 101, 103 run-time I/O error\n"
-    "(\"Runtime error N: file: reason\" on standard error);  130, 143, 129 a run\n"
-    "stopped by SIGINT, SIGTERM, SIGHUP.\n"
+    "10 batch run with a file that is no trace. Batch runs that write nothing:\n"
+    "2 a trace file not found, no trace file named, --json or --out without a\n"
+    "name, a --json name too long;  3 the folder of --json or --out not found;\n"
+    "5 an output that is a trace file of the run, --json naming a trace, folder or\n"
+    "report file, a folder not writable (one line \"k_vantel: NAME: ...\").\n"
+    "2, 3, 4, 5, 100, 101, 103 run-time I/O error (\"Runtime error N: file: reason\"\n"
+    "on standard error);  130, 143, 129 a run stopped by SIGINT, SIGTERM, SIGHUP.\n"
     "The manual is K_VANTEL.TXT.\n";
 
 std::string Padded(std::string_view text, std::size_t width) {
@@ -75,8 +84,8 @@ std::string UsageText() {
 bool HandleLongOption(const std::vector<std::string>& args, std::ostream& out, int& exitCode) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--json") {
-      ++i;  // its file name, whatever it is
+    if (a == "--json" || a == "--out") {
+      ++i;  // its name, whatever it is
       continue;
     }
     if (a == "--help") {

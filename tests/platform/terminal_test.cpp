@@ -153,13 +153,16 @@ std::string Binary() { return std::string("'") + KV_BINARY + "'"; }
 TEST(TerminalWaysOut, NormalEndKeepsTheEndLinesAndOneEmptyLine) {
   if (!test::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   test::TempDir d;
-  Script s(d, Binary() + " -B:ON\necho EXIT=$?");
+  test::TraceBuilder('e').Frame(test::EthernetFrame({1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}, 0x0800, {})).WriteTo(
+      d.path() + "/T.ENF");
+  Script s(d, Binary() + " T.ENF -B:ON -H:OFF\necho EXIT=$?");
   ASSERT_TRUE(s.tmux().WaitFor("EXIT=1")) << s.tmux().Dump();
   const int end = s.RowOf(" End of Korvantel.");
   ASSERT_GE(end, 0) << s.tmux().Dump();
   EXPECT_EQ(s.RowOf("Contact your dealer or contact us:"), end - 6) << s.tmux().Dump();
-  // " End of Korvantel.", the end of that line, one more line end: the shell goes on two rows down.
-  EXPECT_EQ(s.RowOf("EXIT=1"), end + 2) << s.tmux().Dump();
+  // " End of Korvantel.", the end of that line, one more line end: the batch summary goes on two
+  // rows down.
+  EXPECT_EQ(s.RowOf("Korvantel v1.13 summary"), end + 2) << s.tmux().Dump();
 }
 
 TEST(TerminalWaysOut, RunTimeErrorMessageStaysVisible) {

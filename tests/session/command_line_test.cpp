@@ -4,6 +4,7 @@
 
 #include "platform/runtime_error.h"
 #include "platform/dir_search.h"
+#include "reports/report_files.h"
 #include "session/command_line.h"
 #include "support/harness.h"
 #include "support/capture_builder.h"
@@ -249,6 +250,107 @@ TEST(CommandLine, EscWithDebugEndsTheProgramWithCode27WhileAFrameIsRead) {
   // The record of frame 1, still buffered when ESC came, is not lost.
   EXPECT_NE(h.dir.Read("K_MAC_1P.CSV").find("\r\n1;60;"), std::string::npos) << h.dir.Read("K_MAC_1P.CSV");
   EXPECT_FALSE(h.dir.Exists("K_MAC_1S.CSV")) << "no summary reports";
+}
+
+// In batch mode a switch whose value is not kept as written, or whose letter is unknown, is named
+// with the value the run then has; the run goes on.
+TEST(CommandLine, SwitchWarningsNameTheValueInForce) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // "arg|text"
+  } cases[] = {
+      {"values kept as written", {"-a:on", "/X:off", "-C:9", "-D:255", "-F:65535", "-M:25", "-S:", "-T:64"}, {}},
+      {"-T below the minimum", {"-T:10"}, {"-T:10|not accepted; -T:1024 in force"}},
+      {"-T not a number, an earlier one in force", {"-T:2048", "-T:abc"}, {"-T:abc|not accepted; -T:2048 in force"}},
+      {"a later switch gives the value in force", {"-H:NOPE", "-H:OFF"}, {"-H:NOPE|not accepted; -H:OFF in force"}},
+      {"on/off switches", {"-A:ONX", "-X:NO", "/g:"},
+       {"-A:ONX|not accepted; -A:OFF in force", "-X:NO|not accepted; -X:ON in force",
+        "/g:|not accepted; -G:OFF in force"}},
+      {"numbers taken modulo or read as 0", {"-M:43", "-D:300", "-F:-1", "-C:abc"},
+       {"-M:43|not accepted; -M:50 in force", "-D:300|not accepted; -D:44 in force",
+        "-F:-1|not accepted; -F:65535 in force", "-C:abc|not accepted; -C:0 in force"}},
+      {"a separator cut", {"-S:abcd"}, {"-S:abcd|not accepted; -S:abc in force"}},
+      {"unknown letters and forms", {"-Q:ON", "-B", "--x"},
+       {"-Q:ON|unknown switch; ignored", "-B|unknown switch; ignored", "--x|unknown switch; ignored"}},
+      {"the long options' values are not switches", {"--json", "-Q:1", "--out", "-Z:2", "--out=x"}, {}},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture f(c.args);
+    std::vector<std::string> lines;
+    for (const session::SwitchWarning& w : session::SwitchWarnings(f.p().settings, c.args))
+      lines.push_back(w.arg + "|" + w.text);
+    EXPECT_EQ(lines, c.lines) << c.name;
+  }
+  // The lines go to standard error in batch mode only.
+  Harness h;
+  TraceBuilder('e').Frame(Repeat(1, 60)).WriteTo("A.ENF");
+  EXPECT_EQ(h.Run({"A.ENF", "-B:ON", "-H:OFF", "-T:10", "-Q:ON"}), 1);
+  EXPECT_EQ(h.ErrorOutput(), "k_vantel: -T:10: not accepted; -T:1024 in force\nk_vantel: -Q:ON: unknown switch; ignored\n");
+  h.keys.AddText("\x1by");
+  EXPECT_EQ(h.Run({"A.ENF", "-T:10", "-Q:ON"}), 1);
+  EXPECT_EQ(h.ErrorOutput(), "");
+}
+
+// --out DIR: the report files and the default event log go into DIR; a named event log and the
+// run document stay where they are named.
+TEST(CommandLine, OutNamesTheFolderOfTheReports) {
+  TempDir d;
+  d.Write("A.ENF", "x");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string folder, event, macFile, document;
+  } cases[] = {
+      {"none", {"A.ENF"}, "", "K_EVENTS.LOG", "K_MAC_1P.CSV", ""},
+      {"a folder", {"A.ENF", "--out", "out", "--json", "r.json"}, "out", "out/K_EVENTS.LOG", "out/K_MAC_1P.CSV", "r.json"},
+      {"joined, its slash dropped", {"--out=out/", "A.ENF"}, "out", "out/K_EVENTS.LOG", "out/K_MAC_1P.CSV", ""},
+      {"a named event log stays", {"A.ENF", "EV.LOG", "--out", "/tmp"}, "/tmp", "EV.LOG", "/tmp/K_MAC_1P.CSV", ""},
+      {"the root", {"A.ENF", "--out", "/"}, "/", "/K_EVENTS.LOG", "/K_MAC_1P.CSV", ""},
+      {"the last one counts", {"A.ENF", "--out", "a", "--out", "b"}, "b", "b/K_EVENTS.LOG", "b/K_MAC_1P.CSV", ""},
+      {"its name is no event log", {"A.ENF", "--out", "EV.LOG"}, "EV.LOG", "EV.LOG/K_EVENTS.LOG", "EV.LOG/K_MAC_1P.CSV",
+       ""},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture f(c.args);
+    const Program& p = f.p();
+    EXPECT_EQ(p.settings.ReportFolder, c.folder) << c.name;
+    EXPECT_EQ(p.settings.EventFileName, c.event) << c.name;
+    EXPECT_EQ(p.run.reports.files[rf::kEvents].Name, c.event) << c.name;
+    EXPECT_EQ(p.run.reports.files[rf::kMac1P].Name, c.macFile) << c.name;
+    EXPECT_EQ(p.settings.RunDocumentName, c.document) << c.name;
+    EXPECT_EQ(p.settings.TraceCount, 1) << c.name;
+  }
+}
+
+// A LANdecoder trace by its content: the LAN letter at byte 11 and a first record that fits.
+TEST(CommandLine, LanDecoderTracesAreKnownByTheirContent) {
+  TempDir d;
+  const Bytes frame = EthernetFrame(StationMac(1), StationMac(2), 0x0800, {});
+  const struct {
+    const char* name;
+    Bytes bytes;
+    bool trace;
+  } cases[] = {
+      {"an Ethernet trace", TraceBuilder('e').Frame(frame).bytes(), true},
+      {"a Token Ring trace", TraceBuilder('t').Frame(Repeat(0, 40)).bytes(), true},
+      {"a header alone", TraceBuilder('e').bytes(), true},
+      {"no LAN letter", TraceBuilder('x').Frame(frame).bytes(), false},
+      {"a header cut short", TraceBuilder('e').Cut(1).bytes(), false},
+      {"a first record longer than the file", TraceBuilder('e').Frame(frame).Cut(1).bytes(), false},
+      {"a first record header cut short", TraceBuilder('e').Frame(frame).Cut(static_cast<std::size_t>(frame.size()) + 10).bytes(), false},
+      {"text", Bytes(200, 'e'), false},
+  };
+  for (const auto& c : cases) {
+    d.Write("T.DAT", c.bytes);
+    EXPECT_EQ(session::IsLanDecoderTraceFile("T.DAT"), c.trace) << c.name;
+  }
+  EXPECT_FALSE(session::IsLanDecoderTraceFile("NONE.DAT"));
+  // A trace by its content joins the run instead of becoming the event log.
+  d.Write("SECOND.DAT", TraceBuilder('e').Frame(frame).bytes());
+  ProgramFixture f({"T.DAT", "SECOND.DAT", "LOG.TXT"});
+  EXPECT_EQ(f.p().settings.TraceCount, 2);
+  EXPECT_EQ(f.p().settings.EventFileName, "LOG.TXT");
 }
 
 }  // namespace

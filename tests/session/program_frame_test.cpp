@@ -9,12 +9,32 @@
 namespace kv::test {
 namespace {
 
-TEST(ProgramFrame, BatchRunWithoutTraceEndsWithEndScreenAndCodeOne) {
+TEST(ProgramFrame, BatchRunEndsWithEndScreenAndCodeOne) {
   Harness h;
-  EXPECT_EQ(h.Run({"-B:ON"}), 1);
+  TraceBuilder('e').Frame(Repeat(1, 60)).WriteTo("T.ENF");
+  EXPECT_EQ(h.Run({"T.ENF", "-B:ON", "-H:OFF"}), 1);
   EXPECT_EQ(h.Text(33, 1, 15), "Korvantel v1.13");
   EXPECT_EQ(h.AttrAt(33, 1), Attr(14, 1));
   EXPECT_NE(h.Dump().find(" End of Korvantel."), std::string::npos) << h.Dump();
+}
+
+// A batch run needs a trace file: without one it says so and writes nothing, with or without a
+// name that is taken as the event log.
+TEST(ProgramFrame, BatchRunWithoutTraceSaysSoWithCodeTwo) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"-B:ON"}, "k_vantel: -B:ON: no trace file named\n"},
+      {{"-B:ON", "-H:OFF", "x.dat"}, "k_vantel: -B:ON: no trace file named (x.dat is taken as the event file)\n"},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    EXPECT_EQ(h.Run(c.args), 2);
+    EXPECT_EQ(h.ErrorOutput(), c.error);
+    EXPECT_TRUE(h.dir.Files().empty());
+    EXPECT_EQ(h.Dump().find(" End of Korvantel."), std::string::npos);
+  }
 }
 
 TEST(ProgramFrame, EndScreenLayoutWaitsForAKeyOnlyInteractively) {
@@ -23,9 +43,10 @@ TEST(ProgramFrame, EndScreenLayoutWaitsForAKeyOnlyInteractively) {
     std::vector<std::string> args;
     bool waits;
   } cases[] = {{"no arguments: menu, then the end screen waits", {}, true},
-               {"batch mode: the end screen does not wait", {"-B:ON"}, false}};
+               {"batch mode: the end screen does not wait", {"T.ENF", "-B:ON", "-H:OFF"}, false}};
   for (const Case& c : cases) {
     Harness h;
+    TraceBuilder('e').Frame(Repeat(1, 60)).WriteTo("T.ENF");
     bool probed = false;
     std::string endLineWhileWaiting = "?";
     if (c.waits) {

@@ -3,8 +3,12 @@
 // the file written anew, and the names refused.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
+#include "pipeline/run_document.h"
 #include "reports/report_test_support.h"
 #include "session/command_line.h"
 #include "session/run_driver.h"
@@ -198,15 +202,16 @@ TEST(RunDocumentRun, EveryRunWritesTheDocumentAnew) {
   for (const std::string& name : dir.Files()) EXPECT_NE(name[0], '.') << name << " left behind";
 }
 
-// A document that cannot be written is a run-time error, and leaves nothing behind.
-TEST(RunDocumentRun, AnUnwritableDocumentIsARuntimeError) {
+// A document that cannot be written is refused before the run, which then writes nothing.
+TEST(RunDocumentRun, AnUnwritableDocumentIsRefusedBeforeTheRun) {
   Harness h;
   WriteStationTrace("A.ENF", 1);
   EXPECT_EQ(h.Run({"A.ENF", "-B:ON", "-H:OFF", "--json", "no/such/run.json"}), 3);
-  EXPECT_EQ(h.ErrorOutput().rfind("Runtime error 3: no/such/run.json: ", 0), 0u) << h.ErrorOutput();
+  EXPECT_EQ(h.ErrorOutput(), "k_vantel: no/such/run.json: folder not found\n");
   mkdir((h.dir.path() + "/run.json").c_str(), 0755);
   EXPECT_EQ(h.Run({"A.ENF", "-B:ON", "-H:OFF", "--json", "run.json"}), 5) << h.ErrorOutput();
-  for (const std::string& name : h.dir.Files()) EXPECT_NE(name[0], '.') << name << " left behind";
+  EXPECT_EQ(h.ErrorOutput(), "k_vantel: run.json: a folder, not written over by the run document\n");
+  EXPECT_EQ(h.dir.Files(), (std::vector<std::string>{"A.ENF", "run.json"}));
 }
 
 // The option's name is never a trace or the event log; a trace file is never written over.
@@ -284,6 +289,53 @@ TEST(RunDocumentRun, TheOptionTakesItsNameOffTheLine) {
     EXPECT_FALSE(IsOn(s.BatchMode)) << c.name;
     EXPECT_TRUE(session::ReadPositionalArguments(c.args).missing.empty()) << c.name;
   }
+}
+
+// A probe that sends the process SIGTERM at its first step: the ranking of a station table steps
+// while the document is being written.
+class SignallingProbe final : public Probe {
+ public:
+  void Stage(std::string_view, int) override {}
+  void Byte(int, std::uint8_t) override {}
+  void Step() override {
+    if (!sent_) raise(SIGTERM);
+    sent_ = true;
+  }
+
+ private:
+  bool sent_ = false;
+};
+
+volatile std::sig_atomic_t g_delivered = 0;
+
+// A signal while the document is written gives it up: the temporary file is removed, the file
+// keeps what it held, and the signal reaches its handler only after that.
+TEST(RunDocumentRun, ASignalDuringTheWriteGivesTheDocumentUp) {
+  TempDir dir;
+  dir.Write("run.json", "old");
+  struct sigaction action {}, before {};
+  action.sa_handler = [](int sig) { g_delivered = sig; };
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, &before);
+  auto run = std::make_unique<pipeline::RunState>();
+  StationEntry station;
+  station.Address = {2, 0, 0, 0, 0, 1};
+  run->tables.MAC_Addr.entries = {station};
+  SessionSettings s;
+  s.DateTimeStamp = "1997-03-05 14:07:09";
+  s.RunDocumentName = "run.json";
+  SignallingProbe probe;
+  pipeline::WriteRunDocumentFile(*run, s, probe);
+  const int delivered = g_delivered;
+  sigaction(SIGTERM, &before, nullptr);
+  EXPECT_EQ(delivered, SIGTERM);
+  EXPECT_EQ(dir.Read("run.json"), "old");
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"run.json"});
+  // Without a signal the same write replaces the file.
+  SilentProbe silent;
+  pipeline::WriteRunDocumentFile(*run, s, silent);
+  EXPECT_FALSE(ParseRunDocument(dir.Read("run.json")).HasParseError());
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"run.json"});
 }
 
 }  // namespace

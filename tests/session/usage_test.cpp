@@ -85,7 +85,8 @@ TEST(Usage, HelpAndVersionPrintAndExitWithZeroBeforeAnythingElse) {
 TEST(Usage, OtherDoubleDashArgumentIsAnIgnoredSwitch) {
   TempDir d;
   const Result r = Shell(Binary() + " --x -B:ON </dev/null 2>&1");
-  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_EQ(r.code, 2) << r.out;  // no trace file named
+  EXPECT_EQ(r.out.rfind("k_vantel: --x: unknown switch; ignored\n", 0), 0u) << r.out;
   EXPECT_EQ(r.out.find("Usage:"), std::string::npos) << r.out;
 }
 
