@@ -156,6 +156,7 @@ void TellingPairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const 
 }  // namespace
 
 void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (IsOn(d.frame.MAC_DestinAbsent)) return;  // a pair needs both sides
   const PairWords k = MacPairWords(d);
   if (!Decided(t, t.MAC_2P, t.MAC_2PIndex, storage::kMac2P, k, PairHash(k), f, o)) TellMac2P(t, f, d, o);
 }

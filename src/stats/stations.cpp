@@ -147,6 +147,7 @@ const Ip4& IpStation(const DecodedFrame& d) { return IsOn(d.frame.IP_Flag) ? d.f
 }  // namespace
 
 void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (IsOn(d.frame.MAC_Absent)) return;  // a link header without a sender address
   const StationKey key = MacStationKey(d);
   if (!Credited(t.MAC_AddrIndex, key, KeyHash(key), true, f, o)) TellMacAddr(t, f, d, o);
 }
