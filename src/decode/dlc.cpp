@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <span>
 #include <string_view>
 
 #include "core/address_text.h"
@@ -156,11 +157,14 @@ void AssignHexProtocol(ProtocolText& out, std::uint8_t high, std::uint8_t low) {
   out.assign_from_buffer(text, 6);
 }
 
-// The first bytes behind a type field, read once: what PPPoE keeps there.
-using Payload = std::array<std::uint8_t, kPppoeHeader + kPppProtocolField>;
+// The first bytes behind a type field: what PPPoE keeps there.
+using Payload = std::span<const std::uint8_t, kPppoeHeader + kPppProtocolField>;
+// What the rules read: the two bytes before frame offset m (Ethernet: the type/length field) and
+// the eight from m on; those beyond the slice read as 0.
+using Window = std::array<std::uint8_t, 2 + kPppoeHeader + kPppProtocolField>;
 
 // A PPPoE session frame: the PPP protocol behind the session header decides the layer 3.
-void ClassifyPppSession(DecodedFrame& d, const Payload& payload) {
+void ClassifyPppSession(DecodedFrame& d, Payload payload) {
   d.frame.DLC_Kind = "PPPoE";
   d.frame.DLC_HdrLen = static_cast<std::uint16_t>(d.frame.DLC_HdrLen + kPppoeHeader + kPppProtocolField);
   const auto protocol = static_cast<std::uint16_t>(payload[kPppoeHeader] << 8 | payload[kPppoeHeader + 1]);
@@ -176,7 +180,7 @@ void ClassifyPppSession(DecodedFrame& d, const Payload& payload) {
 }
 
 // The layer-3 protocol an Ethernet type names, with the bytes behind the type field.
-void ClassifyEtherType(DecodedFrame& d, std::uint16_t value, const Payload& payload) {
+void ClassifyEtherType(DecodedFrame& d, std::uint16_t value, Payload payload) {
   const EtherType* type = FindEtherType(value);
   if (type == nullptr) {
     AssignHexProtocol(d.frame.L3_Protocol, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value));
@@ -213,12 +217,17 @@ struct TypeField {
   std::uint16_t value = 0;
 };
 
-// The SAP, SNAP, Novell and Ethernet type rules for the bytes from m on; MAC_HdrLen is m.
-void ClassifyFrom(const FrameRecord& f, DecodedFrame& d, int m, TypeField field) {
-  // The rules read only the bytes from m to m + 7; those beyond the slice read as 0.
-  Payload window{};
-  f.Read(m, window);
-  const auto byte = [&window, m](int k) { return window[static_cast<std::size_t>(k - m)]; };
+// The window at m - 2 of a frame.
+Window WindowAt(const FrameRecord& f, int m) {
+  Window window{};
+  f.Read(m - 2, window);
+  return window;
+}
+
+// The SAP, SNAP, Novell and Ethernet type rules for the bytes from m on, read in `window`;
+// MAC_HdrLen is m.
+void ClassifyFrom(DecodedFrame& d, int m, TypeField field, const Window& window) {
+  const auto byte = [&window, m](int k) { return window[static_cast<std::size_t>(k - (m - 2))]; };
   const auto word = [&byte](int k) { return static_cast<std::uint16_t>(byte(k) << 8 | byte(k + 1)); };
 
   const bool typed = field.present && (field.value >> 8) >= kFirstTypeHighByte;
@@ -277,7 +286,7 @@ void ClassifyFrom(const FrameRecord& f, DecodedFrame& d, int m, TypeField field)
     d.frame.MAC_HdrLen = static_cast<std::uint16_t>(d.frame.MAC_HdrLen - 2);
     d.frame.DLC_HdrLen = 2;
     d.frame.DLC_Kind = "EtherType";
-    ClassifyEtherType(d, field.value, window);
+    ClassifyEtherType(d, field.value, Payload(window.data() + 2, Payload::extent));
   }
 }
 
@@ -325,12 +334,14 @@ void ClassifyLinkHeader(const FrameRecord& f, DecodedFrame& d) {
       int m = at.payloadAt;
       const std::uint16_t type = StepOverVlanTags(f, d, m, f.Word(at.typeAt));
       d.frame.MAC_HdrLen = static_cast<std::uint16_t>(m);
-      return ClassifyFrom(f, d, m, {true, type});
+      return ClassifyFrom(d, m, {true, type}, WindowAt(f, m));
     }
     case LinkLayer::Lan: return;
   }
   d.frame.MAC_HdrLen = 0;
-  if (ipType != 0) ClassifyEtherType(d, ipType, Payload{});  // else L3_Protocol stays "?"
+  // IP carries no PPPoE header to look into; another family leaves L3_Protocol "?".
+  static constexpr std::array<std::uint8_t, Payload::extent> kNoPayload{};
+  if (ipType != 0) ClassifyEtherType(d, ipType, kNoPayload);
 }
 
 }  // namespace
@@ -342,17 +353,19 @@ void ClassifyDlc(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& prob
   if (f.Link != LinkLayer::Lan) return ClassifyLinkHeader(f, d);
 
   int m = d.frame.MAC_HdrLen;
+  Window window = WindowAt(f, m);
   TypeField field;
   // An Ethernet frame shorter than two bytes has no type/length field at all. Behind a whole
   // Ethernet header, VLAN tags are stepped over: the frame inside them is classified.
   if (lan == LanKind::Ethernet && m >= 2) {
-    field = {true, f.Word(m - 2)};
-    if (m == kEthernetHeader) {
+    field = {true, static_cast<std::uint16_t>(window[0] << 8 | window[1])};
+    if (m == kEthernetHeader && IsVlanType(field.value)) {
       field.value = StepOverVlanTags(f, d, m, field.value);
       d.frame.MAC_HdrLen = static_cast<std::uint16_t>(m);
+      window = WindowAt(f, m);
     }
   }
-  ClassifyFrom(f, d, m, field);
+  ClassifyFrom(d, m, field, window);
 }
 
 }  // namespace kv::decode
