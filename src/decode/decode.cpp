@@ -13,6 +13,7 @@ void ResetProtocolFlags(DecodedFrame& d) {
   d.frame.ARP_Flag = Switch::Off;
   d.frame.IP_Flag = Switch::Off;
   d.frame.IPX_Flag = Switch::Off;
+  d.frame.IP6_Flag = Switch::Off;
 }
 
 void FormatAddresses(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
@@ -41,9 +42,22 @@ void FormatAddresses(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& 
   }
   if (each)
     for (int octet = 0; octet < 60; ++octet) probe.Step();
+  // IPv6 texts only for IPv6 frames; watched byte by byte, ESC is checked after their 32 octets.
+  if (IsOn(d.frame.IP6_Flag)) {
+    AssignIp6Text(d.texts.IP6_SourceText, d.frame.IP6_Source);
+    AssignIp6Text(d.texts.IP6_DestinText, d.frame.IP6_Destin);
+    if (each)
+      for (int octet = 0; octet < 32; ++octet) probe.Step();
+  }
 
-  // The texts of addresses the frame does not hold are empty: an unknown LAN kind stores none, an
-  // Ethernet frame too short for a source address has none.
+  // The texts of addresses the frame does not hold are empty: a link header without MAC addresses
+  // or without a destination, an unknown LAN kind stores none, an Ethernet frame too short for a
+  // source address has none.
+  if (f.Link != LinkLayer::Lan) {
+    d.texts.MAC_DestinText.clear();
+    if (IsOn(d.frame.MAC_Absent)) d.texts.MAC_SourceText.clear();
+    return;
+  }
   const MacLayout at = LayoutOf(lan);
   const int held = f.Stored();
   const bool destination = at.known && held >= at.destination + 6;

@@ -13,7 +13,7 @@ namespace kv::decode {
 
 // Every decoded field back to its start value.
 void ResetDecodedFrame(DecodedFrame& d);
-// ARP_Flag, IP_Flag and IPX_Flag off again, right before the classification.
+// ARP_Flag, IP_Flag, IPX_Flag and IP6_Flag off again, right before the classification.
 void ResetProtocolFlags(DecodedFrame& d);
 // Rebuilds every address text from its octets, after all decoders; the debug ESC check after
 // every octet.

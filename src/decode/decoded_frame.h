@@ -12,14 +12,13 @@
 
 namespace kv {
 
+// VLAN ids kept per frame; deeper tags are stepped over and counted.
+inline constexpr int kMaxVlanTags = 4;
 
 // Every field decoded from the current frame, in three parts by lifetime: the fields every frame
 // starts afresh, the fields carried from earlier frames, and the address texts that
 // FormatAddresses makes. Protocol and kind names are views into the decoders' name tables, or
 // fixed-size texts.
-// VLAN tags kept per frame; deeper tags are stepped over and counted.
-inline constexpr int kMaxVlanTags = 4;
-
 struct FrameFields {
   std::string_view L4_Protocol = "?";  // text 16
   std::string_view SR_Type = "?";      // text 3
@@ -53,11 +52,15 @@ struct FrameFields {
   Ip4 IP_Destin{};
   Ip4 IPX_SourceNet{};
   Ip4 IPX_DestinNet{};
-  // The frame's link header carried no MAC addresses (BSD loopback, raw IP): the MAC tables and
-  // texts are left alone.
+  // The frame's link header carried no MAC addresses (BSD loopback, raw IP, a Linux cooked header
+  // without a six-byte sender address): MAC_Addr, MAC_2P and the broadcast file are left alone,
+  // the MAC texts are empty and the kept MAC fields keep an earlier frame's values.
   Switch MAC_Absent = Switch::Off;
-  // 802.1Q / 802.1ad tags stepped over, outermost first: VLAN_Depth counts them all, VLAN_Id keeps
-  // the first kMaxVlanTags.
+  // No destination address (also on with MAC_Absent): a Linux cooked header names only the sender,
+  // which MAC_Addr counts; without a second side there is no MAC_2P pair and no broadcast.
+  Switch MAC_DestinAbsent = Switch::Off;
+  // 802.1Q / 802.1ad tags stepped over, outermost first: VLAN_Depth counts them all (up to 255),
+  // VLAN_Id keeps the 12-bit ids of the first kMaxVlanTags.
   std::uint8_t VLAN_Depth = 0;
   std::array<std::uint16_t, kMaxVlanTags> VLAN_Id{};
   // PPPoE: the session's PPP protocol number (0 when the frame is no PPPoE session frame).
@@ -68,6 +71,10 @@ struct FrameFields {
   std::uint16_t IP6_HdrLen = 0;  // fixed header and extension headers
   Ip6 IP6_Source{};
   Ip6 IP6_Destin{};
+  // A fragment header was read; its offset in 8-byte units (0: the first fragment, which alone
+  // holds the upper-layer header).
+  Switch IP6_Fragment = Switch::Off;
+  std::uint16_t IP6_FragmentOffset = 0;
 };
 
 // Kept from earlier frames: a frame too short to hold them leaves the last frame's values, as the

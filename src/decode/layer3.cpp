@@ -1,5 +1,9 @@
-// The layer-3 decoders: IPX header, IPv4 addresses and parameters, ARP / RARP body.
+// The layer-3 decoders: IPX header, IPv4 addresses and parameters, ARP / RARP body, IPv6 and its
+// extension headers.
 #include "decode/layer3.h"
+
+#include <algorithm>
+#include <array>
 
 #include "core/address_text.h"
 #include "decode/header_read.h"
@@ -17,6 +21,16 @@ constexpr NamedValue kIpProtocols[] = {
 // The name is also the layer-4 protocol text, which holds 16 characters.
 static_assert(NamesFit(kIpProtocols, 16));
 
+// The numbers IPv6 adds as next headers, looked up before the table above (RFC 8200 and the
+// assigned numbers); an IPv4 frame's protocol names stay the table's above. An extension header
+// named here is one the slice ends in, or ESP, whose contents are encrypted.
+constexpr NamedValue kIp6NextHeaders[] = {
+    {0, "Hop-by-Hop"}, {41, "IPv6"},          {43, "Routing"},       {44, "Fragment"}, {47, "GRE"},
+    {50, "ESP"},       {51, "AH"},            {58, "ICMPv6"},        {59, "No Next Header"},
+    {60, "Dest Options"}, {132, "SCTP"},
+};
+static_assert(NamesFit(kIp6NextHeaders, 16));
+
 // ARP and RARP operation codes (RFC 826, RFC 903).
 constexpr NamedValue kArpOperations[] = {
     {1, "ARP Request"}, {2, "ARP Reply"}, {3, "RARP Request"}, {4, "RARP Reply"},
@@ -32,6 +46,12 @@ static_assert(NamesFit(kIpxPacketTypes, 16));
 constexpr ByteNames kIpProtocolNames(kIpProtocols);
 constexpr ByteNames kArpOperationNames(kArpOperations);
 constexpr ByteNames kIpxPacketTypeNames(kIpxPacketTypes);
+constexpr ByteNames kIp6NextHeaderNames(kIp6NextHeaders);
+
+// IPv6 extension headers (RFC 8200, RFC 4302) walked to the upper-layer protocol.
+enum class Ip6Header : std::uint8_t { HopByHop = 0, Routing = 43, Fragment = 44, Auth = 51, DestOptions = 60 };
+constexpr int kIp6FixedHeader = 40;
+constexpr int kIp6FragmentHeader = 8;
 
 constexpr std::string_view kUnknown = "?";
 
@@ -57,6 +77,42 @@ void ReadArpAddresses(const FrameRecord& f, int h, DecodedFrame& d) {
   ReadFields(f, h,
              {{8, d.frame.ARP_SenderHw}, {14, d.frame.ARP_SenderIp}, {18, d.frame.ARP_TargetHw},
               {24, d.frame.ARP_TargetIp}});
+}
+
+// The length of the extension header `next` from its length byte, or 0 when `next` is no
+// extension header that the walk steps over.
+int Ip6ExtensionLength(std::uint8_t next, std::uint8_t length) {
+  switch (static_cast<Ip6Header>(next)) {
+    case Ip6Header::HopByHop:
+    case Ip6Header::Routing:
+    case Ip6Header::DestOptions: return (length + 1) * 8;
+    case Ip6Header::Fragment: return kIp6FragmentHeader;
+    case Ip6Header::Auth: return (length + 2) * 4;  // in 4-byte units, less 2
+  }
+  return 0;
+}
+
+// The extension headers from the fixed header on, as far as the slice holds them: the next
+// header behind the last one read (the upper-layer protocol, unless the slice ends in the
+// chain), the length of all, and the fragment header's offset.
+void WalkIp6Extensions(const FrameRecord& f, int h, std::uint8_t next, DecodedFrame& d) {
+  int length = kIp6FixedHeader;
+  for (;;) {
+    std::array<std::uint8_t, 4> head{};  // next header, length, and a fragment header's offset
+    const bool fragment = static_cast<Ip6Header>(next) == Ip6Header::Fragment;
+    if (Ip6ExtensionLength(next, 0) == 0 || f.Read(h + length, head) < (fragment ? 4 : 2)) break;
+    const int step = Ip6ExtensionLength(next, head[1]);
+    if (fragment) {
+      d.frame.IP6_Fragment = Switch::On;
+      d.frame.IP6_FragmentOffset = static_cast<std::uint16_t>((head[2] << 8 | head[3]) >> 3);
+    }
+    next = head[0];
+    length += step;
+    // A later fragment holds the rest of the payload, not the headers that follow.
+    if (IsOn(d.frame.IP6_Fragment) && d.frame.IP6_FragmentOffset != 0) break;
+  }
+  d.frame.IP6_NextHeader = next;
+  d.frame.IP6_HdrLen = static_cast<std::uint16_t>(length);
 }
 
 }  // namespace
@@ -135,6 +191,28 @@ void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (watching) probe.Stage(" ");
   // The body's addresses, read with the IP addresses, are walked again in debug mode.
   if (probe.EveryByte()) ShowWalk(f, probe, h + 1, h + kArpParameterWalk, false);
+}
+
+void DecodeIp6(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
+  if (!IsOn(d.frame.IP6_Flag)) return;
+  const int h = HeaderStart(d);
+  const bool watching = probe.Watching();
+  if (watching) probe.Stage("IPv6 Addresses ...");
+  // Shown from the first byte of the frame, as an IPv4 frame's addresses are.
+  if (probe.EveryByte()) ShowWalk(f, probe, 1, h + kIp6FixedHeader, true);
+  ReadFields(f, h, {{8, d.frame.IP6_Source}, {24, d.frame.IP6_Destin}});
+  if (watching) probe.Stage(" ");
+
+  if (watching) probe.Stage("IPv6 Parameters ...");
+  if (const auto next = ReadByteField(f, h, 6)) {
+    WalkIp6Extensions(f, h, *next, d);
+    d.frame.L3_HdrLen = static_cast<std::uint8_t>(std::min<int>(d.frame.IP6_HdrLen, 255));
+    // An unlisted number keeps the name the reset gave, as for IPv4.
+    const std::uint8_t upper = d.frame.IP6_NextHeader;
+    d.frame.L4_Protocol = kIp6NextHeaderNames(upper, kIpProtocolNames(upper, d.frame.L4_Protocol));
+  }
+  if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + std::max<int>(d.frame.IP6_HdrLen, kIp6FixedHeader), false);
+  if (watching) probe.Stage(" ");
 }
 
 }  // namespace kv::decode

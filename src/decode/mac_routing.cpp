@@ -8,6 +8,7 @@
 #include "core/address.h"
 #include "core/text.h"
 #include "decode/header_read.h"
+#include "decode/link_header.h"
 
 namespace kv::decode {
 namespace {
@@ -99,12 +100,29 @@ void DecodeRoutingField(const FrameRecord& f, DecodedFrame& d, SR_Statistics& sr
   }
 }
 
+// A link header of another kind than the LAN's: no destination address, and a sender address
+// only in a Linux cooked header that holds six bytes of it; the header's length is the
+// classification's to fix.
+void DecodeLinkAddresses(const FrameRecord& f, DecodedFrame& d) {
+  d.frame.MAC_HdrLen = 0;
+  d.frame.MAC_DestinAbsent = Switch::On;
+  bool source = false;
+  if (IsCooked(f.Link)) {
+    const CookedLayout& at = CookedLayoutOf(f.Link);
+    const int length = at.lengthBytes == 2 ? f.Word(at.lengthAt) : f.Byte(at.lengthAt);
+    source = length == 6 && f.Stored() >= at.addressAt + 6;
+    if (source) f.Read(at.addressAt, d.kept.MAC_Source);
+  }
+  d.frame.MAC_Absent = SwitchOf(!source);
+}
+
 }  // namespace
 
 void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
   Passing(probe, "Reading: MAC Addresses");
-  d.frame.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
   if (probe.EveryByte()) ShowWalk(f, probe, 1, kMacWalkEnd, true);
+  if (f.Link != LinkLayer::Lan) return DecodeLinkAddresses(f, d);
+  d.frame.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
   // Octets the slice does not hold keep an earlier frame's values.
   const MacLayout at = LayoutOf(lan);
   if (at.known) ReadFields(f, 0, {{at.destination, d.kept.MAC_Destin}, {at.source, d.kept.MAC_Source}});
@@ -114,7 +132,7 @@ void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_
   const bool watching = probe.Watching();  // it changes only between frames
   if (watching) probe.Stage("Reading: Source Routing Information");
   d.frame.SR_Present = Switch::Off;
-  if (lan == LanKind::TokenRing) return DecodeRoutingField(f, d, sr, probe);
+  if (lan == LanKind::TokenRing && f.Link == LinkLayer::Lan) return DecodeRoutingField(f, d, sr, probe);
   if (watching) probe.Stage("ETH: No Source Routing.");
 }
 

@@ -7,7 +7,8 @@
 
 namespace kv::decode {
 
-// Destination, source and the MAC header length from the first 20 bytes of the frame.
+// Destination, source and the MAC header length from the first 20 bytes of the frame; a frame of
+// another link layer gets MAC_Absent / MAC_DestinAbsent, and a Linux cooked sender as its source.
 void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe);
 // The routing information field of a Token Ring frame, counted into the routing totals.
 void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe);

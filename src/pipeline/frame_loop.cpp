@@ -46,6 +46,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   decode::DecodeIpAddresses(f, d, probe);
   decode::DecodeIpParameters(f, d, probe);
   decode::DecodeArpParameters(f, d, probe);
+  decode::DecodeIp6(f, d, probe);
   decode::FormatAddresses(f, lan, d, probe);
 
   Tables& t = run.tables;

@@ -78,7 +78,7 @@ void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRec
   TextBuffer text;
   if (c.probe.Watching()) c.probe.Stage(Compose(text, {"Writing: MAC conversation pair <", Name(c, rf::kMac1P), ">"}));
   WriteMacRecord(c, rf::kMac1P, TakeSeparator(c));
-  if (IsBroadcast(d.kept.MAC_Destin)) Broadcast(c);
+  if (IsBroadcast(d.kept.MAC_Destin) && !IsOn(d.frame.MAC_DestinAbsent)) Broadcast(c);
 }
 
 void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d) {

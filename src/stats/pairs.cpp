@@ -114,6 +114,7 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet
 }  // namespace
 
 void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (IsOn(d.frame.MAC_DestinAbsent)) return;  // a pair needs both sides
   PairLookUp(t, f, o, {t.MAC_2P, t.MAC_2PIndex, kMacTexts, storage::kMac2P}, MacPairKey(d),
              [&] { return PairText{d.texts.MAC_DestinText, d.texts.MAC_SourceText}; });
 }

@@ -93,6 +93,7 @@ void StationLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const Stat
 }  // namespace
 
 void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (IsOn(d.frame.MAC_Absent)) return;  // a link header without a sender address
   StationLookUp(t, f, o, {t.MAC_Addr, t.MAC_AddrIndex, kMacTexts, storage::kMacAddr, true}, d.kept.MAC_Source,
                 kNoNetwork, [&] { return KeyText{d.texts.MAC_SourceText}; });
 }

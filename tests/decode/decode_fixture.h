@@ -56,6 +56,7 @@ struct DecodeFixture {
     decode::DecodeIpAddresses(frame, decoded, probe);
     decode::DecodeIpParameters(frame, decoded, probe);
     decode::DecodeArpParameters(frame, decoded, probe);
+    decode::DecodeIp6(frame, decoded, probe);
     decode::FormatAddresses(frame, lan, decoded, probe);
   }
 
