@@ -56,11 +56,14 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   stats::LookUpIpx2P(t, f, d, o);
   stats::LookUpIpAddr(t, f, d, o);
   stats::LookUpIp2P(t, f, d, o);
+  stats::LookUpIp6Addr(t, f, d, o);
+  stats::LookUpIp62P(t, f, d, o);
   stats::LookUpArpTabl(t, f, d, o, duplicates);
 
   reports::WriteMacPairLine(run.reports, s, f, d, probe);
   reports::WriteIpxPairLine(run.reports, s, f, d, probe);
   reports::WriteIpPairLine(run.reports, s, f, d, probe);
+  reports::WriteIp6PairLine(run.reports, s, f, d, probe);
 
   o.FrameEnd(f.FrameNumber);
 }

@@ -1,4 +1,4 @@
-// The run document streamed with RapidJSON's Writer: the run, its trace files, the seven tables
+// The run document streamed with RapidJSON's Writer: the run, its trace files, the nine tables
 // row by row, the duplicate address events, the routing counts and the stop.
 #include "pipeline/run_document.h"
 
@@ -350,6 +350,52 @@ void Pairs(Document& d, std::string_view name, const TableType& table, bool ipx)
   d.w().EndObject();
 }
 
+// IP6_Addr in its ranking, and IP6_2P in entry order, as the IPv4 tables.
+void Ip6Stations(Document& d, Tables& t, Probe& probe) {
+  TableHead(d, "IP6_Addr", t.IP6_Addr);
+  stats::SortByBytes(t, 4, probe);
+  d.Key("stations");
+  d.w().StartArray();
+  Ip6Text45 text;
+  for (int k = 1; k <= t.RankCount; ++k) {
+    const int number = t.RankIndex[static_cast<std::size_t>(k)];
+    const Ip6StationEntry& e = t.IP6_Addr[number];
+    d.w().StartObject();
+    d.Field("rank", k);
+    d.Field("entry", number);
+    AssignIp6Text(text, e.Address);
+    d.Field("address", text.view());
+    d.Field("frames", e.FramesTx);
+    d.Field("bytes", e.TotalBytes());
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+  d.w().EndObject();
+}
+
+void Ip6Pairs(Document& d, const Tables& t) {
+  TableHead(d, "IP6_2P", t.IP6_2P);
+  d.Key("pairs");
+  d.w().StartArray();
+  Ip6Text45 text;
+  for (int k = 1; k <= t.IP6_2P.TableCount(); ++k) {
+    const Ip6PairEntry& e = t.IP6_2P[k];
+    d.w().StartObject();
+    d.Field("entry", k);
+    AssignIp6Text(text, e.A);
+    d.Field("A", text.view());
+    AssignIp6Text(text, e.B);
+    d.Field("B", text.view());
+    d.Field("framesAtoB", e.FramesAtoB);
+    d.Field("framesBtoA", e.FramesBtoA);
+    d.Field("bytesAtoB", e.BytesAtoB);
+    d.Field("bytesBtoA", e.BytesBtoA);
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+  d.w().EndObject();
+}
+
 void ArpTable(Document& d, const Tables& t, const RunSummary& run) {
   TableHead(d, "ARP_Tabl", t.ARP_Tabl);
   d.Key("bindings");
@@ -457,6 +503,8 @@ void WriteDocument(std::FILE* out, RunState& run, const SessionSettings& s, Prob
   Pairs(d, "IPX_2P", t.IPX_2P, true);
   Stations(d, t, Layer::Ip, probe);
   Pairs(d, "IP__2P", t.IP__2P, false);
+  Ip6Stations(d, t, probe);
+  Ip6Pairs(d, t);
   ArpTable(d, t, summary);
   d.w().EndObject();
   Duplicates(d, summary);

@@ -40,7 +40,7 @@ void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e) {
 void RecordTables(RunSummary& run, const Tables& t) {
   run.tables = {Figures("MAC_Addr", t.MAC_Addr), Figures("MAC_2P", t.MAC_2P), Figures("IPX_Addr", t.IPX_Addr),
                 Figures("IPX_2P", t.IPX_2P),     Figures("IP_Addr", t.IP_Addr), Figures("IP__2P", t.IP__2P),
-                Figures("ARP_Tabl", t.ARP_Tabl)};
+                Figures("IP6_Addr", t.IP6_Addr), Figures("IP6_2P", t.IP6_2P),  Figures("ARP_Tabl", t.ARP_Tabl)};
 }
 
 std::string CutShortText(const TraceResult& t) {

@@ -39,7 +39,7 @@ struct DuplicateResult {
 };
 
 struct TableResult {
-  std::string_view name;     // MAC_Addr, MAC_2P, IPX_Addr, IPX_2P, IP_Addr, IP__2P, ARP_Tabl
+  std::string_view name;     // MAC_Addr, MAC_2P, IPX_Addr, IPX_2P, IP_Addr, IP__2P, IP6_Addr, IP6_2P, ARP_Tabl
   std::int64_t entries = 0;
   std::int64_t refused = 0;  // frames whose new entry the full table refused
 };
@@ -47,8 +47,8 @@ struct TableResult {
 struct RunSummary {
   bool ran = false;
   std::vector<TraceResult> traces;  // in the order processed
-  std::array<TableResult, 7> tables{{{"MAC_Addr"}, {"MAC_2P"}, {"IPX_Addr"}, {"IPX_2P"}, {"IP_Addr"}, {"IP__2P"},
-                                     {"ARP_Tabl"}}};
+  std::array<TableResult, 9> tables{{{"MAC_Addr"}, {"MAC_2P"}, {"IPX_Addr"}, {"IPX_2P"}, {"IP_Addr"}, {"IP__2P"},
+                                     {"IP6_Addr"}, {"IP6_2P"}, {"ARP_Tabl"}}};
   std::int64_t duplicateIp = 0, duplicateMac = 0;
   std::vector<DuplicateResult> duplicates;  // in the order raised
   bool stopped = false;             // ESC ended the run in the last file of `traces`

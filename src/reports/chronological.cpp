@@ -1,4 +1,5 @@
-// The chronological records: one MAC line per frame, and IPX, IP and broadcast lines when they apply.
+// The chronological records: one MAC line per frame, and IPX, IP, IPv6 and broadcast lines when
+// they apply.
 #include <string>
 #include <string_view>
 
@@ -130,6 +131,28 @@ void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameReco
   pen.Field(destination);
   pen.Field(" << ");
   pen.Field(source);
+  pen.Field(d.frame.L3_Protocol);
+  pen.Field(l4);
+  out.Commit(pen.End());
+}
+
+void WriteIp6PairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                      Probe& probe) {
+  FrameLineContext c{r, s, f, d, probe};
+  if (!IsOn(c, rf::kIp61P) || !IsOn(d.frame.IP6_Flag)) return;
+  TextBuffer text;
+  if (c.probe.Watching())
+    c.probe.Stage(Compose(text, {"Writing: IPv6 conversation pair <", Name(c, rf::kIp61P), "> ..."}));
+  const std::string_view separator = TakeSeparator(c);
+  // The address texts are written whole.
+  const std::string_view l4 = d.frame.L4_Protocol;
+  platform::TextWriter& out = Out(c, rf::kIp61P);
+  const std::size_t room = RecordPen::RoomFor(kNumbersRoom + 45 + 4 + 45 + 9 + l4.size(), 7);
+  RecordPen pen(out.Reserve(room), separator);
+  NumberFields(c, pen);
+  pen.Field(d.texts.IP6_DestinText);
+  pen.Field(" << ");
+  pen.Field(d.texts.IP6_SourceText);
   pen.Field(d.frame.L3_Protocol);
   pen.Field(l4);
   out.Commit(pen.End());

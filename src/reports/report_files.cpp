@@ -36,6 +36,8 @@ const std::vector<OpenedFile>& OpenedFiles() {
         "L3_Protocol", "L4_Protocol"}},
       {rf::kIp1P, "", "Report: IP pairs / chronological order", true, "",
        {"Frame #", "Frame Size", "IP Destin", "<<", "IP Source", "L3_Protocol", "L4_Protocol"}},
+      {rf::kIp61P, "", "Report: IPv6 pairs / chronological order", true, "",
+       {"Frame #", "Frame Size", "IPv6 Destin", "<<", "IPv6 Source", "L3_Protocol", "L4_Protocol"}},
       {rf::kHwDup, "", "Report: Duplicate MAC Addresses", true, "",
        {"Frame # (A)", "Frame # (B)", "MAC Address", "L3_Protocol", "L3_Addr 1", "L3_Addr 2"}},
       {rf::kIpDup, "", "Report: Duplicate IP Addresses", true, "",
@@ -46,7 +48,8 @@ const std::vector<OpenedFile>& OpenedFiles() {
   return files;
 }
 
-constexpr int kSummaryEntries[] = {rf::kMac1S, rf::kMac2P, rf::kIpx1S, rf::kIpx2P, rf::kIp1S, rf::kIp2P, rf::kArp1T};
+constexpr int kSummaryEntries[] = {rf::kMac1S, rf::kMac2P, rf::kIpx1S, rf::kIpx2P, rf::kIp1S,
+                                   rf::kIp2P,  rf::kIp61S, rf::kIp62P, rf::kArp1T};
 
 void WriteHeader(const HeaderContext& c, const OpenedFile& f) {
   platform::TextWriter& out = c.reports.out[static_cast<std::size_t>(f.entry)];
@@ -70,10 +73,11 @@ void WriteBannerLines(platform::TextWriter& out, std::string_view spacer) {
 }
 
 void InitReportFileSet(ReportFileSet& r, const SessionSettings& s) {
-  static constexpr const char* kNames[16] = {
+  static constexpr const char* kNames[rf::kCount] = {
       "",             "",             "K_MAC_1S.CSV", "K_MAC_1P.CSV", "K_MAC_2P.CSV", "K_IPX_1S.CSV",
       "K_IPX_1P.CSV", "K_IPX_2P.CSV", "K_IP__1S.CSV", "K_IP__1P.CSV", "K_IP__2P.CSV", "K_ARP_1T.CSV",
-      "K_HW_DUP.CSV", "K_IP_DUP.CSV", "K_SRHOPS.CSV", "K_BCASTS.CSV"};
+      "K_HW_DUP.CSV", "K_IP_DUP.CSV", "K_SRHOPS.CSV", "K_BCASTS.CSV", "K_IP6_1S.CSV", "K_IP6_1P.CSV",
+      "K_IP6_2P.CSV"};
   for (std::size_t i = 0; i < r.files.size(); ++i) r.files[i] = TraceFile{kNames[i], FileState::Off, 0, 0};
   r.files[rf::kTrace].Name = s.CurrentTrace.Name;
   r.files[rf::kEvents].Name = s.EventFileName;

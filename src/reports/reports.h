@@ -25,6 +25,8 @@ void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRec
                       Probe& probe);
 void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                      Probe& probe);
+void WriteIp6PairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                      Probe& probe);
 
 // One duplicate address event: its line in the duplicate file of its kind and in the event log.
 void WriteDuplicateRecord(ReportFileSet& r, const SessionSettings& s, const stats::DuplicateEvent& e);

@@ -26,7 +26,18 @@ struct SummaryContext {
   Probe& probe;
 };
 
-enum class Source { ArpTable, MacStations, MacPairs, IpxStations, IpxPairs, IpStations, IpPairs, RoutingHops };
+enum class Source {
+  ArpTable,
+  MacStations,
+  MacPairs,
+  IpxStations,
+  IpxPairs,
+  IpStations,
+  IpPairs,
+  Ip6Stations,
+  Ip6Pairs,
+  RoutingHops
+};
 
 // When a report is written: its state is not "DON" and its table has entries, its state is not
 // "DON" (headers only for an empty table), or the last trace read was Token Ring.
@@ -61,6 +72,10 @@ const std::vector<SummaryReport>& SummaryReports() {
        When::NotDoneAndFilled, {"IP Station #", "IP Address", "Frames (Tx)", "Bytes (Tx)", "GigaBytes (Tx)"}},
       {rf::kIp2P, Source::IpPairs, "Report: IP pairs / summary", true, " IP pairs", 0, When::NotDone,
        {"Pair Count", "IP (A)", "<>", "IP (B)", "Frames (A>B)", "Frames (A<B)", "Bytes (A>B)", "Bytes (A<B)"}},
+      {rf::kIp61S, Source::Ip6Stations, "Report: IPv6 source station list", true, " IPv6 stations", 4,
+       When::NotDoneAndFilled, {"IPv6 Station #", "IPv6 Address", "Frames (Tx)", "Bytes (Tx)", "GigaBytes (Tx)"}},
+      {rf::kIp62P, Source::Ip6Pairs, "Report: IPv6 pairs / summary", true, " IPv6 pairs", 0, When::NotDone,
+       {"Pair Count", "IPv6 (A)", "<>", "IPv6 (B)", "Frames (A>B)", "Frames (A<B)", "Bytes (A>B)", "Bytes (A<B)"}},
       {rf::kSrHops, Source::RoutingHops, "Report: Token-Ring source routing hops", false, "", 0, When::TokenRing,
        {"NSB", "SRB", "ARB", "0 Hops", "1 Hop", "2 Hops", "3 Hops", "4 Hops", "5 Hops", "6 Hops", "7 Hops"}},
   };
@@ -79,6 +94,8 @@ int RowCount(const SummaryContext& c, Source source) {
     case Source::IpxPairs: return t.IPX_2P.TableCount();
     case Source::IpStations: return t.IP_Addr.TableCount();
     case Source::IpPairs: return t.IP__2P.TableCount();
+    case Source::Ip6Stations: return t.IP6_Addr.TableCount();
+    case Source::Ip6Pairs: return t.IP6_2P.TableCount();
     case Source::RoutingHops: return 1;
   }
   return 0;
@@ -101,6 +118,8 @@ Fill FillOf(const SummaryContext& c, Source source) {
     case Source::IpxPairs: return of(t.IPX_2P);
     case Source::IpStations: return of(t.IP_Addr);
     case Source::IpPairs: return of(t.IP__2P);
+    case Source::Ip6Stations: return of(t.IP6_Addr);
+    case Source::Ip6Pairs: return of(t.IP6_2P);
     case Source::RoutingHops: break;
   }
   return {0, 0};
@@ -132,6 +151,10 @@ class LineWriter {
     AssignNetText(net_, octets);
     Field(net_);
   }
+  void Ip6Address(const Ip6& octets) {
+    AssignIp6Text(ip6_, octets);
+    Field(ip6_);
+  }
   void PairKey(const PairSide& side) {
     stats::AssignPairKeyText(mac_, side);
     Field(mac_);
@@ -147,7 +170,8 @@ class LineWriter {
   }
 
  private:
-  // A line holds at most 12 fields of at most 20 characters, each with a separator of at most 3.
+  // A line holds at most 12 fields of at most 20 characters, or 8 fields of which two IPv6
+  // addresses of at most 45, each with a separator of at most 3.
   void Put(std::string_view text) {
     std::memcpy(line_.data() + n_, text.data(), text.size());
     n_ += text.size();
@@ -159,6 +183,7 @@ class LineWriter {
   MacText17 mac_;
   IpText15 ip_;
   NetText8 net_;
+  Ip6Text45 ip6_;
 };
 
 // Place k of the ranking: the address columns, then the counts of the entry at that place.
@@ -202,6 +227,26 @@ void PairRow(const PairEntry& e, int k, bool ipx, LineWriter& w) {
   w.Number(e.BytesBtoA);
 }
 
+void Ip6StationRow(const SummaryContext& c, int k, LineWriter& w) {
+  const Ip6StationEntry& entry = c.tables.IP6_Addr[c.tables.RankIndex[static_cast<std::size_t>(k)]];
+  w.Number(k);
+  w.Ip6Address(entry.Address);
+  w.Number(entry.FramesTx);
+  w.Number(entry.BytesTx);
+  w.Number(entry.GigaBytesTx);
+}
+
+void Ip6PairRow(const Ip6PairEntry& e, int k, LineWriter& w) {
+  w.Number(k);
+  w.Ip6Address(e.A);
+  w.Field("<>");
+  w.Ip6Address(e.B);
+  w.Number(e.FramesAtoB);
+  w.Number(e.FramesBtoA);
+  w.Number(e.BytesAtoB);
+  w.Number(e.BytesBtoA);
+}
+
 void HopRow(const SR_Statistics& sr, LineWriter& w) {
   w.Number(sr.SR_TypeCount[kSrNsb]);
   w.Number(sr.SR_TypeCount[kSrSrb]);
@@ -237,6 +282,12 @@ void WriteRows(const SummaryContext& c, Source source, LineWriter& w) {
         line([&] { PairRow(table[k], k, source == Source::IpxPairs, w); });
       return;
     }
+    case Source::Ip6Stations:
+      for (int k = 1; k <= c.tables.IP6_Addr.TableCount(); ++k) line([&] { Ip6StationRow(c, k, w); });
+      return;
+    case Source::Ip6Pairs:
+      for (int k = 1; k <= c.tables.IP6_2P.TableCount(); ++k) line([&] { Ip6PairRow(c.tables.IP6_2P[k], k, w); });
+      return;
     case Source::RoutingHops: line([&] { HopRow(c.sr, w); }); return;
     default: {
       const auto& table = source == Source::MacStations   ? c.tables.MAC_Addr

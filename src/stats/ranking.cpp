@@ -26,12 +26,10 @@ void Order(std::vector<Item>& items, int shown, Before before) {
 constexpr int kEntryBits = 23;
 constexpr std::int64_t kKeyBytes = (std::int64_t{1} << 40) - 1;
 
-}  // namespace
-
 // Ranks by the whole byte count, not by the part below the carry alone; equal counts keep the
 // entry order. Only the first `places` places are put in order when fewer are wanted.
-void RankPlaces(Tables& t, int kind, int places, Probe& probe) {
-  const auto& table = kind == 1 ? t.MAC_Addr : (kind == 2 ? t.IP_Addr : t.IPX_Addr);
+template <typename TableType>
+void RankTable(Tables& t, const TableType& table, int places, Probe& probe) {
   const int n = table.TableCount();
   const int shown = std::min(n, places);
   const bool each = probe.EveryByte();
@@ -67,6 +65,15 @@ void RankPlaces(Tables& t, int kind, int places, Probe& probe) {
     return a.bytes != b.bytes ? a.bytes > b.bytes : a.entry < b.entry;
   });
   for (int k = 1; k <= shown; ++k) t.RankIndex[static_cast<std::size_t>(k)] = ranked[static_cast<std::size_t>(k - 1)].entry;
+}
+
+}  // namespace
+
+void RankPlaces(Tables& t, int kind, int places, Probe& probe) {
+  if (kind == 4)
+    RankTable(t, t.IP6_Addr, places, probe);
+  else
+    RankTable(t, kind == 1 ? t.MAC_Addr : (kind == 2 ? t.IP_Addr : t.IPX_Addr), places, probe);
 }
 
 void SortByBytes(Tables& t, int kind, Probe& probe) { RankPlaces(t, kind, std::numeric_limits<int>::max(), probe); }

@@ -12,18 +12,22 @@
 
 namespace kv::stats {
 
-// The steps in the frame loop's order: MAC_Addr, MAC_2P, IPX_Addr, IPX_2P, IP_Addr, IP__2P, ARP_Tabl.
+// The steps in the frame loop's order: MAC_Addr, MAC_2P, IPX_Addr, IPX_2P, IP_Addr, IP__2P, IP6_Addr,
+// IP6_2P, ARP_Tabl.
 void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
 void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
 void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
 void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
 void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
 void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+// IPv6 frames: the source station, and the pair of destination and source.
+void LookUpIp6Addr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+void LookUpIp62P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
 // Duplicate address events go to the observer (status, marks, alarm) and to the sink (records).
 void LookUpArpTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink);
-// Empties the seven tables (end of a run).
+// Empties the nine tables (end of a run).
 void ReleaseAllTables(Tables& t);
-// Ranks a station table (1 MAC_Addr, 2 IP_Addr, 3 IPX_Addr) into RankIndex: most bytes sent
+// Ranks a station table (1 MAC_Addr, 2 IP_Addr, 3 IPX_Addr, 4 IP6_Addr) into RankIndex: most bytes sent
 // first, equal totals in ascending entry number.
 void SortByBytes(Tables& t, int kind, Probe& probe);
 // The same for the first `places` places only (RankCount is at most places): the top talkers.
@@ -37,7 +41,7 @@ void AssignPairKeyText(MacText17& out, const PairSide& side);
 void AssignPairNodeText(MacText17& out, const PairSide& side);
 
 // The text form of an address held in a table entry: kind "MAC" (6), "IP" (4), "IPX" (4: network,
-// 6: node) or "ARP" (4: IP address, 6: hardware address). Any other pair, or an entry number
+// 6: node), "IP6" (16) or "ARP" (4: IP address, 6: hardware address). Any other pair, or an entry number
 // outside the table, gives an empty text.
 std::string AddressText(const Tables& t, std::string_view kind, int length, int entryNumber);
 // True when the ARP_Tabl entry's IP address is above ARP_SenderIp (octets in order, unsigned);

@@ -21,6 +21,8 @@ Entry* Append(Tables& t, Table<Entry>& table, std::string_view storage, TableObs
 }
 template StationEntry* Append(Tables&, Table<StationEntry>&, std::string_view, TableObserver&);
 template PairEntry* Append(Tables&, Table<PairEntry>&, std::string_view, TableObserver&);
+template Ip6StationEntry* Append(Tables&, Table<Ip6StationEntry>&, std::string_view, TableObserver&);
+template Ip6PairEntry* Append(Tables&, Table<Ip6PairEntry>&, std::string_view, TableObserver&);
 
 namespace {
 
@@ -43,6 +45,8 @@ void Ptr_ADDR_IP_(Tables& t, char c, TableObserver& o) { Command(t, t.IP_Addr, t
 void Ptr_MAC_2P_(Tables& t, char c, TableObserver& o) { Command(t, t.MAC_2P, t.MAC_2PIndex, storage::kMac2P, c, o); }
 void Ptr_IP__2PX_(Tables& t, char c, TableObserver& o) { Command(t, t.IPX_2P, t.IPX_2PIndex, storage::kIpx2P, c, o); }
 void Ptr_IP__2P_(Tables& t, char c, TableObserver& o) { Command(t, t.IP__2P, t.IP__2PIndex, storage::kIp2P, c, o); }
+void Ptr_ADDR_IP6_(Tables& t, char c, TableObserver& o) { Command(t, t.IP6_Addr, t.IP6_AddrIndex, storage::kIp6Addr, c, o); }
+void Ptr_IP6_2P_(Tables& t, char c, TableObserver& o) { Command(t, t.IP6_2P, t.IP6_2PIndex, storage::kIp62P, c, o); }
 
 // The ARP table's new entry is the binding itself, inserted at its place by the ARP step; "+"
 // only tells whether there is room for it.
@@ -67,11 +71,15 @@ void ReleaseAllTables(Tables& t) {
   Ptr_IP__2PX_(t, '-', o);
   Ptr_ADDR_IP_(t, '-', o);
   Ptr_IP__2P_(t, '-', o);
+  Ptr_ADDR_IP6_(t, '-', o);
+  Ptr_IP6_2P_(t, '-', o);
 }
 
 void SetTableCapacity(Tables& t, int capacity) {
   for (auto* table : {&t.MAC_Addr, &t.IPX_Addr, &t.IP_Addr}) table->TableCapacity = capacity;
   for (auto* table : {&t.MAC_2P, &t.IPX_2P, &t.IP__2P}) table->TableCapacity = capacity;
+  t.IP6_Addr.TableCapacity = capacity;
+  t.IP6_2P.TableCapacity = capacity;
   t.ARP_Tabl.TableCapacity = capacity / 2;
 }
 

@@ -13,6 +13,7 @@ namespace storage {
 inline constexpr std::string_view kMacAddr = "Ptr_ADDR_MAC_()", kIpxAddr = "Ptr_ADDR_IPX_()",
                                   kIpAddr = "Ptr_ADDR_IP_()", kMac2P = "Ptr_MAC_2P_()", kIpx2P = "Ptr_IP__2PX_()",
                                   kIp2P = "Ptr_IP__2P_()", kArp = "Ptr_ADDR_ARP_()";
+inline constexpr std::string_view kIp6Addr = "Ptr_ADDR_IP6_()", kIp62P = "Ptr_IP6_2P_()";
 }  // namespace storage
 
 // "+" obtains the entry that follows the last one (number TableCount + 1) with its start values;
@@ -26,8 +27,10 @@ void Ptr_MAC_2P_(Tables& t, char command, TableObserver& o);
 void Ptr_IP__2PX_(Tables& t, char command, TableObserver& o);
 void Ptr_IP__2P_(Tables& t, char command, TableObserver& o);
 void Ptr_ADDR_ARP_(Tables& t, char command, TableObserver& o);
+void Ptr_ADDR_IP6_(Tables& t, char command, TableObserver& o);
+void Ptr_IP6_2P_(Tables& t, char command, TableObserver& o);
 
-// The capacity of the six station and pair tables; ARP_Tabl holds half as many entries.
+// The capacity of the station and pair tables; ARP_Tabl holds half as many entries.
 // Applied to empty tables, at the start of a run.
 void SetTableCapacity(Tables& t, int capacity);
 

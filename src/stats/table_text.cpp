@@ -13,6 +13,7 @@ std::string AddressText(const Tables& t, std::string_view kind, int length, int 
   if (kind == "IP" && length == 4 && inside(t.IP_Addr)) return IpText(t.IP_Addr[entryNumber].Network);
   if (kind == "IPX" && length == 4 && inside(t.IPX_Addr)) return NetText(t.IPX_Addr[entryNumber].Network);
   if (kind == "IPX" && length == 6 && inside(t.IPX_Addr)) return MacText(t.IPX_Addr[entryNumber].Address);
+  if (kind == "IP6" && length == 16 && inside(t.IP6_Addr)) return Ip6Text(t.IP6_Addr[entryNumber].Address);
   if (kind == "ARP" && length == 4 && inside(t.ARP_Tabl)) return IpText(t.ARP_Tabl[entryNumber].IpAddress);
   if (kind == "ARP" && length == 6 && inside(t.ARP_Tabl)) return MacText(t.ARP_Tabl[entryNumber].HwAddress);
   return {};

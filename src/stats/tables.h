@@ -1,4 +1,4 @@
-// The seven statistics tables: station, pair and ARP entries in creation (ARP: sorted) order.
+// The statistics tables: station, pair and ARP entries in creation (ARP: sorted) order.
 #pragma once
 #include <array>
 #include <bit>
@@ -64,6 +64,23 @@ struct PairSide {
 struct PairEntry {
   PairSide A;  // the destination of the first frame
   PairSide B;  // the source of the first frame
+  std::int64_t FramesAtoB = 0, FramesBtoA = 0;
+  std::int64_t BytesAtoB = 0, BytesBtoA = 0;
+};
+
+// An IPv6 sending station (IP6_Addr) and an IPv6 conversation pair (IP6_2P), keyed by their
+// 16-byte addresses in frame order.
+struct Ip6StationEntry {
+  Ip6 Address{};
+  std::int64_t FramesTx = 0;
+  std::int64_t BytesTx = 0;      // below the carry: at most 1,000,000,000
+  std::int64_t GigaBytesTx = 0;  // units of 1,000,000,000 bytes
+  std::int64_t TotalBytes() const { return GigaBytesTx * 1000000000LL + BytesTx; }
+};
+
+struct Ip6PairEntry {
+  Ip6 A{};  // the destination of the first frame
+  Ip6 B{};  // the source of the first frame
   std::int64_t FramesAtoB = 0, FramesBtoA = 0;
   std::int64_t BytesAtoB = 0, BytesBtoA = 0;
 };
@@ -137,7 +154,7 @@ class EntryList {
   std::size_t count_ = 0;
 };
 
-// Table shape shared by the six station and pair tables: entries 1..TableCount (stored at
+// Table shape shared by the station and pair tables: entries 1..TableCount (stored at
 // index 0..count-1), which never move once made.
 template <typename Entry>
 struct Table {
@@ -166,7 +183,7 @@ struct ArpTable {
   int NumberOf(const ArpEntry& binding) const { return static_cast<int>(entries.order_of_key(binding)) + 1; }
 };
 
-// The seven tables, a hash index beside each, and the working values of the table steps.
+// The nine tables, a hash index beside each, and the working values of the table steps.
 struct Tables {
   Table<StationEntry> MAC_Addr;
   Table<StationEntry> IPX_Addr;
@@ -175,6 +192,11 @@ struct Tables {
   Table<PairEntry> IPX_2P;
   Table<PairEntry> IP__2P;
   ArpTable ARP_Tabl;
+  // IPv6 stations and pairs, updated after IP__2P and before ARP_Tabl.
+  Table<Ip6StationEntry> IP6_Addr;
+  Table<Ip6PairEntry> IP6_2P;
+  stats::HashIndex<Ip6StationEntry*> IP6_AddrIndex;
+  stats::HashIndex<Ip6PairEntry*> IP6_2PIndex;
   // The entries by key (station address bytes, or a pair's sides in either order), pointing at
   // the entries, which never move.
   stats::HashIndex<StationEntry*> MAC_AddrIndex, IPX_AddrIndex, IP_AddrIndex;

@@ -115,6 +115,15 @@ void ProtocolRows(platform::Screen& s, const DecodedFrame& d) {
     DecodeRow(s, l3, "Address: Source", d.texts.IP_SourceText);
     DecodeRow(s, l3, "Address: Destin", d.texts.IP_DestinText);
   }
+  // An IPv6 address text has at most 39 characters: from column 30 it ends by column 68, on its
+  // own row, before the continuation column.
+  if (IsOn(d.frame.IP6_Flag)) {
+    s.SetForeground(9);
+    DecodeRow(s, l3, "Header Length", Num(d.frame.IP6_HdrLen));
+    DecodeRow(s, l3, "Protocol", Num(d.frame.IP6_NextHeader), d.frame.L4_Protocol);
+    DecodeRow(s, l3, "Address: Source", d.texts.IP6_SourceText);
+    DecodeRow(s, l3, "Address: Destin", d.texts.IP6_DestinText);
+  }
   if (IsOn(d.frame.IPX_Flag)) {
     s.SetForeground(9);
     DecodeRow(s, l3, "Packet Type", Num(d.frame.IPX_PacketType), d.frame.IPX_TypeName);

@@ -115,8 +115,8 @@ TEST(Samples, OneRunOverAllThreeTracesFromTheMenu) {
     CompareWithGolden("ALL", d);
     return;
   }
-  for (const char* f : {"K_EVENTS.LOG", "K_MAC_1P.CSV", "K_IPX_1P.CSV", "K_IP__1P.CSV", "K_BCASTS.CSV",
-                        "K_IP_DUP.CSV", "K_HW_DUP.CSV"})
+  for (const char* f : {"K_EVENTS.LOG", "K_MAC_1P.CSV", "K_IPX_1P.CSV", "K_IP__1P.CSV", "K_IP6_1P.CSV",
+                        "K_BCASTS.CSV", "K_IP_DUP.CSV", "K_HW_DUP.CSV"})
     EXPECT_EQ(Blocks(Masked(d.Read(f))), Blocks(ReadPath(golden / f))) << f;
 }
 
@@ -161,7 +161,7 @@ TEST(Samples, OneBatchRunOverAllThreeTracesAndItsSummary) {
   const std::pair<const char*, const char*> tables[] = {
       {"MAC_Addr", "K_MAC_1S.CSV"}, {"MAC_2P", "K_MAC_2P.CSV"}, {"IPX_Addr", "K_IPX_1S.CSV"},
       {"IPX_2P", "K_IPX_2P.CSV"},   {"IP_Addr", "K_IP__1S.CSV"}, {"IP__2P", "K_IP__2P.CSV"},
-      {"ARP_Tabl", "K_ARP_1T.CSV"}};
+      {"IP6_Addr", "K_IP6_1S.CSV"}, {"IP6_2P", "K_IP6_2P.CSV"},  {"ARP_Tabl", "K_ARP_1T.CSV"}};
   for (const auto& [table, file] : tables)
     want += std::string("Table ") + table + ": " + std::to_string(Records(d.Read(file))) + " entries\n";
   want += "Duplicate IP events: " + std::to_string(Records(d.Read("K_IP_DUP.CSV"))) + "\n";

@@ -65,6 +65,51 @@ TEST(RunDocumentWriter, CountsAreWholeSixtyFourBitNumbers) {
   EXPECT_EQ(std::string(d["started"].GetString()), "1997-03-05 14:07:09");
 }
 
+// The IPv6 tables as the IP ones: stations ranked with whole byte counts, pairs in entry order,
+// addresses in their RFC 5952 text form.
+TEST(RunDocumentWriter, Ipv6TablesAsTheIpOnes) {
+  auto run = std::make_unique<pipeline::RunState>();
+  SessionSettings s;
+  s.DateTimeStamp = "1997-03-05 14:07:09";
+  Ip6StationEntry a, b;
+  a.Address = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  a.FramesTx = 2;
+  a.BytesTx = 500;
+  b.Address = {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 0x5e, 0xff, 0xfe, 0x00, 0x53, 0x01};
+  b.FramesTx = 3;
+  b.GigaBytesTx = 2;
+  b.BytesTx = 7;
+  run->tables.IP6_Addr.entries = {a, b};
+  run->tables.IP6_Addr.Refused = 4;
+  Ip6PairEntry pair;
+  pair.A = b.Address;
+  pair.B = a.Address;
+  pair.FramesAtoB = 1;
+  pair.FramesBtoA = 2;
+  pair.BytesAtoB = 60;
+  pair.BytesBtoA = 500;
+  run->tables.IP6_2P.entries = {pair};
+  const rapidjson::Document d = ParseRunDocument(Written(*run, s));
+  ASSERT_FALSE(d.HasParseError());
+  const auto& stations = d["tables"]["IP6_Addr"];
+  EXPECT_EQ(stations["refused"].GetInt64(), 4);
+  EXPECT_EQ(stations["capacity"].GetInt64(), 1024);
+  ASSERT_EQ(stations["stations"].Size(), 2u);
+  EXPECT_EQ(std::string(stations["stations"][0]["address"].GetString()), "fe80::200:5eff:fe00:5301");
+  EXPECT_EQ(stations["stations"][0]["entry"].GetInt(), 2);
+  EXPECT_EQ(stations["stations"][0]["bytes"].GetInt64(), 2000000007LL);
+  EXPECT_EQ(std::string(stations["stations"][1]["address"].GetString()), "2001:db8::1");
+  const auto& p = d["tables"]["IP6_2P"]["pairs"][0];
+  EXPECT_EQ(std::string(p["A"].GetString()), "fe80::200:5eff:fe00:5301");
+  EXPECT_EQ(std::string(p["B"].GetString()), "2001:db8::1");
+  EXPECT_EQ(p["bytesBtoA"].GetInt64(), 500);
+  // The tables' order in the document is the frame loop's: IP__2P, IP6_Addr, IP6_2P, ARP_Tabl.
+  std::vector<std::string> names;
+  for (const auto& m : d["tables"].GetObject()) names.push_back(m.name.GetString());
+  EXPECT_EQ(names, (std::vector<std::string>{"MAC_Addr", "MAC_2P", "IPX_Addr", "IPX_2P", "IP_Addr", "IP__2P",
+                                             "IP6_Addr", "IP6_2P", "ARP_Tabl"}));
+}
+
 TEST(RunDocumentWriter, TextsBecomeValidUtf8) {
   const struct {
     const char* name;
@@ -96,6 +141,15 @@ TEST(RunDocumentWriter, SchemaRejectsADocumentThatDeparts) {
       {"a count as text", [](rapidjson::Document& d) { d["duplicateIp"].SetString("0"); }},
       {"a negative count", [](rapidjson::Document& d) { d["duplicateMac"].SetInt64(-1); }},
       {"a table missing", [](rapidjson::Document& d) { d["tables"].RemoveMember("ARP_Tabl"); }},
+      {"an IPv6 table missing", [](rapidjson::Document& d) { d["tables"].RemoveMember("IP6_2P"); }},
+      {"an IPv6 station in IPv4 form",
+       [](rapidjson::Document& d) {
+         rapidjson::Value station(rapidjson::kObjectType);
+         auto& a = d.GetAllocator();
+         station.AddMember("rank", 1, a).AddMember("entry", 1, a).AddMember("address", "10.0.0.1", a);
+         station.AddMember("frames", 1, a).AddMember("bytes", 60, a);
+         d["tables"]["IP6_Addr"]["stations"].PushBack(station, a);
+       }},
       {"an unknown switch value", [](rapidjson::Document& d) { d["switches"]["H"].SetString("YES"); }},
   };
   for (const auto& c : cases) {

@@ -81,6 +81,8 @@ TEST(BatchRun, SummaryInItsFixedForm) {
             "Table IPX_2P: 0 entries\n"
             "Table IP_Addr: 1 entries\n"
             "Table IP__2P: 0 entries\n"
+            "Table IP6_Addr: 0 entries\n"
+            "Table IP6_2P: 0 entries\n"
             "Table ARP_Tabl: 1 entries\n"
             "Duplicate IP events: 1\n"
             "Duplicate MAC events: 0\n"

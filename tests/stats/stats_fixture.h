@@ -16,6 +16,10 @@ inline Mac MacOf(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d,
 // Station k of a numbered series (k up to 65535).
 inline Mac NumberedMac(int k) { return Mac{0x02, 0x00, 0x00, 0x00, std::uint8_t(k >> 8), std::uint8_t(k)}; }
 inline Ip4 NumberedIp(int k) { return Ip4{10, 1, std::uint8_t(k >> 8), std::uint8_t(k)}; }
+// 2001:db8::k (k up to 65535).
+inline Ip6 NumberedIp6(int k) {
+  return Ip6{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(k >> 8), std::uint8_t(k)};
+}
 
 // Keeps every duplicate address event with its texts, and marks its place among the observer's
 // events with "record".
@@ -101,6 +105,14 @@ struct StatsFixture {
     d.texts.IPX_SourceNetText = NetText(sourceNet);
     d.texts.IPX_SourceNodeText = MacText(sourceNode);
   }
+  void SetIp6(const Ip6& destination, const Ip6& source) {
+    d.frame.IP6_Flag = Switch::On;
+    d.frame.L3_Protocol = "IPv6";
+    d.frame.IP6_Destin = destination;
+    d.frame.IP6_Source = source;
+    AssignIp6Text(d.texts.IP6_DestinText, destination);
+    AssignIp6Text(d.texts.IP6_SourceText, source);
+  }
   void SetArp(const Mac& senderHw, const Ip4& senderIp) {
     d.frame.ARP_Flag = Switch::On;
     d.frame.ARP_TableFlag = Switch::On;
@@ -120,10 +132,10 @@ struct StatsFixture {
     SetArp(hw, ip);
     ArpStep();
   }
-  // The seven table steps in the frame loop's order.
+  // The table steps in the frame loop's order.
   void TableSteps() {
     for (TableStep step : {stats::LookUpMacAddr, stats::LookUpMac2P, stats::LookUpIpxAddr, stats::LookUpIpx2P,
-                           stats::LookUpIpAddr, stats::LookUpIp2P})
+                           stats::LookUpIpAddr, stats::LookUpIp2P, stats::LookUpIp6Addr, stats::LookUpIp62P})
       Step(step);
     ArpStep();
   }

@@ -105,7 +105,7 @@ void ExpectDocumentMatchesReports(const rapidjson::Document& d, const TempDir& d
   const std::pair<const char*, const char*> reports[] = {
       {"MAC_Addr", "K_MAC_1S.CSV"}, {"MAC_2P", "K_MAC_2P.CSV"}, {"IPX_Addr", "K_IPX_1S.CSV"},
       {"IPX_2P", "K_IPX_2P.CSV"},   {"IP_Addr", "K_IP__1S.CSV"}, {"IP__2P", "K_IP__2P.CSV"},
-      {"ARP_Tabl", "K_ARP_1T.CSV"}};
+      {"IP6_Addr", "K_IP6_1S.CSV"}, {"IP6_2P", "K_IP6_2P.CSV"},  {"ARP_Tabl", "K_ARP_1T.CSV"}};
   for (const auto& [table, file] : reports) {
     const std::string text = dir.Read(file);
     const std::size_t supported = text.rfind("Supported: up to ");
@@ -127,7 +127,8 @@ void ExpectDocumentMatchesReports(const rapidjson::Document& d, const TempDir& d
     std::vector<const char*> addresses;  // the document's names of the address columns
   } stations[] = {{"MAC_Addr", "K_MAC_1S.CSV", {"address"}},
                   {"IPX_Addr", "K_IPX_1S.CSV", {"network", "", "node"}},
-                  {"IP_Addr", "K_IP__1S.CSV", {"address"}}};
+                  {"IP_Addr", "K_IP__1S.CSV", {"address"}},
+                  {"IP6_Addr", "K_IP6_1S.CSV", {"address"}}};
   for (const auto& s : stations) {
     const std::vector<CsvRecord> rows = CsvRecords(dir.Read(s.file));
     const auto& list = tables[s.table]["stations"];
@@ -148,7 +149,10 @@ void ExpectDocumentMatchesReports(const rapidjson::Document& d, const TempDir& d
     const char* table;
     const char* file;
     bool ipx;
-  } pairs[] = {{"MAC_2P", "K_MAC_2P.CSV", false}, {"IPX_2P", "K_IPX_2P.CSV", true}, {"IP__2P", "K_IP__2P.CSV", false}};
+  } pairs[] = {{"MAC_2P", "K_MAC_2P.CSV", false},
+               {"IPX_2P", "K_IPX_2P.CSV", true},
+               {"IP__2P", "K_IP__2P.CSV", false},
+               {"IP6_2P", "K_IP6_2P.CSV", false}};
   for (const auto& p : pairs) {
     const std::vector<CsvRecord> rows = CsvRecords(dir.Read(p.file));
     const auto& list = tables[p.table]["pairs"];

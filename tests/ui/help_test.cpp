@@ -81,7 +81,9 @@ TEST(Help, PageTextsAndColours) {
       {7, 4, 16, "Switch:   ", G},
       {7, 14, 16, "-B:ON/OFF   batch file operation               * default: OFF", W},
       {8, 4, 7, "Korvantel creates the following ", Y},
-      {8, 36, 7, "15", Attr(12, 0, true)},
+      {8, 36, 7, "18", Attr(12, 0, true)},
+      {8, 4, 12, "  K_???_1S.CSV*  >> MAC/IPX/IP/IP6 stations - summary       * CSV Format", B},
+      {8, 4, 14, "  K_???_2P.CSV*  >> MAC/IPX/IP/IP6 pairs    - summary       * CSV Format", B},
       {8, 38, 7, " report files:", Y},
       {8, 4, 9, "  K_EVENTS.LOG   >> LAN events & errors                     * TXT Format", B},
       {8, 4, 17, "  K_SRHOPS.CSV*  >> TRN source routing hops                 * CSV Format", B},
@@ -209,9 +211,9 @@ TEST(ResultFiles, LayoutAndHelpPageEight) {
   EXPECT_EQ(rows[5], line(""));
   EXPECT_EQ(rows[6], line(" ARP table(s) ....................................... K_ARP_1T.CSV"));
   EXPECT_EQ(rows[7], line(" Broadcasts ...................... - chronological .. K_BCASTS.CSV"));
-  EXPECT_EQ(rows[8], line(" MAC/IPX/IP source nodes ......... - summary ........ K_???_1S.CSV"));
-  EXPECT_EQ(rows[9], line(" MAC/IPX/IP conversation pairs ... - chronological .. K_???_1P.CSV"));
-  EXPECT_EQ(rows[10], line(" MAC/IPX/IP conversation pairs ... - summary ........ K_???_2P.CSV"));
+  EXPECT_EQ(rows[8], line(" MAC/IPX/IP/IP6 source nodes ..... - summary ........ K_???_1S.CSV"));
+  EXPECT_EQ(rows[9], line(" MAC/IPX/IP/IP6 pairs ............ - chronological .. K_???_1P.CSV"));
+  EXPECT_EQ(rows[10], line(" MAC/IPX/IP/IP6 pairs ............ - summary ........ K_???_2P.CSV"));
   EXPECT_EQ(rows[11], line(" duplicate IP  addresses ............................ K_IP_DUP.CSV"));
   EXPECT_EQ(rows[12], line(" duplicate MAC addresses ............................ K_HW_DUP.CSV"));
   EXPECT_EQ(rows[13], line(" TRN source routing hops ............................ K_SRHOPS.CSV"));

@@ -104,6 +104,26 @@ void EthernetIpxSlice(Program& p) {
   d.texts.IPX_SourceNodeText = "00-1B-21-00-00-07";
 }
 
+// Addresses of the longest text form (39 characters), so that they show how the row holds them.
+void EthernetIp6(Program& p) {
+  p.run.LanKind = LanKind::Ethernet;
+  FillFrame(p, 9, 94, 94);
+  DecodedFrame& d = p.run.decoded;
+  d.frame.MAC_HdrLen = 12;
+  d.frame.DLC_HdrLen = 2;
+  d.frame.L3_HdrLen = 40;
+  d.texts.MAC_DestinText = "33-33-00-00-00-01";
+  d.texts.MAC_SourceText = "08-00-20-0A-0B-0C";
+  d.frame.DLC_Kind = "EtherType";
+  d.frame.L3_Protocol = "IPv6";
+  d.frame.IP6_Flag = Switch::On;
+  d.frame.IP6_HdrLen = 48;
+  d.frame.IP6_NextHeader = 58;
+  d.frame.L4_Protocol = "ICMPv6";
+  d.texts.IP6_SourceText = "2001:db80:1234:5678:9abc:def0:1234:5678";
+  d.texts.IP6_DestinText = "fe80:ffff:ffff:ffff:ffff:ffff:ffff:ffff";
+}
+
 struct ExpectedRow {
   int row;
   int colour;  // -1: an empty row, only its background counts
@@ -153,6 +173,15 @@ TEST(DecodeView, RowsColumnsAndColoursOfEachFrameKind) {
         {10, 9, Cols({{2, "ARP"}, {10, "Address: Destin"}, {28, "= 00-00-00-00-00-00 = 192.168.0.254"}})},
         {11, -1, ""},
         {12, 4, Cols({{2, kNoMore}})}}},
+      {"Ethernet IPv6, addresses of 39 characters",
+       EthernetIp6,
+       {{7, 14, Cols({{2, "DLC"}, {10, "EtherType"}, {28, "= IPv6"}, {70, ">> IPv6"}})},
+        {8, 9, Cols({{2, "IPv6"}, {10, "Header Length"}, {28, "= 48"}})},
+        {9, 9, Cols({{2, "IPv6"}, {10, "Protocol"}, {28, "= 58"}, {70, ">> ICMPv6"}})},
+        {10, 9, Cols({{2, "IPv6"}, {10, "Address: Source"}, {28, "= 2001:db80:1234:5678:9abc:def0:1234:5678"}})},
+        {11, 9, Cols({{2, "IPv6"}, {10, "Address: Destin"}, {28, "= fe80:ffff:ffff:ffff:ffff:ffff:ffff:ffff"}})},
+        {12, -1, ""},
+        {13, 4, Cols({{2, kNoMore}})}}},
       {"Ethernet IPX, sliced",
        EthernetIpxSlice,
        {{3, 12, Cols({{2, "Frame   Length"}, {28, "= 1514 * Frame Slice = 128"}})},
