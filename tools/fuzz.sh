@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang's sanitizers in build-fuzz/ and runs each for a while.
 #   sh tools/fuzz.sh [SECONDS] [TARGET...]      60 seconds and every target unless given
-# Targets: trace_reader, capture_reader, batch_run. Each first replays its regression fixtures
+# Targets: trace_reader, capture_reader, batch_run, run_document. Each first replays its regression fixtures
 # (tests/fuzz/fixtures/TARGET), then fuzzes from its seed inputs and the corpus grown by earlier
 # runs (build-fuzz/corpus/TARGET). An input that finds a fault is written to build-fuzz/artifacts/.
 # KV_FUZZ_FLAGS adds libFuzzer options (e.g. "-jobs=4 -workers=4"); KV_BUILD_JOBS sets the
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-trace_reader capture_reader batch_run}
+targets=${*:-trace_reader capture_reader batch_run run_document}
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKV_BUILD_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 set --
 for t in $targets; do set -- "$@" "fuzz_$t"; done

@@ -11,8 +11,9 @@ namespace kv::platform {
 // thread. A read that failed is the run-time error when its bytes are due.
 class ByteReader {
  public:
-  // Bytes asked of the system in one read.
-  static constexpr std::size_t kBuffer = 256 << 10;
+  // Bytes asked of the system in one read; a few in the fuzz build, so that its small inputs
+  // cross the buffer's boundaries.
+  static constexpr std::size_t kBuffer = KV_SMALL_BUFFERS ? 64 : 256 << 10;
   ByteReader() = default;
   ByteReader(const ByteReader&) = delete;
   ByteReader& operator=(const ByteReader&) = delete;

@@ -47,8 +47,8 @@ class TextWriter {
   const std::string& Name() const { return name_; }
 
   // A buffered file is written when this much is held: a few hundred write calls for a million
-  // frames' chronological lines.
-  static constexpr std::size_t kChunk = std::size_t{1} << 18;
+  // frames' chronological lines. A few lines in the fuzz build, so that its small inputs fill chunks.
+  static constexpr std::size_t kChunk = KV_SMALL_BUFFERS ? 256 : std::size_t{1} << 18;
 
  private:
   // The buffer has room for the line that fills it beyond a chunk.

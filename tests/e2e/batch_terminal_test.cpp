@@ -1,8 +1,14 @@
 // Batch runs of the real binary: on a terminal (tmux) a missing trace ends at once with its error
-// line, and the progress line shows on standard error; in a pipe it never does.
+// line, and the progress line shows on standard error while the run lasts; in a pipe it never does.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "support/harness.h"
 #include "support/tmux.h"
@@ -39,13 +45,23 @@ TEST(BatchTerminal, ProgressOnATerminalsStandardErrorOnly) {
   EXPECT_EQ(d.Read("out.txt").rfind("Korvantel v1.13 summary\nTrace File: BIG.ENF\nFrames: 60000\n", 0), 0u)
       << d.Read("out.txt");
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-  // Standard input from /dev/null: no screen is drawn, and standard error is the terminal. -G:ON
-  // reads byte by byte, so that the run lasts long enough (seconds) for the line to be seen.
+  // Standard input from a pipe that the test holds open: no screen is drawn, standard error is
+  // the terminal, and a second between frames (-D:1) keeps the run and its line going until the
+  // test closes the pipe; at the end of the keys every wait ends at once and the run ends.
+  ASSERT_EQ(mkfifo((d.path() + "/keys").c_str(), 0600), 0);
   TmuxSession t(80, 25, d.path(),
                 std::string("sh -c '") + KV_BINARY +
-                    " BIG.ENF -B:ON -H:OFF -G:ON </dev/null >/dev/null; echo EXIT=$?; sleep 60'");
+                    " BIG.ENF -B:ON -H:OFF -D:1 <keys >/dev/null; echo EXIT=$?; sleep 60'");
+  // The shell opens the pipe for reading; until then, opening it for writing fails at once.
+  int keys = -1;
+  for (int tries = 0; keys < 0 && tries < 3000; ++tries) {
+    keys = open((d.path() + "/keys").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (keys < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(keys, 0) << "the program did not open its keys\n" << t.Dump();
   ASSERT_TRUE(t.WaitFor(" frames/s", 30)) << t.Dump();
   EXPECT_TRUE(Shows(t, "k_vantel: BIG.ENF  ")) << t.Dump();
+  close(keys);
   ASSERT_TRUE(t.WaitFor("EXIT=1", 60)) << t.Dump();
   EXPECT_FALSE(Shows(t, "frames/s")) << "erased at the end\n" << t.Dump();
 }

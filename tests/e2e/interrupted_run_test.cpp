@@ -18,6 +18,7 @@
 #include "reports/report_lines.h"
 #include "reports/report_test_support.h"
 #include "support/run_document.h"
+#include "support/tmux.h"
 
 namespace kv::test {
 namespace {
@@ -142,11 +143,34 @@ bool WaitForGrowth(BatchRun& run, const TempDir& dir, const std::string& name, s
   return true;
 }
 
-// A random size of K_MAC_1P.CSV to signal at: past the first 64 KiB handed over, well before
+// The seed of the tests' random moments: KV_TEST_SEED when given, else a fresh one. Each test
+// draws from its own generator of this seed and names it in its failures, so that a failure is
+// replayed with KV_TEST_SEED=seed.
+unsigned TestSeed() {
+  static const unsigned seed = [] {
+    const char* given = std::getenv("KV_TEST_SEED");
+    const unsigned s = given ? static_cast<unsigned>(std::stoul(given)) : std::random_device{}();
+    std::printf("random moments from seed %u (replay: KV_TEST_SEED=%u)\n", s, s);
+    return s;
+  }();
+  return seed;
+}
+std::string SeedNote() { return "random moments from KV_TEST_SEED=" + std::to_string(TestSeed()); }
+
+// A random size of K_MAC_1P.CSV to signal at: past the first chunks handed over, well before
 // the end of the trace.
-std::uintmax_t RandomMoment() {
-  static std::mt19937 random{std::random_device{}()};
+std::uintmax_t RandomMoment(std::mt19937& random) {
   return std::uniform_int_distribution<std::uintmax_t>(100'000, 3'000'000)(random);
+}
+
+// Waits until the program is seen asleep in a wait; false when it ended or time ran out.
+bool WaitUntilWaiting(BatchRun& run) {
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (!AsleepInAWait(run.pid())) {
+    if (!run.Running() || Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 // The report files the run wrote (everything but the trace and the program's output).
@@ -197,17 +221,20 @@ TEST(InterruptedRun, SignalStopsTheRunAfterTheFrameWithSummariesAndEveryEvent) {
       {"SIGHUP", SIGHUP, {"-H:OFF"}, false},
       {"SIGTERM during an alarm halt", SIGTERM, {"-H:ON"}, true},
   };
+  SCOPED_TRACE(SeedNote());
+  std::mt19937 random{TestSeed()};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     BatchRun run(dir, c.switches, c.halts);
     if (c.halts) {
-      // The files are open once the event log has its header; frame 50 then halts at once.
+      // The files are open once the event log has its header; frame 50's alarm then halts the run
+      // and waits, the first wait of the run.
       ASSERT_TRUE(WaitForGrowth(run, dir, "K_EVENTS.LOG", 100));
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      ASSERT_TRUE(run.Running()) << "the halt did not wait";
+      ASSERT_TRUE(WaitUntilWaiting(run)) << "the halt did not wait";
     } else {
-      ASSERT_TRUE(WaitForGrowth(run, dir, "K_MAC_1P.CSV", RandomMoment())) << "the run ended before the signal";
+      ASSERT_TRUE(WaitForGrowth(run, dir, "K_MAC_1P.CSV", RandomMoment(random)))
+          << "the run ended before the signal";
     }
     ASSERT_EQ(kill(run.pid(), c.signal), 0);
     ASSERT_EQ(run.Wait(), 128 + c.signal) << dir.Read("out.txt");
@@ -261,12 +288,14 @@ TEST(InterruptedRun, SignalStopsTheRunAfterTheFrameWithSummariesAndEveryEvent) {
 
 TEST(InterruptedRun, EveryFileEndsWithAWholeLineWhateverEndsTheProgram) {
   // SIGKILL at random moments, and a second SIGTERM that ends the wind-down at once.
+  SCOPED_TRACE(SeedNote());
+  std::mt19937 random{TestSeed()};
   for (int round = 0; round < 3; ++round) {
     for (bool twice : {false, true}) {
       const std::string context = std::string(twice ? "SIGTERM twice" : "SIGKILL") + ", round " + std::to_string(round);
       TempDir dir;
       BatchRun run(dir, {"-H:OFF"});
-      ASSERT_TRUE(WaitForGrowth(run, dir, "K_MAC_1P.CSV", RandomMoment())) << context;
+      ASSERT_TRUE(WaitForGrowth(run, dir, "K_MAC_1P.CSV", RandomMoment(random))) << context;
       if (twice) {
         ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
         ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
@@ -286,16 +315,6 @@ TEST(InterruptedRun, EveryFileEndsWithAWholeLineWhateverEndsTheProgram) {
       EXPECT_GE(static_cast<int>(ipDups.size()), dupIp) << context << ": events lost";
     }
   }
-}
-
-// The seed of a test's random moments, printed so that a failure can be replayed with
-// KV_KILL_SEED=seed.
-unsigned KillSeed() {
-  const char* given = std::getenv("KV_KILL_SEED");
-  const unsigned seed = given ? static_cast<unsigned>(std::stoul(given)) : std::random_device{}();
-  std::printf("random moments from seed %u (replay: KV_KILL_SEED=%u)\n", seed, seed);
-  testing::Test::RecordProperty("KV_KILL_SEED", std::to_string(seed));
-  return seed;
 }
 
 // The real program in batch mode in the directory, run to its end; standard input is /dev/null,
@@ -357,14 +376,15 @@ void ExpectEveryLineWhole(const TempDir& dir, const std::string& context) {
 }
 
 TEST(InterruptedRun, TheRunAfterAKillCutsEveryTornFileBackToItsLastWholeLine) {
-  std::mt19937 random{KillSeed()};
+  SCOPED_TRACE(SeedNote());
+  std::mt19937 random{TestSeed()};
   int torn = 0;
   for (int round = 0; round < 6; ++round) {
     const std::string context = "round " + std::to_string(round);
     TempDir dir;
     {
       BatchRun run(dir, {"-H:OFF"});
-      const std::uintmax_t moment = std::uniform_int_distribution<std::uintmax_t>(100'000, 3'000'000)(random);
+      const std::uintmax_t moment = RandomMoment(random);
       const int pause = std::uniform_int_distribution<int>(0, 400)(random);
       ASSERT_TRUE(WaitForGrowth(run, dir, "K_MAC_1P.CSV", moment)) << context;
       std::this_thread::sleep_for(std::chrono::microseconds(pause));

@@ -13,7 +13,8 @@ TEST(MonitorTerminal, InteractiveRunWithADelayTheViewKeysAndTheExitQuestion) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   TempDir d;
   TraceBuilder t('e');
-  for (int i = 0; i < 30; ++i)
+  // Ten minutes of frames at a second each: the run lasts until ESC ends it.
+  for (int i = 0; i < 600; ++i)
     t.Frame(EthernetFrame({0, 0x20, 0xAF, 9, 9, 9}, {0, 0x20, 0xAF, 1, 2, 3}, 0x0800,
                           Concat({{0x45, 0, 0, 46, 0, 0, 0, 0, 64, 17, 0, 0, 10, 0, 0, 1, 10, 0, 0, 2}, Repeat(0, 26)})));
   t.WriteTo(d.path() + "/MON.ENF");
@@ -25,8 +26,8 @@ TEST(MonitorTerminal, InteractiveRunWithADelayTheViewKeysAndTheExitQuestion) {
                      {"Right", "Report Files >> Korvantel result files"},
                      {"Right", "Run! >>  start report engine as configured"},
                      {"Enter", "ENTER=start Korvantel statistics"},
-                     // Any frame's done text: with a delay of one second, each one shows for a second only.
-                     {"Enter", " .. done"}}),
+                     // View 1 of the run, shown as long as it lasts.
+                     {"Enter", "MAC     Address: Destin"}}),
             "")
       << s.Dump();
   auto rows = s.Capture();

@@ -34,6 +34,7 @@ const Target kTargets[] = {
        return 1;
      }},
     {"batch_run", RunBatch},
+    {"run_document", RunBatchWithDocument},
 };
 
 std::vector<fs::path> Inputs(const fs::path& dir) {

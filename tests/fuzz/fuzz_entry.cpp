@@ -2,9 +2,14 @@
 // through the program's own code, and every file is removed again.
 #include "fuzz/fuzz_entry.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,7 @@
 #include "platform/runtime_error.h"
 #include "session/program_frame.h"
 #include "support/harness.h"
+#include "support/run_document.h"
 #include "trace/trace_input.h"
 #include "trace/trace_observer.h"
 
@@ -115,9 +121,10 @@ void ReadCapture(const std::uint8_t* data, std::size_t size) {
   });
 }
 
-int RunBatch(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::uint8_t choice = data[0];
+namespace {
+
+// The batch run's arguments: the trace file and the switches the choice byte sets.
+std::vector<std::string> BatchArguments(std::uint8_t choice) {
   std::vector<std::string> args{"T.ENF", "-B:ON"};
   args.push_back(choice & 0x01 ? "-G:ON" : "-G:OFF");
   args.push_back(choice & 0x02 ? "-H:ON" : "-H:OFF");
@@ -127,10 +134,57 @@ int RunBatch(const std::uint8_t* data, std::size_t size) {
   args.push_back(choice & 0x20 ? "-E:ON" : "-E:OFF");
   if (choice & 0x40) args.push_back("-F:2");
   if (choice & 0x80) args.push_back("-S:,");
-  // No keys: every halt and pause goes on at once, as with a closed keyboard.
+  return args;
+}
+
+// The whole program over the trace in the workspace; no keys: every halt and pause goes on at
+// once, as with a closed keyboard.
+int RunProgram(const std::vector<std::string>& args) {
+  test::TestPlatform os;
+  return session::RunProgram(os.platform, args);
+}
+
+[[noreturn]] void DocumentFault(const std::string& what, const std::string& text) {
+  std::fprintf(stderr, "the run document %s\n%.2000s\n", what.c_str(), text.c_str());
+  std::abort();
+}
+
+// The run document of a run that ended normally: present, JSON in UTF-8, and as the schema says.
+void CheckRunDocument(int code) {
+  std::ifstream f("run.json", std::ios::binary);
+  if (!f) {
+    if (code == 1 || code == session::kNoTraceExitCode)
+      DocumentFault("is missing after exit code " + std::to_string(code), "");
+    return;
+  }
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  rapidjson::Document d;
+  d.Parse<rapidjson::kParseValidateEncodingFlag>(text.c_str(), text.size());
+  if (d.HasParseError())
+    DocumentFault(std::string("is no JSON: ") + rapidjson::GetParseError_En(d.GetParseError()) + " at " +
+                      std::to_string(d.GetErrorOffset()),
+                  text);
+  const std::string errors = test::SchemaErrors(d);
+  if (!errors.empty()) DocumentFault(errors, text);
+}
+
+}  // namespace
+
+int RunBatch(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::vector<std::string> args = BatchArguments(data[0]);
+  return Workspace::Get().Run("T.ENF", data + 1, size - 1, [&] { return RunProgram(args); });
+}
+
+int RunBatchWithDocument(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::vector<std::string> args = BatchArguments(data[0]);
+  args.insert(args.end(), {"--json", "run.json"});
+  if (size % 3 == 0) args.push_back("-T:64");
   return Workspace::Get().Run("T.ENF", data + 1, size - 1, [&] {
-    test::TestPlatform os;
-    return session::RunProgram(os.platform, args);
+    const int code = RunProgram(args);
+    CheckRunDocument(code);
+    return code;
   });
 }
 

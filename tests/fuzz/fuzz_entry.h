@@ -16,6 +16,10 @@ void ReadCapture(const std::uint8_t* data, std::size_t size);
 // chooses the switches (debug, halts, ARP table, display lines, hex dump, system errors, target
 // frame, separator). Returns the program's exit code.
 int RunBatch(const std::uint8_t* data, std::size_t size);
+// As RunBatch, with --json: a run that ends normally must leave a run document that is valid
+// UTF-8 JSON and follows docs/run.schema.json; anything else aborts. Every third input length
+// runs with the smallest tables (-T:64), so that they fill and refuse. Returns the exit code.
+int RunBatchWithDocument(const std::uint8_t* data, std::size_t size);
 // The private temporary directory the entries run in; it is empty between inputs.
 const std::string& WorkDirectory();
 

@@ -155,7 +155,11 @@ int main(int argc, char** argv) {
       WriteFile(out / "batch_run" / name, WithChoice(0, lanPiece));
       WriteFile(out / "batch_run" / (name + "_switches"), WithChoice(choice, lanPiece));
       WriteFile(out / "batch_run" / (name + "_pcap"), WithChoice(choice, k % 2 ? pcapngPiece : pcapPiece));
-      written += 6;
+      // The run document's pieces: one of each kind, the switches of the other windows.
+      const auto other = static_cast<std::uint8_t>(choice ^ 0xFF);
+      WriteFile(out / "run_document" / name, WithChoice(other, lanPiece));
+      WriteFile(out / "run_document" / (name + "_pcap"), WithChoice(other, k % 2 ? pcapPiece : pcapngPiece));
+      written += 8;
     }
   }
   std::printf("fuzz_seeds: %zu seed inputs in %s\n", written, argv[2]);

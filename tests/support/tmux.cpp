@@ -1,13 +1,17 @@
 // tmux driver for end-to-end tests.
 #include "support/tmux.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace kv::test {
 namespace {
@@ -31,11 +35,44 @@ std::string Output(const std::string& command) {
 
 int g_counter = 0;
 
+std::string FirstLine(const std::string& path) {
+  std::ifstream f(path);
+  std::string line;
+  std::getline(f, line);
+  return line;
+}
+
+// The parent of a process, from /proc/PID/stat (its fourth field, after the name in parentheses).
+int ParentOf(const std::string& pid) {
+  const std::string stat = FirstLine("/proc/" + pid + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(stat.substr(close + 1));
+  std::string state;
+  int parent = 0;
+  rest >> state >> parent;
+  return parent;
+}
+
+bool AnyRowHas(const std::vector<std::string>& rows, const std::string& text) {
+  for (const std::string& row : rows)
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
-bool TmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+// Its kernel wait channel, or else its system call.
+bool AsleepInAWait(int pid) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  if (FirstLine(dir + "/wchan").find("nanosleep") != std::string::npos) return true;
+  std::istringstream call(FirstLine(dir + "/syscall"));
+  long number = -1;
+  call >> number;
+  return number == SYS_clock_nanosleep || number == SYS_nanosleep;
+}
 
-void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+bool TmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(int columns, int rows, const std::string& dir, const std::string& command) {
   name_ = "kvtest" + std::to_string(getpid()) + "_" + std::to_string(++g_counter);
@@ -61,18 +98,54 @@ std::vector<std::string> TmuxSession::Capture() const {
 bool TmuxSession::WaitFor(const std::string& text, double seconds) const {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
-    for (const std::string& row : Capture())
-      if (row.find(text) != std::string::npos) return true;
+    if (AnyRowHas(Capture(), text)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+int TmuxSession::ProgramPid() const {
+  std::istringstream in(Output("tmux -L " + name_ + " display-message -p -t " + name_ + " '#{pane_pid}'"));
+  int pane = 0;
+  in >> pane;
+  if (pane <= 0) return 0;
+  // The pane's command itself, or a child of the shell that the pane runs.
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string pid = e.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (FirstLine(e.path().string() + "/comm") != "k_vantel") continue;
+    if (std::stoi(pid) == pane || ParentOf(pid) == pane) return std::stoi(pid);
+  }
+  return 0;
+}
+
+bool TmuxSession::WaitUntilWaiting(double seconds) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    const int pid = ProgramPid();
+    // A wait sleeps 5 ms at a time; looked at more often than that, it is seen within a few looks.
+    for (int look = 0; pid > 0 && look < 200; ++look) {
+      if (AsleepInAWait(pid)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
 }
 
 std::string Walk(TmuxSession& s, const std::vector<TmuxStep>& steps) {
   for (const TmuxStep& step : steps) {
-    Settle();
+    if (!s.WaitUntilWaiting()) return "the program waiting for the key " + step.keys;
+    const std::vector<std::string> before = s.Capture();
     s.Send(step.keys, step.literal);
-    if (!s.WaitFor(step.shows, step.seconds)) return step.shows;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(step.seconds);
+    for (;;) {
+      const std::vector<std::string> now = s.Capture();
+      if (now != before && AnyRowHas(now, step.shows)) break;
+      if (std::chrono::steady_clock::now() > end) return step.shows;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   return "";
 }

@@ -7,9 +7,9 @@ namespace kv::test {
 
 bool TmuxAvailable();
 
-// A short pause once the screen shows a state, so that the program is waiting for its next key
-// (and has emptied the keyboard) before the key is sent.
-void Settle();
+// Whether the process is asleep in nanosleep, as the program is in every wait between its looks
+// at the keyboard (and nowhere else while it runs).
+bool AsleepInAWait(int pid);
 
 class TmuxSession {
  public:
@@ -22,9 +22,16 @@ class TmuxSession {
   std::vector<std::string> Capture() const;
   // Waits up to `seconds` until some row contains `text`; returns whether it appeared.
   bool WaitFor(const std::string& text, double seconds = 10) const;
+  // Waits up to `seconds` until the program (k_vantel started by the session's command) is seen
+  // asleep in a wait: every wait for a key sleeps between its looks at the keyboard, and the
+  // program empties the keyboard before it begins to wait, never while it waits. Seen after the
+  // screen showed the state that waits, a key sent then is the one that wait reads.
+  bool WaitUntilWaiting(double seconds = 10) const;
   std::string Dump() const;
 
  private:
+  // The program's process id; 0 while none runs.
+  int ProgramPid() const;
   std::string name_;
 };
 
@@ -36,8 +43,9 @@ struct TmuxStep {
   double seconds = 10;
 };
 
-// Sends each step's keys once the program waits for them (see Settle) and waits for its text.
-// Returns the text of the first step that did not show, or "" when every one did.
+// Sends each step's keys once the program waits for them (see WaitUntilWaiting) and waits until
+// the screen has changed and shows the step's text. Returns what went wrong at the first step
+// that did not end so (the text that did not show), or "" when every one did.
 std::string Walk(TmuxSession& s, const std::vector<TmuxStep>& steps);
 
 // From the main menu: ESC, Y to the exit question, a key at the end screen; the shell that
