@@ -9,6 +9,7 @@
 #include "reports/reports.h"
 #include "stats/tables.h"
 #include "trace/capture_input.h"
+#include "trace/gzip_stream.h"
 #include "ui/alarm.h"
 #include "ui/screen_ops.h"
 #include "ui/selection.h"
@@ -22,9 +23,9 @@ bool IsSwitch(const std::string& arg) {
   return arg[0] == '-' || (arg[0] == '/' && arg.size() >= 3 && arg[2] == ':');
 }
 
-// An existing file that is a trace by its extension or a capture by its magic number.
+// An existing file that is a trace by its extension, a capture by its magic number, or compressed.
 bool IsTraceFile(const std::string& name) {
-  return ui::IsTraceFileName(name) || trace::IsCaptureFile(name);
+  return ui::IsTraceFileName(name) || trace::IsCaptureFile(name) || trace::IsCompressedFile(name);
 }
 
 // A table capacity: digits only, from 64 to 4194304; anything else leaves the capacity as it was.

@@ -8,8 +8,9 @@
 
 namespace kv::test {
 
-// Link types as written in a capture file; for these three libpcap's DLT_ values are the same.
-inline constexpr int kLinkEthernet = 1, kLinkTokenRing = 6, kLinkLinuxCooked = 113;
+// Link types as written in a capture file; for these libpcap's DLT_ values are the same. IEEE
+// 802.11 is a link type that is not decoded.
+inline constexpr int kLinkEthernet = 1, kLinkTokenRing = 6, kLinkLinuxCooked = 113, kLinkNotDecoded = 105;
 
 enum class CaptureFormat { Pcap, Pcapng };
 
