@@ -63,6 +63,15 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   o.FrameEnd(f.FrameNumber);
 }
 
+// A trace file of the run is a capture (compressed or not).
+bool AnyCaptureMarked(const SessionSettings& s) {
+  for (int i = 1; i <= s.TraceCount; ++i) {
+    const TraceFile& entry = s.TraceList[static_cast<std::size_t>(i)];
+    if (entry.Mark == FileState::On && trace::IsCaptureFile(entry.Name)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string_view FrameDoneText(TextBuffer& buffer, std::int32_t frameNumber) {
@@ -112,6 +121,7 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   run.summary = RunSummary{};
   run.summary.ran = true;
   run.summary.folder = platform::WorkingDirectory();
+  if (!s.TableCapacityGiven) s.TableCapacity = DefaultTableCapacity(AnyCaptureMarked(s));
   stats::SetTableCapacity(run.tables, s.TableCapacity);
   for (int i = 1; i <= s.TraceCount; ++i) {
     const TraceFile& entry = s.TraceList[static_cast<std::size_t>(i)];

@@ -147,6 +147,7 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   s.CsvSeparator = ";";
   s.ShowHexDump = Switch::On;
   s.TableCapacity = kDefaultTableCapacity;
+  s.TableCapacityGiven = false;
   // 8. Switches, the first two arguments included; a later switch overrides an earlier one.
   // A switch value reads as its default unless it is exactly the other text: "ON" turns on a
   // switch that is off by default, "OFF" turns off one that is on (upper-cased, 3 characters).
@@ -173,7 +174,7 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
       else if (key == "M:") s.DisplayLines = static_cast<std::uint8_t>(number & 0xFF);
       else if (key == "F:") s.TargetFrame = static_cast<std::uint16_t>(number);
       else if (key == "S:") s.CsvSeparator = Cut(value, 3);
-      else if (key == "T:") TableCapacityValue(value, s.TableCapacity);
+      else if (key == "T:" && TableCapacityValue(value, s.TableCapacity)) s.TableCapacityGiven = true;
     }
     ui::PollEscape(p);
   }

@@ -327,7 +327,8 @@ std::map<std::string, std::string> ReportsOfRun(const std::string& traceName,
                                                  const std::function<void(const std::string&)>& write) {
   Harness h;
   write(traceName);
-  EXPECT_EQ(h.Run({traceName, "-B:ON", "-H:OFF"}), 1) << h.ErrorOutput();
+  // A capture's run has larger tables by default; the same capacity gives the same reports.
+  EXPECT_EQ(h.Run({traceName, "-B:ON", "-H:OFF", "-T:1024"}), 1) << h.ErrorOutput();
   std::map<std::string, std::string> reports;
   for (const std::string& name : h.dir.Files()) {
     if (name == traceName) continue;
