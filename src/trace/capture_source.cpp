@@ -41,8 +41,8 @@ const SourceFacts& CaptureSource::Facts() const {
     std::string text = ownProblem_;
     for (const LinkTypeCount& c : facts_.undecoded) {
       if (!text.empty()) text += "; ";
-      text += "link type " + LinkTypeName(c.linkType) + " not supported (" + std::to_string(c.frames) +
-              (c.frames == 1 ? " frame" : " frames") + " skipped)";
+      text += SkippedText(c.linkType) + " (" + std::to_string(c.frames) + (c.frames == 1 ? " frame" : " frames") +
+              " skipped)";
     }
     facts_.problem = std::move(text);
     skippedLately_ = false;
@@ -59,7 +59,14 @@ void CaptureSource::Skip(const CapturePacket& packet, TraceObserver& o) {
     }
   }
   facts_.undecoded.push_back({packet.linkType, 1});
-  o.Problem(name_ + ": link type " + LinkTypeName(packet.linkType) + " not supported");
+  o.Problem(name_ + ": " + SkippedText(packet.linkType));
+}
+
+std::string CaptureSource::SkippedText(int linkType) const {
+  const LinkTypeUse use = UseOfLinkType(linkType);
+  if (!use.decoded || lan_ == LanKind::Unknown) return "link type " + LinkTypeName(linkType) + " not supported";
+  return "link type " + LinkTypeName(linkType) + " not read in a capture of " +
+         (lan_ == LanKind::TokenRing ? "Token Ring" : "Ethernet") + " frames";
 }
 
 void CaptureSource::ReadHeader(LanKind& lan, Switch, TraceObserver& o) {

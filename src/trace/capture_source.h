@@ -48,6 +48,8 @@ class CaptureSource : public FrameSource {
  private:
   // A packet that is no frame, counted.
   void Skip(const CapturePacket& packet, TraceObserver& o);
+  // Why packets of the link type are no frames.
+  std::string SkippedText(int linkType) const;
   std::string name_;  // for the problem text
   LanKind lan_ = LanKind::Unknown;  // the file's, from its link type
   std::string ownProblem_;  // a problem of the file itself, before the link types skipped
