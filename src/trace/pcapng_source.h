@@ -49,7 +49,6 @@ class PcapngSource final : public CaptureSource {
   platform::ByteReader& file_;
   bool swapped_ = false;   // the section's byte order is not this machine's
   bool pending_ = false;   // a block's first eight bytes are read: head_
-  bool inSection_ = false;
   std::array<std::uint8_t, 8> head_{};
   std::uint32_t length_ = 0;      // the block's total length
   std::uint64_t blockStart_ = 0;  // its place in the file (the uncompressed bytes)
