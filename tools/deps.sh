@@ -4,7 +4,7 @@
 # As root it installs them; otherwise it prints the apt-get line to run.
 set -e
 need=""
-for pkg in cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libpcap-dev rapidjson-dev tmux clang; do
+for pkg in cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libpcap-dev zlib1g-dev rapidjson-dev tmux clang; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 # libFuzzer comes with the clang runtime package of the clang version that "clang" installs.

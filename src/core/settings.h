@@ -32,6 +32,8 @@ struct SessionSettings {
   std::string CsvSeparator = ";";    // -S, up to 3 characters
   Switch ShowHexDump = Switch::On;          // -X
   std::int32_t TableCapacity = 1024;        // -T, entries of each station and pair table; ARP half
+  // -T was given; otherwise each run sets TableCapacity by the files it reads.
+  bool TableCapacityGiven = false;
   std::string EventFileName = "K_EVENTS.LOG";
   // --json: the run document's file, written anew at the end of every run; "-" standard output,
   // empty none.

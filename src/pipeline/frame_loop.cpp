@@ -68,6 +68,15 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   o.FrameEnd(f.FrameNumber);
 }
 
+// A trace file of the run is a capture (compressed or not).
+bool AnyCaptureMarked(const SessionSettings& s) {
+  for (int i = 1; i <= s.TraceCount; ++i) {
+    const TraceFile& entry = s.TraceList[static_cast<std::size_t>(i)];
+    if (entry.Mark == FileState::On && trace::IsCaptureFile(entry.Name)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string_view FrameDoneText(TextBuffer& buffer, std::int32_t frameNumber) {
@@ -122,6 +131,7 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     run.summary.folder = folder;
   }
+  if (!s.TableCapacityGiven) s.TableCapacity = DefaultTableCapacity(AnyCaptureMarked(s));
   stats::SetTableCapacity(run.tables, s.TableCapacity);
   for (int i = 1; i <= s.TraceCount; ++i) {
     const TraceFile& entry = s.TraceList[static_cast<std::size_t>(i)];

@@ -252,8 +252,25 @@ void Traces(Document& d, const RunSummary& run) {
     d.Field("frames", t.frames);
     d.Field("bytes", t.bytes);
     d.Field("cutShort", t.cutShort);
+    if (t.cutReason.empty()) d.Null("cutReason");
+    else d.Field("cutReason", t.cutReason);
     if (t.problem.empty()) d.Null("problem");
     else d.Field("problem", t.problem);
+    if (t.compressed) d.Field("compression", "gzip");
+    else d.Null("compression");
+    d.Field("fileBytes", static_cast<std::int64_t>(t.fileBytes));
+    d.Field("uncompressedBytes", static_cast<std::int64_t>(t.dataBytes));
+    d.Field("framesWithoutMac", t.framesWithoutMac);
+    d.Key("undecoded");
+    d.w().StartArray();
+    for (const LinkTypeCount& c : t.undecoded) {
+      d.w().StartObject();
+      d.Field("linkType", c.linkType);
+      d.Field("linkTypeName", trace::LinkTypeName(c.linkType));
+      d.Field("frames", c.frames);
+      d.w().EndObject();
+    }
+    d.w().EndArray();
     if (t.timed) {
       d.Field("firstTime", TimeText(t.firstTime));
       d.Field("lastTime", TimeText(t.lastTime));

@@ -20,7 +20,8 @@ TableResult Figures(std::string_view name, const TableType& t) {
 void RecordTraceFile(RunSummary& run, const TraceInput& in, bool stopped, std::int32_t frameNumber) {
   const SourceFacts f = TraceInputFacts(in);
   run.traces.push_back({in.name, f.frames, f.cutShort, f.problem, f.format, f.dataLink, f.bytes, f.timed, f.firstTime,
-                        f.lastTime});
+                        f.lastTime, f.cutReason, f.framesWithoutMac, f.undecoded, f.compressed, f.fileBytes,
+                        f.dataBytes});
   run.stopped = stopped;
   if (stopped) run.stoppedAtFrame = frameNumber;
 }
@@ -44,7 +45,8 @@ void RecordTables(RunSummary& run, const Tables& t) {
 }
 
 std::string CutShortText(const TraceResult& t) {
-  return "cut short inside a record; the last whole frame is " + IntToText(t.frames);
+  const std::string where = t.cutReason.empty() ? " inside a record" : ": " + t.cutReason;
+  return "cut short" + where + "; the last whole frame is " + IntToText(t.frames);
 }
 
 std::vector<std::string> TraceWarnings(const TraceResult& t) {
@@ -63,6 +65,7 @@ std::string SummaryText(const RunSummary& run) {
   for (const TraceResult& t : run.traces) {
     out += "Trace File: " + platform::ShownName(t.name) + "\n";
     out += "Frames: " + IntToText(t.frames) + "\n";
+    if (t.framesWithoutMac > 0) out += "Frames without MAC addresses: " + IntToText(t.framesWithoutMac) + "\n";
     for (const std::string& w : TraceWarnings(t)) out += "Warning: " + w + "\n";
   }
   for (const TableResult& t : run.tables) {

@@ -23,6 +23,11 @@ struct TraceResult {
   std::int64_t bytes = 0;    // the frame lengths added up
   bool timed = false;        // a capture with at least one frame: the two time stamps hold
   std::int64_t firstTime = 0, lastTime = 0;  // nanoseconds since 1970, UTC
+  std::string cutReason{};                   // what cut it short when it was not the end of the file
+  std::int64_t framesWithoutMac = 0;         // frames of link layers without MAC addresses
+  std::vector<LinkTypeCount> undecoded{};    // packets skipped, by link type
+  bool compressed = false;                   // gzip
+  std::uint64_t fileBytes = 0, dataBytes = 0;  // as stored, and as read (inflated)
 };
 
 // One duplicate IP or duplicate MAC event: the frame's binding against the earlier one, and
@@ -62,7 +67,8 @@ void RecordTraceFile(RunSummary& run, const TraceInput& in, bool stopped, std::i
 void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e);
 // Before the tables are released: their entries and refusals.
 void RecordTables(RunSummary& run, const Tables& t);
-// "cut short inside a record; the last whole frame is n"
+// "cut short inside a record; the last whole frame is n", or with what cut it short in place of
+// "inside a record"
 std::string CutShortText(const TraceResult& t);
 // The warnings of one trace file, as the summary gives them.
 std::vector<std::string> TraceWarnings(const TraceResult& t);

@@ -26,7 +26,16 @@ void ByteReader::Open(const std::string& name) {
   if (!buf_) buf_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBuffer);
 }
 
+void ByteReader::Filter(std::unique_ptr<ByteFilter> filter) {
+  filter->Start({buf_.get() + pos_, len_ - pos_});
+  filter_ = std::move(filter);
+  pos_ = len_ = 0;
+  filled_ = 0;
+  ended_ = false;
+}
+
 void ByteReader::Close() {
+  filter_.reset();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   pos_ = len_ = 0;
@@ -41,7 +50,8 @@ bool ByteReader::Refill() {
   // The buffer is filled whole (a pipe gives its bytes in smaller pieces); fewer bytes only at the
   // end or before a failed read.
   while (len_ < kBuffer) {
-    const ssize_t got = ::read(fd_, buf_.get() + len_, kBuffer - len_);
+    const ssize_t got = filter_ ? filter_->Fill(fd_, buf_.get() + len_, kBuffer - len_)
+                                : ::read(fd_, buf_.get() + len_, kBuffer - len_);
     if (got < 0 && errno == EINTR) {
       EndAtOnceIfAsked();
       continue;

@@ -7,6 +7,16 @@
 
 namespace kv::platform {
 
+// Bytes made from a file's own in place of them (a decompressor): it reads the file itself.
+class ByteFilter {
+ public:
+  virtual ~ByteFilter() = default;
+  // The file's bytes that were read before the filter took over: its first input.
+  virtual void Start(std::span<const std::uint8_t> first) = 0;
+  // Up to n bytes into buf: how many, 0 at the end, -1 with errno set when reading fd failed.
+  virtual std::ptrdiff_t Fill(int fd, std::uint8_t* buf, std::size_t n) = 0;
+};
+
 // Reads a file (or a pipe, or a device) from its start in one pass, in large reads on the calling
 // thread. A read that failed is the run-time error when its bytes are due.
 class ByteReader {
@@ -20,6 +30,9 @@ class ByteReader {
   ~ByteReader() { Close(); }
   void Open(const std::string& name);  // run-time error when it cannot be opened
   void Close();
+  // From here on the bytes read are the filter's, made from the file's from its start. Only before
+  // any byte was taken.
+  void Filter(std::unique_ptr<ByteFilter> filter);
   bool IsOpen() const { return fd_ >= 0; }
   bool AtEnd();         // no byte left
   std::uint8_t Next();  // precondition: !AtEnd()
@@ -35,7 +48,7 @@ class ByteReader {
   // A read failed; the bytes read before it are delivered first, then Peek finds none.
   bool Failed() const { return error_ != 0; }
   const std::string& Name() const { return name_; }
-  // Bytes delivered so far, and the file's size when it was opened.
+  // Bytes delivered so far (a filter's), and the file's size when it was opened.
   std::uint64_t Position() const { return filled_ - (len_ - pos_); }
   std::uint64_t Size() const { return size_; }
 
@@ -48,6 +61,7 @@ class ByteReader {
   void ThrowIfFailed() const;
   int fd_ = -1;
   std::string name_;
+  std::unique_ptr<ByteFilter> filter_;
   std::unique_ptr<std::uint8_t[]> buf_;
   std::size_t pos_ = 0, len_ = 0;  // the bytes at hand: buf_[pos_] to buf_[len_ - 1]
   std::uint64_t filled_ = 0, size_ = 0;

@@ -13,6 +13,7 @@
 #include "reports/reports.h"
 #include "stats/tables.h"
 #include "trace/capture_input.h"
+#include "trace/gzip_stream.h"
 #include "ui/alarm.h"
 #include "ui/screen_ops.h"
 #include "ui/selection.h"
@@ -129,7 +130,8 @@ bool IsLanDecoderTraceFile(const std::string& name) {
 
 bool IsTraceFile(const std::string& name) {
   if (ui::IsTraceFileName(name)) return true;
-  return platform::FileExists(name) && (trace::IsCaptureFile(name) || IsLanDecoderTraceFile(name));
+  return platform::FileExists(name) &&
+         (trace::IsCaptureFile(name) || trace::IsCompressedFile(name) || IsLanDecoderTraceFile(name));
 }
 
 std::size_t LongOption(const std::vector<std::string>& args, std::size_t i, std::string_view option,
@@ -256,6 +258,7 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   s.CsvSeparator = ";";
   s.ShowHexDump = Switch::On;
   s.TableCapacity = kDefaultTableCapacity;
+  s.TableCapacityGiven = false;
   // 8. Switches, the first two arguments included; a later switch overrides an earlier one.
   // A switch value reads as its default unless it is exactly the other text: "ON" turns on a
   // switch that is off by default, "OFF" turns off one that is on (upper-cased, 3 characters).
@@ -285,7 +288,7 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
       else if (key == "M:") s.DisplayLines = static_cast<std::uint8_t>(number & 0xFF);
       else if (key == "F:") s.TargetFrame = static_cast<std::uint16_t>(number);
       else if (key == "S:") s.CsvSeparator = Cut(value, 3);
-      else if (key == "T:") TableCapacityValue(value, s.TableCapacity);
+      else if (key == "T:" && TableCapacityValue(value, s.TableCapacity)) s.TableCapacityGiven = true;
     }
     ui::PollEscape(p);
   }

@@ -12,9 +12,10 @@ constexpr std::string_view kUsageHead =
     "        k_vantel  --help | --version\n"
     "\n"
     "Without arguments Korvantel opens its menu. trace_file is a LANdecoder trace\n"
-    "(.ENF Ethernet, .TRF Token Ring) or a pcap / pcapng capture of an Ethernet or\n"
-    "Token Ring link. Every further trace file named (.ENF .TRF .PCAP .PCAPNG .CAP,\n"
-    "or a trace or capture by its content) joins the same run, in the order given.\n"
+    "(.ENF Ethernet, .TRF Token Ring) or a pcap / pcapng capture (Ethernet, Token\n"
+    "Ring, raw IP, BSD loopback, Linux cooked), each also as a gzip file. Every\n"
+    "further trace file named (.ENF .TRF .PCAP .PCAPNG .CAP .GZ, or a trace, a\n"
+    "capture or a gzip file by its content) joins the same run, in the order given.\n"
     "The first other name is event_file, which receives the LAN events (default\n"
     "K_EVENTS.LOG). Switches are written -X:value or /X:value, the letter in either\n"
     "case; in batch mode a value not kept as written, or an unknown switch, is\n"
@@ -22,6 +23,8 @@ constexpr std::string_view kUsageHead =
     "\n";
 
 constexpr std::string_view kUsageTail =
+    "  Without -T a run has tables of 1024 entries when it reads LANdecoder traces\n"
+    "  alone, and of 1048576 entries when it reads a capture.\n"
     "\n"
     "  --json FILE  at the end of every run, FILE is written anew with one JSON\n"
     "               document of the run: trace files, all nine tables, the duplicate\n"

@@ -18,8 +18,14 @@ namespace kv {
 
 // Entries of each station and pair table unless -T says otherwise; ARP_Tabl holds half as many.
 inline constexpr int kDefaultTableCapacity = 1024;
+// Room for today's traffic: the capacity of a run that reads a capture, unless -T says otherwise.
+inline constexpr int kCaptureTableCapacity = 1048576;
 inline constexpr int kMinTableCapacity = 64;
 inline constexpr int kMaxTableCapacity = 4194304;
+// The capacity of a run without -T: LANdecoder traces alone keep the tables they always had.
+constexpr int DefaultTableCapacity(bool anyCapture) {
+  return anyCapture ? kCaptureTableCapacity : kDefaultTableCapacity;
+}
 
 // A sending station. Key bytes in frame order: MAC address (6), IPX node (6) and network (4),
 // or IP address (4).

@@ -8,8 +8,11 @@
 #include <iterator>
 
 #include "platform/dir_search.h"
+#include "trace/gzip_stream.h"
 #include "trace/libpcap_source.h"
+#include "trace/link_types.h"
 #include "trace/pcap_source.h"
+#include "trace/pcapng_source.h"
 
 namespace kv::trace {
 namespace {
@@ -39,12 +42,8 @@ bool IsCaptureStart(std::span<const std::uint8_t> first) {
 }
 
 bool IsCaptureFile(const std::string& name) {
-  std::FILE* file = std::fopen(platform::ResolveName(name).c_str(), "rb");
-  if (!file) return false;
   std::uint8_t first[4];
-  const bool capture = std::fread(first, 1, sizeof first, file) == sizeof first && IsCaptureStart(first);
-  std::fclose(file);
-  return capture;
+  return FirstBytes(name, first) == sizeof first && IsCaptureStart(first);
 }
 
 std::string LinkTypeName(int linkType) {
@@ -58,22 +57,24 @@ std::unique_ptr<FrameSource> OpenCaptureSource(platform::ByteReader& file, const
   f.RecordHeader.fill(0);
   const std::uint32_t magic = FirstWord(file.Peek());
   const bool classic = OneOf(magic, kMicrosecondPcap) || OneOf(magic, kNanosecondPcap);
-  const TraceFormat format = classic ? TraceFormat::Pcap : TraceFormat::Pcapng;
+  // pcapng files are read block by block here: libpcap reads only those whose interfaces all
+  // have one link type.
+  if (!classic) return std::make_unique<PcapngSource>(name, file, o);
   // libpcap reads a classic pcap file's header alone; the records are left in the file.
   const bool direct = classic && records == PcapRecords::Direct;
   auto libpcap = std::make_unique<LibpcapStream>(file, direct ? kPcapFileHeader : LibpcapStream::kWholeFile);
   pcap_t* const pcap = libpcap->handle();
   // Records are read here for version 2.4 (older versions may have the two lengths swapped) and
-  // the link types that have a LAN kind; any other file is read on by libpcap.
+  // the link types decoded; any other file is read on by libpcap.
   if (direct && pcap && libpcap->Position() == kPcapFileHeader && pcap_major_version(pcap) == 2 &&
-      pcap_minor_version(pcap) == 4 && (pcap_datalink(pcap) == DLT_EN10MB || pcap_datalink(pcap) == DLT_IEEE802)) {
+      pcap_minor_version(pcap) == 4 && UseOfLinkType(pcap_datalink(pcap)).decoded) {
     const PcapHeader header{pcap_is_swapped(pcap) == 1, OneOf(magic, kMicrosecondPcap),
                             std::min(static_cast<std::uint32_t>(pcap_snapshot(pcap)), kLargestPacket),
                             pcap_datalink(pcap)};
     return std::make_unique<PcapSource>(name, file, header);
   }
   libpcap->ReadToTheEnd();
-  return std::make_unique<LibpcapSource>(name, format, std::move(libpcap), o);
+  return std::make_unique<LibpcapSource>(name, TraceFormat::Pcap, std::move(libpcap), o);
 }
 
 }  // namespace kv::trace

@@ -1,13 +1,12 @@
 // The frame records of a capture: the packet read ahead, its lengths, time stamps and kept bytes.
 #include "trace/capture_source.h"
 
-#include <pcap/pcap.h>
-
 #include <algorithm>
 #include <limits>
 #include <utility>
 
 #include "trace/capture_input.h"
+#include "trace/link_types.h"
 
 namespace kv::trace {
 namespace {
@@ -30,22 +29,51 @@ CaptureSource::CaptureSource(std::string name, TraceFormat format, int linkType)
 }
 
 void CaptureSource::ShowProblem(TraceObserver& o, std::string_view reason) {
+  ownProblem_ = reason;
   facts_.problem = reason;
   ahead_ = false;
   ended_ = true;
   o.Problem(name_ + ": " + std::string(reason));
 }
 
-void CaptureSource::ReadHeader(LanKind& lan, Switch, TraceObserver& o) {
-  // A capture that could not be opened has ended before its header.
-  if (!ended_) {
-    if (facts_.dataLink == DLT_EN10MB)
-      lan = LanKind::Ethernet;
-    else if (facts_.dataLink == DLT_IEEE802)
-      lan = LanKind::TokenRing;
-    else
-      ShowProblem(o, "link type " + LinkTypeName(facts_.dataLink) + " not supported");
+const SourceFacts& CaptureSource::Facts() const {
+  if (skippedLately_) {
+    std::string text = ownProblem_;
+    for (const LinkTypeCount& c : facts_.undecoded) {
+      if (!text.empty()) text += "; ";
+      text += SkippedText(c.linkType) + " (" + std::to_string(c.frames) + (c.frames == 1 ? " frame" : " frames") +
+              " skipped)";
+    }
+    facts_.problem = std::move(text);
+    skippedLately_ = false;
   }
+  return facts_;
+}
+
+void CaptureSource::Skip(const CapturePacket& packet, TraceObserver& o) {
+  skippedLately_ = true;
+  for (LinkTypeCount& c : facts_.undecoded) {
+    if (c.linkType == packet.linkType) {
+      ++c.frames;
+      return;
+    }
+  }
+  facts_.undecoded.push_back({packet.linkType, 1});
+  o.Problem(name_ + ": " + SkippedText(packet.linkType));
+}
+
+std::string CaptureSource::SkippedText(int linkType) const {
+  const LinkTypeUse use = UseOfLinkType(linkType);
+  if (!use.decoded || lan_ == LanKind::Unknown) return "link type " + LinkTypeName(linkType) + " not supported";
+  return "link type " + LinkTypeName(linkType) + " not read in a capture of " +
+         (lan_ == LanKind::TokenRing ? "Token Ring" : "Ethernet") + " frames";
+}
+
+void CaptureSource::ReadHeader(LanKind& lan, Switch, TraceObserver& o) {
+  // A capture that could not be opened has ended before its header. A link type that is not
+  // decoded leaves the LAN kind as it was; its packets are skipped.
+  const LinkTypeUse use = UseOfLinkType(facts_.dataLink);
+  if (!ended_ && use.decoded) lan = lan_ = use.lan;
   o.Step();
 }
 
@@ -59,12 +87,20 @@ bool CaptureSource::AtEnd() {
 
 ReadResult CaptureSource::Next(FrameRecord& f, LanKind, Switch debug, TraceObserver& o) {
   Passing(o, "Reading: Frame Header");
-  if (AtEnd()) return facts_.cutShort ? ReadResult::CutShort : ReadResult::End;
+  LinkTypeUse use;
+  for (;;) {
+    if (AtEnd()) return facts_.cutShort ? ReadResult::CutShort : ReadResult::End;
+    use = UseOfLinkType(next_.linkType);
+    ahead_ = false;
+    if (use.decoded && use.lan == lan_) break;
+    Skip(next_, o);
+  }
   const CapturePacket& packet = next_;
-  ahead_ = false;
-  if (!facts_.timed) facts_.firstTime = packet.time;
-  facts_.lastTime = packet.time;
-  facts_.timed = true;
+  if (packet.timed) {
+    if (!facts_.timed) facts_.firstTime = packet.time;
+    facts_.lastTime = packet.time;
+    facts_.timed = true;
+  }
   o.Step();
   ++f.FrameNumber;
   f.FrameLength = ToInt32(packet.onWire);
@@ -80,6 +116,8 @@ ReadResult CaptureSource::Next(FrameRecord& f, LanKind, Switch debug, TraceObser
   if (IsOn(debug)) {
     for (std::uint32_t i = 0; i < packet.captured; ++i) o.Step();
   }
+  f.Link = use.link;
+  if (HasNoMac(use.link)) ++facts_.framesWithoutMac;
   ++facts_.frames;
   facts_.bytes += f.FrameLength;
   return ReadResult::Frame;

@@ -9,26 +9,32 @@
 
 namespace kv::trace {
 
-// A packet: its lengths, its time stamp (nanoseconds since 1970) and the captured bytes that are
-// kept (at most kFrameBytesSize of them need be there).
+// A packet: its lengths, its time stamp (nanoseconds since 1970), the captured bytes that are
+// kept (at most kFrameBytesSize of them need be there) and its interface's link type.
 struct CapturePacket {
   std::uint32_t captured = 0, onWire = 0;
   std::int64_t time = 0;
   const std::uint8_t* bytes = nullptr;
+  int linkType = -1;  // libpcap's DLT number
+  bool timed = true;  // false for a packet block without a time stamp (pcapng's simple one)
 };
 
 // A time stamp in nanoseconds since 1970. A damaged or far one is held to what they can count
 // (up to the year 2262), so that sums of them cannot overflow.
 std::int64_t PacketTime(std::int64_t second, std::int64_t nanosecond);
 
+// A packet of a link type that is not decoded, or of the other LAN kind than the file's, is no
+// frame: it is counted by its link type, and the first of each type is a problem told to the
+// observer.
 class CaptureSource : public FrameSource {
  public:
-  // Sets the LAN kind from the link type; any other link type is a problem and gives no frame.
+  // Sets the LAN kind from the link type of the file (its first interface).
   void ReadHeader(LanKind& lan, Switch debug, TraceObserver& o) override;
   // Reads the next packet ahead to find out.
   bool AtEnd() override;
   ReadResult Next(FrameRecord& into, LanKind lan, Switch debug, TraceObserver& o) override;
-  const SourceFacts& Facts() const override { return facts_; }
+  // The problem text names the link types skipped with their counts.
+  const SourceFacts& Facts() const override;
 
  protected:
   CaptureSource(std::string name, TraceFormat format, int linkType);
@@ -37,10 +43,17 @@ class CaptureSource : public FrameSource {
   virtual bool ReadPacket(CapturePacket& into) = 0;
   // A capture that cannot be read: kept in the facts, told to the observer; no packet is read.
   void ShowProblem(TraceObserver& o, std::string_view reason);
-  SourceFacts facts_;
+  mutable SourceFacts facts_;  // the problem text is made anew when it is asked for
 
  private:
+  // A packet that is no frame, counted.
+  void Skip(const CapturePacket& packet, TraceObserver& o);
+  // Why packets of the link type are no frames.
+  std::string SkippedText(int linkType) const;
   std::string name_;  // for the problem text
+  LanKind lan_ = LanKind::Unknown;  // the file's, from its link type
+  std::string ownProblem_;  // a problem of the file itself, before the link types skipped
+  mutable bool skippedLately_ = false;  // a packet was skipped since the problem text was made
   CapturePacket next_;
   bool ahead_ = false;  // next_ holds the packet read ahead
   bool ended_ = false;  // no further packet: the end, a capture cut short, or a problem

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/frame_record.h"
 #include "core/text.h"
@@ -24,17 +25,30 @@ enum class TraceFormat : std::uint8_t {
 // A capture of the pcap family, not a LANdecoder trace.
 constexpr bool IsCaptureFormat(TraceFormat f) { return f == TraceFormat::Pcap || f == TraceFormat::Pcapng; }
 
+// Frames of one link type that is not decoded.
+struct LinkTypeCount {
+  int linkType = -1;  // libpcap's DLT number
+  std::int64_t frames = 0;
+};
+
 // What a source found in its file so far.
 struct SourceFacts {
   TraceFormat format = TraceFormat::Unknown;
-  int dataLink = -1;         // a capture's link type (libpcap's DLT number); -1 for a LANdecoder trace
+  int dataLink = -1;         // a capture's link type (libpcap's DLT number; a pcapng file's first
+                             // interface's); -1 for a LANdecoder trace
   std::int64_t frames = 0;   // whole frame records read
   std::int64_t bytes = 0;    // the frame lengths of the frames read, added up
   bool cutShort = false;     // the file ended inside a record (or inside its file header)
+  std::string cutReason;     // what cut it short when it was not the end of the file: damage
   std::string problem;       // why the file cannot be read as a trace; empty when it can
   // A capture's time stamps of its first and last frame, in nanoseconds since 1970 (UTC).
   bool timed = false;
   std::int64_t firstTime = 0, lastTime = 0;
+  std::int64_t framesWithoutMac = 0;      // frames of link layers without MAC addresses
+  std::vector<LinkTypeCount> undecoded;  // frames skipped, by link type in the order first met
+  // The file as stored and the bytes read from it; they differ for a compressed file (gzip).
+  bool compressed = false;
+  std::uint64_t fileBytes = 0, dataBytes = 0;
 };
 
 namespace trace {

@@ -77,7 +77,7 @@ bool LibpcapSource::ReadPacket(CapturePacket& into) {
     return false;
   }
   // tv_usec holds nanoseconds: the file was opened with nanosecond precision.
-  into = {header->caplen, header->len, PacketTime(header->ts.tv_sec, header->ts.tv_usec), bytes};
+  into = {header->caplen, header->len, PacketTime(header->ts.tv_sec, header->ts.tv_usec), bytes, facts_.dataLink};
   return true;
 }
 

@@ -1,4 +1,4 @@
-// Captures read by libpcap (pcapng, and every other file libpcap opens) as a frame source.
+// Classic pcap files read by libpcap (those not read straight from the file) as a frame source.
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -61,7 +61,7 @@ bool PcapSource::ReadPacket(CapturePacket& into) {
   };
   const std::int64_t fraction = time(header + 4);
   into = {kept, Word(header + 12), PacketTime(time(header), header_.microseconds ? fraction * 1000 : fraction),
-          kept_.data()};
+          kept_.data(), header_.linkType};
   return true;
 }
 

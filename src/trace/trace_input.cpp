@@ -5,6 +5,7 @@
 
 #include "platform/runtime_error.h"
 #include "trace/capture_input.h"
+#include "trace/gzip_stream.h"
 #include "trace/landecoder_source.h"
 
 namespace kv::trace {
@@ -24,7 +25,15 @@ void OpenTraceInput(TraceInput& in, TraceFile& current, FrameRecord& f, TraceObs
   in.source.reset();
   in.facts = SourceFacts{};
   in.facts.format = TraceFormat::Landecoder;
+  in.gzip = nullptr;
   in.file.Open(current.Name);
+  // A compressed file is read as the bytes it holds, whatever its format.
+  if (IsCompressedStart(in.file.Peek())) {
+    auto gzip = std::make_unique<GzipStream>();
+    in.gzip = gzip.get();
+    in.file.Filter(std::move(gzip));
+  }
+  f.Link = LinkLayer::Lan;  // until a capture's source says otherwise
   if (IsCaptureStart(in.file.Peek()))
     in.source = OpenCaptureSource(in.file, in.name, in.pcapRecords, f, o);
   else
@@ -35,6 +44,15 @@ void OpenTraceInput(TraceInput& in, TraceFile& current, FrameRecord& f, TraceObs
 void CloseTraceInput(TraceInput& in, TraceFile& current) {
   if (current.Mark != FileState::On) return;
   if (in.source) in.facts = in.source->Facts();
+  in.facts.fileBytes = in.file.Size();
+  in.facts.dataBytes = in.file.Position();
+  in.facts.compressed = in.gzip != nullptr;
+  // Damaged or unfinished gzip data is what cut the file short, wherever the frames ended.
+  if (in.gzip && !in.gzip->Problem().empty()) {
+    in.facts.cutShort = true;
+    in.facts.cutReason = in.gzip->Problem();
+  }
+  in.gzip = nullptr;
   in.source.reset();  // before the file it reads from
   in.file.Close();
   current.Mark = FileState::Off;
@@ -53,7 +71,7 @@ bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, 
 }
 
 double TraceInputShare(const TraceInput& in) {
-  const std::uint64_t position = in.source ? in.source->Position() : in.file.Position();
+  const std::uint64_t position = in.gzip ? in.gzip->Consumed() : in.source ? in.source->Position() : in.file.Position();
   const std::uint64_t size = in.file.Size();
   return size == 0 ? 1.0 : std::min(1.0, static_cast<double>(position) / static_cast<double>(size));
 }

@@ -8,6 +8,9 @@
 #include "trace/frame_source.h"
 
 namespace kv {
+namespace trace {
+class GzipStream;
+}  // namespace trace
 
 struct TraceInput {
   explicit TraceInput(trace::PcapRecords pcapRecords = trace::PcapRecords::Direct) : pcapRecords(pcapRecords) {}
@@ -15,7 +18,10 @@ struct TraceInput {
   std::string name;  // as the run names it, for messages
   platform::ByteReader file;
   std::unique_ptr<trace::FrameSource> source;  // while the file is open; reads from `file`
-  SourceFacts facts;  // what the source found, kept after the file is closed until the next opens
+  const trace::GzipStream* gzip = nullptr;     // the file's filter while a compressed file is open
+  // What the source found, kept after the file is closed until the next opens; the sizes and
+  // what cut a compressed file short are added at the close.
+  SourceFacts facts;
 };
 
 // What the source of the trace input found so far, or found in the file last closed.

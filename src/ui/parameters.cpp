@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/keyboard.h"
+#include "stats/tables.h"
 #include "ui/help.h"
 #include "ui/monitor.h"
 #include "ui/screen_ops.h"
@@ -128,8 +129,13 @@ void DrawLayout(Program& p) {
   }
   s.SetForeground(7);
   s.GoTo(1, kLineCount + 2);
-  s.Write(std::string(kCapacityLabel) + IntToText(p.settings.TableCapacity) + " (ARP table " +
-          IntToText(p.settings.TableCapacity / 2) + ")");
+  // Without -T each run takes the capacity its files call for.
+  if (p.settings.TableCapacityGiven)
+    s.Write(std::string(kCapacityLabel) + IntToText(p.settings.TableCapacity) + " (ARP table " +
+            IntToText(p.settings.TableCapacity / 2) + ")");
+  else
+    s.Write(std::string(kCapacityLabel) + IntToText(kDefaultTableCapacity) + ", for captures " +
+            IntToText(kCaptureTableCapacity));
   s.GoTo(1, 17);
   const std::string files =
       " Trace File: " + p.settings.CurrentTrace.Name + " * Event File: " + p.settings.EventFileName;

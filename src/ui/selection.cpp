@@ -20,7 +20,7 @@ namespace {
 namespace key = platform::key;
 
 // Extensions of the trace files listed, compared in upper case.
-constexpr std::string_view kTraceExtensions[] = {".ENF", ".TRF", ".PCAP", ".PCAPNG", ".CAP"};
+constexpr std::string_view kTraceExtensions[] = {".ENF", ".TRF", ".PCAP", ".PCAPNG", ".CAP", ".GZ"};
 constexpr int kListRows = 17;
 constexpr int kPageStep = 16;
 

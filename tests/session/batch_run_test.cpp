@@ -116,8 +116,8 @@ TEST(BatchRun, FilesThatAreNoTraceAreNamedAndEndWithCodeTen) {
        "k_vantel: JUNK.ENF: not a trace file (no LAN type letter \"e\" or \"t\" in its header)\n"},
       {"a text file", [] { std::FILE* f = std::fopen("JUNK.ENF", "wb"); std::fputs("hello\n", f); std::fclose(f); },
        "k_vantel: JUNK.ENF: not a trace file (no LAN type letter \"e\" or \"t\" in its header)\n"},
-      {"another link type", [] { CaptureBuilder(kLinkLinuxCooked).Packet(Repeat(1, 60)).WriteTo("JUNK.ENF"); },
-       "k_vantel: JUNK.ENF: link type LINUX_SLL not supported\n"},
+      {"another link type", [] { CaptureBuilder(kLinkNotDecoded).Packet(Repeat(1, 60)).WriteTo("JUNK.ENF"); },
+       "k_vantel: JUNK.ENF: link type IEEE802_11 not supported (1 frame skipped)\n"},
       {"a capture libpcap cannot open", [] { CaptureBuilder(kLinkEthernet).Cut(10).WriteTo("JUNK.ENF"); },
        "k_vantel: JUNK.ENF: truncated dump file"},
   };

@@ -255,18 +255,17 @@ TEST(CaptureInput, BrokenCapturesEndTheirTraceAfterTheFramesBeforeTheBreak) {
       {"pcap cut in the packet bytes", twoPackets(CaptureFormat::Pcap).Cut(1), "?", 1, "ETH", "", true},
       {"pcap cut in the packet header", twoPackets(CaptureFormat::Pcap).Cut(70), "?", 1, "ETH", "", true},
       {"pcapng cut in a packet block", twoPackets(CaptureFormat::Pcapng).Cut(4), "?", 1, "ETH", "", true},
-      // libpcap reads up to the interface block when it opens the file.
-      {"pcapng cut in the interface block", twoPackets(CaptureFormat::Pcapng).Cut(184 + 10), "?", 0, "?",
-       "truncated pcapng dump file", false},
+      // No interface is known: the LAN kind stays.
+      {"pcapng cut in the interface block", twoPackets(CaptureFormat::Pcapng).Cut(184 + 10), "?", 0, "?", "", true},
       {"pcap file header only", CaptureBuilder(kLinkTokenRing), "?", 0, "TOK", "", false},
       {"pcap file header cut short", twoPackets(CaptureFormat::Pcap).Cut(160), "ETH", 0, "ETH",
        "truncated dump file", false},
       {"pcapng section header cut short", twoPackets(CaptureFormat::Pcapng).Cut(222), "?", 0, "?",
-       "unknown file format", false},
-      {"another link type, pcap", CaptureBuilder(kLinkLinuxCooked).Packet(frame), "TOK", 0, "TOK",
-       "link type LINUX_SLL not supported", false},
-      {"another link type, pcapng", CaptureBuilder(kLinkLinuxCooked, CaptureFormat::Pcapng).Packet(frame), "?", 0,
-       "?", "link type LINUX_SLL not supported", false},
+       "not a capture file (pcapng section header cut short)", false},
+      {"another link type, pcap", CaptureBuilder(kLinkNotDecoded).Packet(frame), "TOK", 0, "TOK",
+       "link type IEEE802_11 not supported", false},
+      {"another link type, pcapng", CaptureBuilder(kLinkNotDecoded, CaptureFormat::Pcapng).Packet(frame), "?", 0,
+       "?", "link type IEEE802_11 not supported", false},
   };
   for (const Case& c : cases) {
     c.capture.WriteTo("BROKEN.PCAP");
@@ -328,7 +327,8 @@ std::map<std::string, std::string> ReportsOfRun(const std::string& traceName,
                                                  const std::function<void(const std::string&)>& write) {
   Harness h;
   write(traceName);
-  EXPECT_EQ(h.Run({traceName, "-B:ON", "-H:OFF"}), 1) << h.ErrorOutput();
+  // A capture's run has larger tables by default; the same capacity gives the same reports.
+  EXPECT_EQ(h.Run({traceName, "-B:ON", "-H:OFF", "-T:1024"}), 1) << h.ErrorOutput();
   std::map<std::string, std::string> reports;
   for (const std::string& name : h.dir.Files()) {
     if (name == traceName) continue;
@@ -385,8 +385,8 @@ TEST(CaptureInput, OneRunOverTracesAndCaptures) {
       {"trace, then capture", {"A.ENF", "B.PCAP"}, {{"A.ENF", 3}, {"B.PCAP", 5}}, ""},
       {"capture, then trace", {"B.PCAP", "A.ENF"}, {{"A.ENF", 3}, {"B.PCAP", 5}}, ""},
       {"another link type, then trace", {"SLL.PCAP", "A.ENF"}, {{"SLL.PCAP", 0}, {"A.ENF", 3}},
-       "link type LINUX_SLL not supported"},
-      {"unreadable capture, then trace", {"BAD.PCAP", "A.ENF"}, {{"BAD.PCAP", 0}, {"A.ENF", 3}}, "format"},
+       "link type IEEE802_11 not supported (1 frame skipped)"},
+      {"unreadable capture, then trace", {"BAD.PCAP", "A.ENF"}, {{"BAD.PCAP", 0}, {"A.ENF", 3}}, "section header"},
   };
   for (const Case& c : cases) {
     TempDir d;
@@ -394,7 +394,7 @@ TEST(CaptureInput, OneRunOverTracesAndCaptures) {
     three.resize(3);
     WriteTrace("A.ENF", 'e', three);
     WriteCapture("B.PCAP", kLinkTokenRing, CaptureFormat::Pcap, TokenRingFrames());
-    CaptureBuilder(kLinkLinuxCooked).Packet(Repeat(1, 60)).WriteTo("SLL.PCAP");
+    CaptureBuilder(kLinkNotDecoded).Packet(Repeat(1, 60)).WriteTo("SLL.PCAP");
     d.Write("BAD.PCAP", Bytes{0x0A, 0x0D, 0x0D, 0x0A, 0x1C, 0, 0, 0});
     ProgramFixture f({"-B:ON", "-H:OFF", "-M:25"});
     Program& p = f.p();
