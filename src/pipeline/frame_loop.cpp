@@ -1,6 +1,8 @@
 // The frame loop: every frame passes every stage below, in this order.
 #include "pipeline/frame_loop.h"
 
+#include <utility>
+
 #include "core/text.h"
 #include "decode/decode.h"
 #include "pipeline/run_document.h"
@@ -90,10 +92,13 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   if (run.LanKind == LanKind::TokenRing) run.reports.TokenRingInRun = true;
   o.TraceTitle();
   DuplicateRecords duplicates(run.reports, s, run.summary);
+  ZeroLengthRuns zeroLength;
   for (;;) {
     if (trace::TraceInputAtEnd(run.input)) break;
     ResetFrameState(run);
     if (!trace::ReadFrameRecord(run.input, run.frame, run.LanKind, s.ShowDebug, o)) break;
+    // Counted and decoded as every frame; the trace's warnings name their runs.
+    if (run.frame.FrameLength == 0) zeroLength.Add(run.frame.FrameNumber);
     RunStages(run, s, o, duplicates);
     // A signal stops the run here as a confirmed ESC does.
     if (o.BetweenFrames() == Verdict::Stop || platform::StopSignal() != 0) run.StopRequest = Switch::On;
@@ -103,7 +108,7 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   trace::CloseTraceInput(run.input, s.CurrentTrace);
   run.reports.files[rf::kTrace].Mark = s.CurrentTrace.Mark;
   reports::CloseReportFiles(run.reports);
-  RecordTraceFile(run.summary, run.input, IsOn(run.StopRequest), run.frame.FrameNumber);
+  RecordTraceFile(run.summary, run.input, std::move(zeroLength), IsOn(run.StopRequest), run.frame.FrameNumber);
   o.TraceDone();
 }
 
