@@ -123,6 +123,29 @@ TEST(BadTrace, AFileThatIsNoTraceIsNamedAndAddsNothing) {
   }
 }
 
+// In the menu the file is named in a message box that waits for a key; it adds nothing either.
+TEST(BadTrace, InTheMenuAFileThatIsNoTraceIsShownInABoxAndAddsNothing) {
+  TempDir d;
+  WriteStationTrace("A.ENF", 2, 1);
+  d.Write("JUNK.ENF", Junk(5000));
+  WriteStationTrace("B.ENF", 3, 7);
+  ProgramFixture f({"-H:OFF"});
+  ListMarkedTraceFiles(f.p(), {"A.ENF", "JUNK.ENF", "B.ENF"});
+  std::string box;
+  f.keys.Add(13);  // start the run
+  f.keys.AddProbe([&] { box = f.Trimmed(11); });  // the first wait after it: the box
+  f.keys.Add('x');
+  f.keys.Add(' ');  // the "ready" prompt
+  session::RunDriver(f.p());
+  EXPECT_NE(box.find("JUNK.ENF: not a trace file"), std::string::npos) << box;
+  EXPECT_EQ(f.keys.Remaining(), 0u);
+  const pipeline::RunSummary& run = f.p().run.summary;
+  ASSERT_EQ(run.traces.size(), 3u);
+  EXPECT_EQ(run.traces[1].frames, 0);
+  EXPECT_EQ(run.traces[2].frames, 3);
+  EXPECT_EQ(run.tables[0].entries, 2);  // MAC_Addr: the senders of A.ENF and B.ENF
+}
+
 // From the command line: the run goes on after a trace it cannot open, and ends with code 10.
 TEST(BadTrace, AnUnreadableTraceIsSkippedAndTheRunEndsWithCodeTen) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
