@@ -2,6 +2,7 @@
 #include "pipeline/frame_loop.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "core/text.h"
 #include "decode/decode.h"
@@ -104,10 +105,13 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   if (run.LanKind == LanKind::TokenRing) run.reports.TokenRingInRun = true;
   o.TraceTitle();
   DuplicateRecords duplicates(run.reports, s, run.summary);
+  ZeroLengthRuns zeroLength;
   for (;;) {
     if (trace::TraceInputAtEnd(run.input)) break;
     ResetFrameState(run);
     if (!trace::ReadFrameRecord(run.input, run.frame, run.LanKind, s.ShowDebug, o)) break;
+    // Counted and decoded as every frame; the trace's warnings name their runs.
+    if (run.frame.FrameLength == 0) zeroLength.Add(run.frame.FrameNumber);
     RunStages(run, s, o, duplicates);
     // A signal stops the run here as a confirmed ESC does.
     if (o.BetweenFrames() == Verdict::Stop || platform::StopSignal() != 0) run.StopRequest = Switch::On;
@@ -117,7 +121,7 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   trace::CloseTraceInput(run.input, s.CurrentTrace);
   run.reports.files[rf::kTrace].Mark = s.CurrentTrace.Mark;
   reports::CloseReportFiles(run.reports);
-  RecordTraceFile(run.summary, run.input, IsOn(run.StopRequest), run.frame.FrameNumber);
+  RecordTraceFile(run.summary, run.input, std::move(zeroLength), IsOn(run.StopRequest), run.frame.FrameNumber);
   o.TraceDone();
 }
 

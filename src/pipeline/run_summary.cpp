@@ -3,6 +3,7 @@
 #include "pipeline/run_summary.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/text.h"
 #include "platform/shown_name.h"
@@ -15,13 +16,50 @@ TableResult Figures(std::string_view name, const TableType& t) {
   return TableResult{name, t.TableCount(), t.Refused};
 }
 
+std::string FramesText(std::int64_t n) { return IntToText(n) + (n == 1 ? " frame" : " frames"); }
+
+std::string RangeText(const ZeroLengthRuns::Run& r) {
+  return r.first == r.last ? "frame " + IntToText(r.first) : "frames " + IntToText(r.first) + " to " + IntToText(r.last);
+}
+
+// The warnings after why a file is no trace, in the order they arose.
+std::vector<std::string> LaterWarnings(const TraceResult& t) {
+  std::vector<std::string> out = ZeroLengthTexts(t.zeroLength);
+  if (t.cutShort) out.push_back(CutShortText(t));
+  return out;
+}
+
 }  // namespace
 
-void RecordTraceFile(RunSummary& run, const TraceInput& in, bool stopped, std::int32_t frameNumber) {
+void ZeroLengthRuns::Add(std::int64_t n) {
+  if (restRuns == 0 && !listed.empty() && listed.back().last + 1 == n) {
+    listed.back().last = n;
+  } else if (restRuns == 0 && listed.size() < kListed) {
+    listed.push_back({n, n});
+  } else {
+    if (restRuns == 0 || rest.last + 1 != n) ++restRuns;
+    if (restFrames == 0) rest.first = n;
+    rest.last = n;
+    ++restFrames;
+  }
+}
+
+std::vector<std::string> ZeroLengthTexts(const ZeroLengthRuns& z) {
+  std::vector<std::string> out;
+  for (const ZeroLengthRuns::Run& r : z.listed)
+    out.push_back(FramesText(r.last - r.first + 1) + " of length 0 (" + RangeText(r) + ")");
+  if (z.restRuns > 0)
+    out.push_back(FramesText(z.restFrames) + " of length 0 in " + IntToText(z.restRuns) + " more runs (" +
+                  RangeText(z.rest) + ")");
+  return out;
+}
+
+void RecordTraceFile(RunSummary& run, const TraceInput& in, ZeroLengthRuns zeroLength, bool stopped,
+                     std::int32_t frameNumber) {
   const SourceFacts f = TraceInputFacts(in);
   run.traces.push_back({in.name, f.frames, f.cutShort, f.problem, f.format, f.dataLink, f.bytes, f.timed, f.firstTime,
                         f.lastTime, f.cutReason, f.framesWithoutMac, f.undecoded, f.compressed, f.fileBytes,
-                        f.dataBytes});
+                        f.dataBytes, std::move(zeroLength)});
   run.stopped = stopped;
   if (stopped) run.stoppedAtFrame = frameNumber;
 }
@@ -52,7 +90,14 @@ std::string CutShortText(const TraceResult& t) {
 std::vector<std::string> TraceWarnings(const TraceResult& t) {
   std::vector<std::string> out;
   if (!t.problem.empty()) out.push_back(t.problem);
-  if (t.cutShort) out.push_back(CutShortText(t));
+  for (std::string& w : LaterWarnings(t)) out.push_back(std::move(w));
+  return out;
+}
+
+std::vector<std::string> TraceErrorLines(const TraceResult& t) {
+  std::vector<std::string> out;
+  if (!t.problem.empty()) out.push_back(t.problem);
+  for (const std::string& w : LaterWarnings(t)) out.push_back("warning: " + w);
   return out;
 }
 

@@ -13,6 +13,21 @@
 
 namespace kv::pipeline {
 
+// The frames of length 0 of one trace file in runs of consecutive frame numbers (a zero-filled
+// stretch of a file reads as such frames): the first runs one by one, the rest together, so that
+// a file of many such runs gives a few warnings, not one per run.
+struct ZeroLengthRuns {
+  static constexpr std::size_t kListed = 10;
+  struct Run {
+    std::int64_t first = 0, last = 0;
+  };
+  std::vector<Run> listed;
+  Run rest;  // the first and last frame of the runs after the listed ones
+  std::int64_t restRuns = 0, restFrames = 0;
+  // Frame n (after the frames before it) has length 0.
+  void Add(std::int64_t n);
+};
+
 struct TraceResult {
   std::string name;          // as given, whole
   std::int64_t frames = 0;   // whole frame records read
@@ -28,6 +43,7 @@ struct TraceResult {
   std::vector<LinkTypeCount> undecoded{};    // packets skipped, by link type
   bool compressed = false;                   // gzip
   std::uint64_t fileBytes = 0, dataBytes = 0;  // as stored, and as read (inflated)
+  ZeroLengthRuns zeroLength{};
 };
 
 // One duplicate IP or duplicate MAC event: the frame's binding against the earlier one, and
@@ -62,7 +78,8 @@ struct RunSummary {
 };
 
 // At the end of a trace file: what the reader found in it, and whether the run stopped there.
-void RecordTraceFile(RunSummary& run, const TraceInput& in, bool stopped, std::int32_t frameNumber);
+void RecordTraceFile(RunSummary& run, const TraceInput& in, ZeroLengthRuns zeroLength, bool stopped,
+                     std::int32_t frameNumber);
 // A duplicate address event raised in the trace file being read (the next one `traces` gets).
 void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e);
 // Before the tables are released: their entries and refusals.
@@ -70,8 +87,13 @@ void RecordTables(RunSummary& run, const Tables& t);
 // "cut short inside a record; the last whole frame is n", or with what cut it short in place of
 // "inside a record"
 std::string CutShortText(const TraceResult& t);
-// The warnings of one trace file, as the summary gives them.
+// "n frames of length 0 (frames a to b)", one text per listed run and one for the rest.
+std::vector<std::string> ZeroLengthTexts(const ZeroLengthRuns& z);
+// The warnings of one trace file, as the summary gives them: why it is no trace, the runs of
+// frames of length 0, the record cut short.
 std::vector<std::string> TraceWarnings(const TraceResult& t);
+// The same as lines on standard error: why it is no trace, then each warning after "warning: ".
+std::vector<std::string> TraceErrorLines(const TraceResult& t);
 bool AnyTraceUnreadable(const RunSummary& run);
 // The summary of a batch run, printed on standard output after the end text.
 std::string SummaryText(const RunSummary& run);

@@ -29,6 +29,8 @@ std::int32_t Signed16(std::uint8_t lo, std::uint8_t hi) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
 }
 
+std::int32_t Unsigned16(std::uint8_t lo, std::uint8_t hi) { return lo | hi << 8; }
+
 // Where a record header keeps its lengths: the stored length (header included, less the bias)
 // in bytes 2-3, the frame length in its last two bytes.
 struct RecordShape {
@@ -46,36 +48,42 @@ std::string_view FrameLengthText(TextBuffer& buf, std::int32_t frameLength, std:
 }
 
 void LanDecoderSource::ReadHeader(LanKind& lan, Switch debug, TraceObserver& o) {
-  bool typed = false;
+  std::uint8_t letter = 0;
   int count = 0;
   while (count < kFileHeaderLength && !file_.AtEnd()) {
     const std::uint8_t b = file_.Next();
     ++count;
     if (IsOn(debug) && count <= 31) o.HeaderByte(b);
-    if (count == 12) {
-      typed = b == 'e' || b == 't';
-      if (b == 'e') lan = LanKind::Ethernet;
-      else if (b == 't') lan = LanKind::TokenRing;
-      facts_.format = b == 'e' ? TraceFormat::LandecoderEthernet
-                               : (b == 't' ? TraceFormat::LandecoderTokenRing : TraceFormat::Landecoder);
-    }
+    if (count == 12) letter = b;
     o.Step();
   }
-  // The file is read on as the LAN type of an earlier file says, but it is named as no trace.
-  if (!typed) facts_.problem = "not a trace file (no LAN type letter \"e\" or \"t\" in its header)";
-  else if (count < kFileHeaderLength) facts_.cutShort = true;
+  // A file without a whole header or without its LAN type letter holds no trace: no frame is
+  // read from it, and no earlier file's LAN type is used for it.
+  if (count == 0)
+    Refuse("is empty", TraceFormat::Unknown, o);
+  else if (count < kFileHeaderLength)
+    Refuse("is shorter than a trace header (" + std::to_string(count) + " of " +
+               std::to_string(kFileHeaderLength) + " bytes)",
+           TraceFormat::Unknown, o);
+  else if (letter != 'e' && letter != 't')
+    Refuse("not a trace file (no LAN type letter \"e\" or \"t\" in its header)", TraceFormat::Landecoder, o);
+  else {
+    lan = letter == 'e' ? LanKind::Ethernet : LanKind::TokenRing;
+    facts_.format = letter == 'e' ? TraceFormat::LandecoderEthernet : TraceFormat::LandecoderTokenRing;
+  }
+}
+
+void LanDecoderSource::Refuse(std::string reason, TraceFormat format, TraceObserver& o) {
+  facts_.format = format;
+  facts_.problem = std::move(reason);
+  o.Problem(file_.Name() + ": " + facts_.problem);
 }
 
 // The frame loop has seen a byte left, so every end of the file here is a record cut short.
 ReadResult LanDecoderSource::Next(FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o) {
   const bool slow = IsOn(debug);
   Passing(o, "Reading: Frame Header");
-  if (!LayoutOf(lan).known) {
-    // No record layout is known: the rest of the file is read and no frame is counted.
-    std::size_t got = ReadBytes(file_, slow, o, f.RecordHeader.data(), f.RecordHeader.size());
-    while (got > 0) got = ReadBytes(file_, slow, o, nullptr, 4096);
-    return ReadResult::End;
-  }
+  if (!facts_.problem.empty() || !LayoutOf(lan).known) return ReadResult::End;
   const RecordShape shape = ShapeOf(lan);
   std::uint8_t* const header = f.RecordHeader.data();
   if (ReadBytes(file_, slow, o, header, shape.headerLength) < shape.headerLength || file_.AtEnd()) {
@@ -83,7 +91,8 @@ ReadResult LanDecoderSource::Next(FrameRecord& f, LanKind lan, Switch debug, Tra
     return ReadResult::CutShort;
   }
   ++f.FrameNumber;
-  f.FrameLength = Signed16(header[shape.headerLength - 2], header[shape.headerLength - 1]);
+  // The frame length is taken unsigned: a damaged record never counts a negative length.
+  f.FrameLength = Unsigned16(header[shape.headerLength - 2], header[shape.headerLength - 1]);
   f.SliceLength = Signed16(header[2], header[3]) - shape.sliceBias;
   TextBuffer text;
   if (o.Watching()) o.Stage(FrameLengthText(text, f.FrameLength, header[2], header[3]));

@@ -1,5 +1,7 @@
 // Opening, closing and reading the trace input: the file header and one frame record at a time.
 #pragma once
+#include <string>
+
 #include "core/frame_record.h"
 #include "core/settings.h"
 #include "core/values.h"
@@ -8,9 +10,13 @@
 
 namespace kv::trace {
 
+// Why the named file cannot be read as a trace before a byte of it is read ("is a directory",
+// "is not a regular file", "cannot be opened (Permission denied)"); empty when it can be read.
+std::string UnreadableReason(const std::string& name);
 // Opens the current trace (its Mark is the open state) with the source its first bytes call for:
 // a capture of the pcap family by its magic number, whatever the file's name, else a LANdecoder
-// trace. A capture libpcap cannot read is a problem told to the observer, and gives no frame.
+// trace. A file that cannot be read, or a capture libpcap cannot read, is a problem told to the
+// observer, and gives no frame.
 void OpenTraceInput(TraceInput& in, TraceFile& current, FrameRecord& f, TraceObserver& o);
 void CloseTraceInput(TraceInput& in, TraceFile& current);
 // The trace input has no frame left (a LANdecoder trace: no byte left).

@@ -276,8 +276,7 @@ void RunScreen::TraceDone() {
   // A batch run names on standard error what the file's reading found.
   if (IsOn(p_.settings.BatchMode) && !p_.run.summary.traces.empty()) {
     const pipeline::TraceResult& t = p_.run.summary.traces.back();
-    if (!t.problem.empty()) platform::ErrorLine(t.name, t.problem);
-    if (t.cutShort) platform::ErrorLine(t.name, "warning: " + pipeline::CutShortText(t));
+    for (const std::string& line : pipeline::TraceErrorLines(t)) platform::ErrorLine(t.name, line);
   }
   if (!IsOn(p_.run.StopRequest) && IsOn(p_.settings.HaltOnAlarms)) Countdown(p_, 10);
   FlushKeyboard(p_);

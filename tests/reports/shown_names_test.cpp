@@ -19,7 +19,7 @@ TEST(ShownNames, ANameWithControlCharactersIsEscapedInEveryLineThatShowsIt) {
                                              Ipv4(6, {10, 0, 0, 1}, {10, 0, 0, 2})),
                                64)
                         .bytes());
-  h.dir.Write(junk, std::string(64, 'x'));
+  h.dir.Write(junk, std::string(128, 'x'));  // a header's length, with no LAN type letter
   ASSERT_EQ(h.Run({name, junk, "-B:ON", "-H:OFF", "--json", "-"}), 10) << h.ErrorOutput();
 
   // Report headers: a chronological file and a summary, each line whole.

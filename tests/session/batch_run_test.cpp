@@ -115,7 +115,7 @@ TEST(BatchRun, FilesThatAreNoTraceAreNamedAndEndWithCodeTen) {
       {"no LAN type letter", [] { TraceBuilder('x').Frame(Repeat(1, 60)).WriteTo("JUNK.ENF"); },
        "k_vantel: JUNK.ENF: not a trace file (no LAN type letter \"e\" or \"t\" in its header)\n"},
       {"a text file", [] { std::FILE* f = std::fopen("JUNK.ENF", "wb"); std::fputs("hello\n", f); std::fclose(f); },
-       "k_vantel: JUNK.ENF: not a trace file (no LAN type letter \"e\" or \"t\" in its header)\n"},
+       "k_vantel: JUNK.ENF: is shorter than a trace header (6 of 98 bytes)\n"},
       {"another link type", [] { CaptureBuilder(kLinkNotDecoded).Packet(Repeat(1, 60)).WriteTo("JUNK.ENF"); },
        "k_vantel: JUNK.ENF: link type IEEE802_11 not supported (1 frame skipped)\n"},
       {"a capture libpcap cannot open", [] { CaptureBuilder(kLinkEthernet).Cut(10).WriteTo("JUNK.ENF"); },

@@ -196,6 +196,7 @@ TEST(CaptureInput, TheFirstBytesDecideTheFormatNotTheName) {
     Bytes content;
     int frames;
     int firstLength;
+    std::string box = "";  // the box's text, empty when none is shown
   } cases[] = {
       {"pcap, little-endian", "A.ENF", RawPcap(false, false, frame), 1, 64},
       {"pcap, big-endian", "B.TRF", RawPcap(true, false, frame), 1, 64},
@@ -203,7 +204,8 @@ TEST(CaptureInput, TheFirstBytesDecideTheFormatNotTheName) {
       {"pcap with nanoseconds, big-endian", "D", RawPcap(true, true, frame), 1, 64},
       {"LANdecoder trace named as a capture", "E.PCAP", trace, 2, 64},
       {"LANdecoder trace named as a pcapng file", "F.pcapng", trace, 2, 64},
-      {"three bytes of a magic number", "G.PCAP", {0xD4, 0xC3, 0xB2}, 0, 0},
+      {"three bytes of a magic number", "G.PCAP", {0xD4, 0xC3, 0xB2}, 0, 0,
+       "G.PCAP: is shorter than a trace header (3 of 98 bytes)"},
   };
   for (const Case& c : cases) {
     d.Write(c.file, c.content);
@@ -214,7 +216,10 @@ TEST(CaptureInput, TheFirstBytesDecideTheFormatNotTheName) {
       EXPECT_EQ(r.stored.front(), frame) << c.name;
       EXPECT_EQ(r.lengths.front(), c.firstLength) << c.name;
     }
-    EXPECT_EQ(r.box, "") << c.name;
+    if (c.box.empty())
+      EXPECT_EQ(r.box, "") << c.name;
+    else
+      EXPECT_NE(r.box.find(c.box), std::string::npos) << c.name << ": " << r.box;
   }
 }
 

@@ -112,8 +112,8 @@ TEST(FrameLoop, TargetFrameHaltsOnlyThereAndSuppressesTheDelay) {
   EXPECT_EQ(h.keys.Remaining(), 0u);
 }
 
-// A file whose header gives no LAN type is read with the type of the file before it in the run.
-TEST(FrameLoop, LanKindCarriesOverToTheNextFileOfTheRun) {
+// A file whose header gives no LAN type adds no frame, and the run keeps the LAN type it had.
+TEST(FrameLoop, AFileWithoutLanTypeIsNotReadWithTheTypeOfTheFileBefore) {
   TempDir d;
   ProgramFixture f({"-B:ON", "-H:OFF", "-M:25"});
   WriteTrace("A.ENF", 1);
@@ -123,7 +123,8 @@ TEST(FrameLoop, LanKindCarriesOverToTheNextFileOfTheRun) {
   const std::string mac = d.Read("K_MAC_1P.CSV");
   const std::size_t second = mac.find("Trace File: B.ENF");
   ASSERT_NE(second, std::string::npos);
-  EXPECT_NE(mac.find("\r\n2;60;", second), std::string::npos) << "both frames of B.ENF are read as Ethernet\n" << mac;
+  EXPECT_EQ(mac.find(";60;", second), std::string::npos) << "no frame of B.ENF is read\n" << mac;
+  EXPECT_EQ(f.p().run.summary.traces.back().frames, 0);
   EXPECT_EQ(f.p().run.LanKind, LanKind::Ethernet);
 }
 

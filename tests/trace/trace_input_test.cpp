@@ -86,14 +86,14 @@ TEST(TraceReader, BrokenAndShortFiles) {
     int lastFrameNumber;
     std::string lan;
     bool cutShort;  // a file that ends inside a record (or its file header)
-    bool noTrace;   // no LAN type letter: named as no trace, read on as the last type says
+    bool noTrace;   // no whole header or no LAN type letter: named as no trace, gives no frame
   } cases[] = {
       {"upper-case letter sets no type", TraceBuilder('E').Frame(Repeat(1, 60)), "?", {}, 0, "?", whole, noTrace},
-      {"type carried over from the last file", TraceBuilder('E').Frame(Repeat(1, 60)), "ETH", {60}, 1, "ETH", whole,
+      {"no type taken from the last file", TraceBuilder('E').Frame(Repeat(1, 60)), "ETH", {}, 0, "ETH", whole,
        noTrace},
       {"empty file", TraceBuilder('e').Cut(98), "?", {}, 0, "?", whole, noTrace},
       {"header only", TraceBuilder('e'), "?", {}, 0, "ETH", whole, trace},
-      {"98 bytes or less", TraceBuilder('e').Cut(10), "?", {}, 0, "ETH", cut, trace},
+      {"shorter than a header", TraceBuilder('e').Cut(10), "?", {}, 0, "?", whole, noTrace},
       {"record header cut short", TraceBuilder('e').Frame(Repeat(1, 60)).Frame(Repeat(2, 60)).Cut(70), "?", {60}, 1,
        "ETH", cut, trace},
       {"header with no byte after it", TraceBuilder('e').Frame(Repeat(1, 60)).Record(84, 60, {}), "?", {60}, 1,
