@@ -137,4 +137,9 @@ std::string ResolveName(std::string_view name) {
   return Join(dir, found.front().name);
 }
 
+bool IsRegularFile(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace kv::platform

@@ -26,6 +26,9 @@ std::string WorkingDirectory();
 // The name to open for a file name written by the user: the name itself when such a file exists,
 // else the one file that differs only in letter case, else the name unchanged.
 std::string ResolveName(std::string_view name);
+// Whether the name is an existing ordinary file: only such a file is opened to look at its first
+// bytes, since opening a FIFO or a device may wait for ever.
+bool IsRegularFile(const std::string& name);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 std::uint32_t PackDosTime(std::time_t t);
 

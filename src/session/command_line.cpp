@@ -109,7 +109,9 @@ std::string CurrentDirectoryName() {
 
 bool IsLanDecoderTraceFile(const std::string& name) {
   constexpr std::size_t kHeader = 98;
-  std::FILE* file = std::fopen(platform::ResolveName(name).c_str(), "rb");
+  const std::string resolved = platform::ResolveName(name);
+  if (!platform::IsRegularFile(resolved)) return false;
+  std::FILE* file = std::fopen(resolved.c_str(), "rb");
   if (!file) return false;
   std::uint8_t b[kHeader + 30];
   const std::size_t n = std::fread(b, 1, sizeof b, file);

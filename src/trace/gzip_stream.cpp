@@ -25,7 +25,9 @@ bool IsCompressedStart(std::span<const std::uint8_t> first) {
 
 bool IsCompressedFile(const std::string& name) {
   std::uint8_t first[2];
-  std::FILE* file = std::fopen(platform::ResolveName(name).c_str(), "rb");
+  const std::string resolved = platform::ResolveName(name);
+  if (!platform::IsRegularFile(resolved)) return false;
+  std::FILE* file = std::fopen(resolved.c_str(), "rb");
   if (!file) return false;
   const bool compressed = std::fread(first, 1, sizeof first, file) == sizeof first && IsCompressedStart(first);
   std::fclose(file);
@@ -34,7 +36,9 @@ bool IsCompressedFile(const std::string& name) {
 
 std::size_t FirstBytes(const std::string& name, std::span<std::uint8_t> into) {
   // zlib reads a file that is not compressed as it is.
-  const gzFile file = gzopen(platform::ResolveName(name).c_str(), "rb");
+  const std::string resolved = platform::ResolveName(name);
+  if (!platform::IsRegularFile(resolved)) return 0;
+  const gzFile file = gzopen(resolved.c_str(), "rb");
   if (!file) return 0;
   const int got = gzread(file, into.data(), static_cast<unsigned>(into.size()));
   gzclose(file);
