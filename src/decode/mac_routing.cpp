@@ -107,7 +107,7 @@ void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe)
   if (probe.EveryByte()) ShowWalk(f, probe, 1, kMacWalkEnd, true);
   // Octets the slice does not hold keep an earlier frame's values.
   const MacLayout at = LayoutOf(lan);
-  if (at.known) ReadFields(f, 0, {{at.destination, d.kept.MAC_Destin}, {at.source, d.kept.MAC_Source}});
+  if (at.known) ReadFields(f, 0, Field{at.destination, d.kept.MAC_Destin}, Field{at.source, d.kept.MAC_Source});
 }
 
 void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
