@@ -22,10 +22,6 @@ bool IsOn(const FrameLineContext& c, int entry) { return c.reports.files[static_
 
 platform::TextWriter& Out(FrameLineContext& c, int entry) { return c.reports.out[static_cast<std::size_t>(entry)]; }
 
-// A number's text: at most 11 characters.
-constexpr std::size_t kNumberRoom = 11;
-static_assert(sizeof(ReportFileSet::NumberCache::buffer) >= kNumberRoom);
-
 const std::string& Name(const FrameLineContext& c, int entry) { return c.reports.files[static_cast<std::size_t>(entry)].Name; }
 
 // The separator set now, at most three characters, made the working one.
@@ -39,23 +35,14 @@ std::string_view TakeSeparator(FrameLineContext& c) {
   return current;
 }
 
-// The text of a number, made only when it differs from the one before: the other lines of the
-// same frame take it as it is.
-void CachedNumber(RecordPen& pen, ReportFileSet::NumberCache& cache, std::int32_t value) {
-  if (cache.value != value) {
-    cache.size = static_cast<std::uint8_t>(PutNumber(cache.buffer.data(), value));
-    cache.value = value;
-  }
-  pen.Field<kNumberRoom>(cache.buffer.data(), cache.size);
-}
-
 // Frame number and length have at most 11 characters each.
-constexpr std::size_t kNumbersRoom = 2 * kNumberRoom;
+constexpr std::size_t kNumbersRoom = 2 * 11;
 
-// The frame number and length fields that begin every chronological line.
+// The frame number and length fields that begin every chronological line, written straight into
+// the line.
 void NumberFields(FrameLineContext& c, RecordPen& pen) {
-  CachedNumber(pen, c.reports.FrameNumberText, c.frame.FrameNumber);
-  CachedNumber(pen, c.reports.FrameLengthText, c.frame.FrameLength);
+  pen.Number(c.frame.FrameNumber);
+  pen.Number(c.frame.FrameLength);
 }
 
 void WriteMacRecord(FrameLineContext& c, int entry, std::string_view separator) {

@@ -82,6 +82,11 @@ class RecordPen {
     at_ += size;
     Separator();
   }
+  // A number's decimal text, at most 11 characters.
+  void Number(std::int32_t n) {
+    at_ += PutNumber(at_, n);
+    Separator();
+  }
   // CR LF; returns the end of the line.
   char* End() {
     at_[0] = '\r';
