@@ -76,34 +76,37 @@ inline std::size_t PutDotted(char* text, std::size_t n, std::uint8_t octet) {
 }
 
 // The same forms into inline texts, from the digit tables (every frame formats a dozen
-// addresses), written out move by move; the texts above are made through these.
+// addresses), written out move by move in place; the texts above are made through these.
 inline void AssignMacText(MacText17& out, const Mac& octets) {
-  // Six moves of four bytes: digits and dash; the last dash falls beyond the 17 characters.
-  char text[20];
-  PutHexPair(text, octets[0]);
-  PutHexPair(text + 3, octets[1]);
-  PutHexPair(text + 6, octets[2]);
-  PutHexPair(text + 9, octets[3]);
-  PutHexPair(text + 12, octets[4]);
-  PutHexPair(text + 15, octets[5]);
-  out.assign_from_buffer(text, 17);
+  // Five moves of four bytes: digits and dash; the last octet's two digits alone.
+  out.assign_in_place([&octets](char* text) {
+    PutHexPair(text, octets[0]);
+    PutHexPair(text + 3, octets[1]);
+    PutHexPair(text + 6, octets[2]);
+    PutHexPair(text + 9, octets[3]);
+    PutHexPair(text + 12, octets[4]);
+    std::memcpy(text + 15, kHexPairs.chars[octets[5]].data(), 2);
+    return std::size_t{17};
+  });
 }
 inline void AssignIpText(IpText15& out, const Ip4& octets) {
-  // Each octet is written with a dot after it in one four-byte move; the last dot is dropped.
-  char text[16] = {};
-  std::size_t n = PutDotted(text, 0, octets[0]);
-  n = PutDotted(text, n, octets[1]);
-  n = PutDotted(text, n, octets[2]);
-  n = PutDotted(text, n, octets[3]);
-  out.assign_from_buffer(text, n - 1);
+  // Each octet is written with a dot after it in one four-byte move, the last one without it.
+  out.assign_in_place([&octets](char* text) {
+    std::size_t n = PutDotted(text, 0, octets[0]);
+    n = PutDotted(text, n, octets[1]);
+    n = PutDotted(text, n, octets[2]);
+    std::memcpy(text + n, kDotted.chars[octets[3]].data(), 3);
+    return n + kDotted.length[octets[3]];
+  });
 }
 inline void AssignNetText(NetText8& out, const Ip4& octets) {
-  char text[10];
-  PutHexPair(text, octets[0]);
-  PutHexPair(text + 2, octets[1]);
-  PutHexPair(text + 4, octets[2]);
-  PutHexPair(text + 6, octets[3]);
-  out.assign_from_buffer(text, 8);
+  out.assign_in_place([&octets](char* text) {
+    PutHexPair(text, octets[0]);
+    PutHexPair(text + 2, octets[1]);
+    PutHexPair(text + 4, octets[2]);
+    std::memcpy(text + 6, kHexPairs.chars[octets[3]].data(), 2);
+    return std::size_t{8};
+  });
 }
 // Compares growing prefixes of a and b by character code; true as soon as a's prefix sorts first.
 // A text that is a prefix of the other gives false; an empty a against a non-empty b gives true.

@@ -30,6 +30,13 @@ class FixedText {
     std::copy_n(buffer, N, chars_.data());
     size_ = static_cast<std::uint8_t>(std::min(n, N));
   }
+  // The text written in place: write(chars) puts its characters at chars (at most N) and returns
+  // how many there are. Read at once after narrow writes, a copy through a buffer would wait for
+  // them.
+  template <typename Write>
+  constexpr void assign_in_place(Write write) {
+    size_ = static_cast<std::uint8_t>(std::min<std::size_t>(write(chars_.data()), N));
+  }
   constexpr void clear() { size_ = 0; }
   // All N characters, of which the first size() are the text: a copy of all N is a move of known
   // size (the rest is left over from earlier texts).

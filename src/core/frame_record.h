@@ -51,6 +51,13 @@ struct FrameRecord {
     std::memcpy(into.data() + (from - offset), Data() + from, static_cast<std::size_t>(to - from));
     return static_cast<int>(to - from);
   }
+  // A field of N bytes, read as above: a copy of known size when the slice holds it whole.
+  template <std::size_t N>
+  int Read(long offset, std::array<std::uint8_t, N>& into) const {
+    if (offset < 0 || offset + static_cast<long>(N) > Stored()) return Read(offset, std::span<std::uint8_t>(into));
+    std::memcpy(into.data(), Data() + offset, N);
+    return static_cast<int>(N);
+  }
 };
 
 }  // namespace kv

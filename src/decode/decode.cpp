@@ -5,9 +5,12 @@
 
 namespace kv::decode {
 
-// The fields every frame starts afresh; the kept fields stay and the texts are rebuilt by
-// FormatAddresses.
-void ResetDecodedFrame(DecodedFrame& d) { d.frame = FrameFields{}; }
+// The fields every frame starts afresh, copied from a fresh record made once; the kept fields stay
+// and the texts are rebuilt by FormatAddresses.
+void ResetDecodedFrame(DecodedFrame& d) {
+  static constexpr FrameFields kFresh{};
+  d.frame = kFresh;
+}
 
 void ResetProtocolFlags(DecodedFrame& d) {
   d.frame.ARP_Flag = Switch::Off;

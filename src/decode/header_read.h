@@ -1,8 +1,9 @@
 // How a decoder reads a header: its fields, each taken once through the frame record's bounded
 // bulk read, and apart from them the walk that debug mode shows byte by byte.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <span>
 
@@ -12,22 +13,24 @@
 namespace kv::decode {
 
 // A field of a header: its offset from the header's first byte and where its bytes go.
+template <std::size_t N>
 struct Field {
   int offset;
-  std::span<std::uint8_t> into;
+  std::array<std::uint8_t, N>& into;
 };
 
 // The bytes of every field that the slice holds, put in place; a header cut by the slice leaves
 // the bytes beyond it as they were (reset, or kept from an earlier frame).
-inline void ReadFields(const FrameRecord& f, int start, std::initializer_list<Field> fields) {
-  for (const Field& field : fields) f.Read(start + field.offset, field.into);
+template <std::size_t... N>
+void ReadFields(const FrameRecord& f, int start, const Field<N>&... fields) {
+  (f.Read(start + fields.offset, fields.into), ...);
 }
 
 // A one-byte field, when the slice holds it.
 inline std::optional<std::uint8_t> ReadByteField(const FrameRecord& f, int start, int offset) {
-  std::uint8_t byte = 0;
-  if (f.Read(start + offset, {&byte, 1}) == 0) return std::nullopt;
-  return byte;
+  std::array<std::uint8_t, 1> byte{};
+  if (f.Read(start + offset, byte) == 0) return std::nullopt;
+  return byte[0];
 }
 
 // The walk debug mode shows: frame positions first, first + 1, ... (position = offset + 1) while

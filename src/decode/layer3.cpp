@@ -74,9 +74,8 @@ inline bool ShowHeaderStart(const FrameRecord& f, Probe& probe, int h) {
 
 // The ARP body's addresses (RFC 826, for 6-byte hardware and 4-byte protocol addresses).
 void ReadArpAddresses(const FrameRecord& f, int h, DecodedFrame& d) {
-  ReadFields(f, h,
-             {{8, d.frame.ARP_SenderHw}, {14, d.frame.ARP_SenderIp}, {18, d.frame.ARP_TargetHw},
-              {24, d.frame.ARP_TargetIp}});
+  ReadFields(f, h, Field{8, d.frame.ARP_SenderHw}, Field{14, d.frame.ARP_SenderIp}, Field{18, d.frame.ARP_TargetHw},
+             Field{24, d.frame.ARP_TargetIp});
 }
 
 // The length of the extension header `next` from its length byte, or 0 when `next` is no
@@ -132,9 +131,8 @@ void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
     d.frame.IPX_TypeName = kIpxPacketTypeNames(*type, kUnknown);
     d.frame.L4_Protocol = d.frame.IPX_TypeName.substr(0, 16);
   }
-  ReadFields(f, h,
-             {{6, d.frame.IPX_DestinNet}, {10, d.frame.IPX_DestinNode}, {18, d.frame.IPX_SourceNet},
-              {22, d.frame.IPX_SourceNode}});
+  ReadFields(f, h, Field{6, d.frame.IPX_DestinNet}, Field{10, d.frame.IPX_DestinNode}, Field{18, d.frame.IPX_SourceNet},
+             Field{22, d.frame.IPX_SourceNode});
   if (watching) probe.Stage(" ");
 }
 
@@ -146,7 +144,7 @@ void DecodeIpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
     if (watching) probe.Stage("IP Addresses ...");
     // Shown from the first byte of the frame.
     if (probe.EveryByte()) ShowWalk(f, probe, 1, h + kIpHeaderWalk, true);
-    ReadFields(f, h, {{12, d.frame.IP_Source}, {16, d.frame.IP_Destin}});
+    ReadFields(f, h, Field{12, d.frame.IP_Source}, Field{16, d.frame.IP_Destin});
     if (watching) probe.Stage(" ");
   }
   if (IsOn(d.frame.ARP_Flag)) {

@@ -125,7 +125,7 @@ void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe)
   d.frame.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
   // Octets the slice does not hold keep an earlier frame's values.
   const MacLayout at = LayoutOf(lan);
-  if (at.known) ReadFields(f, 0, {{at.destination, d.kept.MAC_Destin}, {at.source, d.kept.MAC_Source}});
+  if (at.known) ReadFields(f, 0, Field{at.destination, d.kept.MAC_Destin}, Field{at.source, d.kept.MAC_Source});
 }
 
 void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {

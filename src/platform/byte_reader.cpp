@@ -46,9 +46,14 @@ void ByteReader::Close() {
 
 bool ByteReader::Refill() {
   pos_ = len_ = 0;
+  return FillUp();
+}
+
+bool ByteReader::FillUp() {
   if (ended_ || error_ != 0 || fd_ < 0) return false;
   // The buffer is filled whole (a pipe gives its bytes in smaller pieces); fewer bytes only at the
   // end or before a failed read.
+  const std::size_t before = len_;
   while (len_ < kBuffer) {
     const ssize_t got = filter_ ? filter_->Fill(fd_, buf_.get() + len_, kBuffer - len_)
                                 : ::read(fd_, buf_.get() + len_, kBuffer - len_);
@@ -60,9 +65,19 @@ bool ByteReader::Refill() {
     if (got <= 0) break;
     len_ += static_cast<std::size_t>(got);
   }
-  if (len_ == 0 && error_ == 0) ended_ = true;
-  filled_ += len_;
-  return len_ > 0;
+  if (len_ == before && error_ == 0) ended_ = true;
+  filled_ += len_ - before;
+  return len_ > before;
+}
+
+void ByteReader::Gather(std::size_t n) {
+  if (pos_ > 0) {
+    std::memmove(buf_.get(), buf_.get() + pos_, len_ - pos_);
+    len_ -= pos_;
+    pos_ = 0;
+  }
+  while (len_ < n && FillUp()) {
+  }
 }
 
 void ByteReader::ThrowIfFailed() const {

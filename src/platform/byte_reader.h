@@ -1,5 +1,6 @@
 // A file read from its start in one pass through a buffer.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -42,11 +43,23 @@ class ByteReader {
   // As Read, but a failed read gives -1 with errno set (when no byte came before it) instead of
   // the run-time error.
   std::ptrdiff_t ReadQuietly(std::uint8_t* dst, std::size_t n);
+  // The next n bytes (n at most kBuffer) taken in place: a view that stays valid until the next
+  // call of the reader; fewer bytes only at the end of the file or before a failed read, which
+  // Failed() then tells.
+  std::span<const std::uint8_t> Take(std::size_t n) {
+    if (len_ - pos_ < n) Gather(n);
+    const std::size_t take = std::min(n, len_ - pos_);
+    const std::uint8_t* const at = buf_.get() + pos_;
+    pos_ += take;
+    return {at, take};
+  }
   // The next bytes without taking them, read in when none are at hand; empty at the end. A read
   // that fails here is the run-time error at the next read that needs more bytes.
   std::span<const std::uint8_t> Peek();
   // A read failed; the bytes read before it are delivered first, then Peek finds none.
   bool Failed() const { return error_ != 0; }
+  // The run-time error of a read that failed, or of a file not open; nothing when neither.
+  void ThrowIfFailed() const;
   const std::string& Name() const { return name_; }
   // Bytes delivered so far (a filter's), and the file's size when it was opened.
   std::uint64_t Position() const { return filled_ - (len_ - pos_); }
@@ -55,10 +68,13 @@ class ByteReader {
  private:
   // Brings in the next bytes; false at the end or when a read failed (kept in error_).
   bool Refill();
+  // Fills the buffer after the bytes at hand; false when no byte came.
+  bool FillUp();
+  // The bytes at hand moved to the buffer's start and more read after them, until n are at hand
+  // or the file gives no more.
+  void Gather(std::size_t n);
   // Up to n bytes copied (or dropped), fewer at the end or when a read failed.
   std::size_t TakeUpTo(std::uint8_t* dst, std::size_t n);
-  // The run-time error of a read that failed, or of a file not open; nothing when neither.
-  void ThrowIfFailed() const;
   int fd_ = -1;
   std::string name_;
   std::unique_ptr<ByteFilter> filter_;

@@ -29,27 +29,21 @@ const std::string& Name(const FrameLineContext& c, int entry) { return c.reports
 std::string_view TakeSeparator(FrameLineContext& c) {
   const std::string_view wanted = std::string_view(c.settings.CsvSeparator).substr(0, 3);
   std::string& current = c.reports.Separator;
-  if (current != wanted) current.assign(wanted);
+  // Compared character by character: it is at most three of them.
+  bool same = current.size() == wanted.size();
+  for (std::size_t i = 0; same && i < wanted.size(); ++i) same = current[i] == wanted[i];
+  if (!same) current.assign(wanted);
   return current;
-}
-
-// The text of a number, made only when it differs from the one before: the other lines of the
-// same frame take it as it is.
-std::string_view CachedText(ReportFileSet::NumberCache& cache, std::int32_t value) {
-  if (cache.value != value) {
-    cache.size = static_cast<std::uint8_t>(PutNumber(cache.buffer.data(), value));
-    cache.value = value;
-  }
-  return {cache.buffer.data(), cache.size};
 }
 
 // Frame number and length have at most 11 characters each.
 constexpr std::size_t kNumbersRoom = 2 * 11;
 
-// The frame number and length fields that begin every chronological line.
+// The frame number and length fields that begin every chronological line, written straight into
+// the line.
 void NumberFields(FrameLineContext& c, RecordPen& pen) {
-  pen.Field(CachedText(c.reports.FrameNumberText, c.frame.FrameNumber));
-  pen.Field(CachedText(c.reports.FrameLengthText, c.frame.FrameLength));
+  pen.Number(c.frame.FrameNumber);
+  pen.Number(c.frame.FrameLength);
 }
 
 void WriteMacRecord(FrameLineContext& c, int entry, std::string_view separator) {

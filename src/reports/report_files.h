@@ -29,15 +29,6 @@ struct ReportFileSet {
   // A trace file of the current run was Token Ring, so the run has hop counts to report even
   // when a later file of the run was Ethernet.
   bool TokenRingInRun = false;
-  // The texts of the last frame number and length written, kept for the other lines of the
-  // same frame; a text depends only on its number. The text is the first `size` characters of
-  // the buffer.
-  struct NumberCache {
-    std::int64_t value = -1;
-    std::array<char, 16> buffer{'-', '1'};
-    std::uint8_t size = 2;
-  };
-  NumberCache FrameNumberText, FrameLengthText;
 };
 
 }  // namespace kv

@@ -1,10 +1,14 @@
 // The line writer of every report file and the banner lines that open each header block.
 #pragma once
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/fixed_text.h"
 #include "core/text.h"
 #include "platform/text_writer.h"
 
@@ -47,10 +51,16 @@ inline void WriteCsvLine(platform::TextWriter& out, std::string_view separator, 
 }
 
 // A record line put together field by field in the writer's buffer, each field followed by the
-// separator; the room asked for covers the line (RoomFor).
+// separator; the room asked for covers the line (RoomFor). The separator and the texts of known
+// capacity are copied whole, in moves of known size, and the line goes on after their size: a
+// field's room holds its whole capacity, and the room of the fields after it (or of CR LF) the
+// fourth byte of a separator of three.
 class RecordPen {
  public:
-  RecordPen(char* at, std::string_view separator) : at_(at), separator_(separator) {}
+  // The separator has at most three characters.
+  RecordPen(char* at, std::string_view separator) : at_(at), separatorSize_(std::min<std::size_t>(separator.size(), 3)) {
+    for (std::size_t i = 0; i < separatorSize_; ++i) separator_[i] = separator[i];
+  }
   // The room of a line whose fields take at most `texts` bytes: a separator of at most three
   // characters after each of its `fields`, and CR LF.
   static constexpr std::size_t RoomFor(std::size_t texts, std::size_t fields) { return texts + 3 * fields + 2; }
@@ -58,8 +68,24 @@ class RecordPen {
   void Field(std::string_view text) {
     CopyText(at_, text);
     at_ += text.size();
-    CopyText(at_, separator_);
-    at_ += separator_.size();
+    Separator();
+  }
+  template <std::size_t N>
+  void Field(const FixedText<N>& text) {
+    Field<N>(text.data(), text.size());
+  }
+  // A text of `size` characters at the start of `chars`, which holds N readable bytes; the room
+  // holds N.
+  template <std::size_t N>
+  void Field(const char* chars, std::size_t size) {
+    std::memcpy(at_, chars, N);
+    at_ += size;
+    Separator();
+  }
+  // A number's decimal text, at most 11 characters.
+  void Number(std::int32_t n) {
+    at_ += PutNumber(at_, n);
+    Separator();
   }
   // CR LF; returns the end of the line.
   char* End() {
@@ -69,8 +95,13 @@ class RecordPen {
   }
 
  private:
+  void Separator() {
+    std::memcpy(at_, separator_.data(), separator_.size());
+    at_ += separatorSize_;
+  }
   char* at_;
-  std::string_view separator_;
+  std::array<char, 4> separator_{};
+  std::size_t separatorSize_;
 };
 
 // Spacer, star line, spacer, banner, version: the first five lines of every header block.

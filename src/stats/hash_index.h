@@ -5,8 +5,8 @@
 
 namespace kv::stats {
 
-// Slots hold a value (a pointer to an entry) with the low 32 bits of its hash; a slot whose
-// value is Value{} is free, so values are never Value{}. The index never removes single values;
+// Slots hold a value (an entry's number or address) with the low 32 bits of its hash; a slot
+// whose value is Value{} is free, so values are never Value{}. The index never removes single values;
 // it is cleared with its table. It doubles its slots before more than half are used, so a search
 // ends after a few probes whatever the table holds, and its memory follows the number of values.
 template <typename Value>

@@ -40,7 +40,7 @@ constexpr PairTexts kIpTexts{"LookUp(IP__2P): search pair <",
 // One pair table with its index, its messages and its storage operation's name.
 struct PairSet {
   Table<PairEntry>& table;
-  HashIndex<PairEntry*>& index;
+  HashIndex<std::uint32_t>& index;
   const PairTexts& m;
   std::string_view storage;
 };
@@ -83,8 +83,9 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet
     // often, so a comparison that stops at the first differing side is guessed wrong half the
     // time (9 % of a whole run on the office mix).
     const SideKey d = SideKeyOf(k.D), s = SideKeyOf(k.S);
-    PairEntry* const* found = set.index.Find(hash, [&](const PairEntry* e) {
-      const SideKey a = SideKeyOf(e->A), b = SideKeyOf(e->B);
+    const std::uint32_t* found = set.index.Find(hash, [&](std::uint32_t number) {
+      const PairEntry& e = set.table[static_cast<int>(number)];
+      const SideKey a = SideKeyOf(e.A), b = SideKeyOf(e.B);
       rev = ((b.head ^ d.head) | (b.tail ^ d.tail) | (a.head ^ s.head) | (a.tail ^ s.tail)) == 0;
       return rev || ((b.head ^ s.head) | (b.tail ^ s.tail) | (a.head ^ d.head) | (a.tail ^ d.tail)) == 0;
     });
@@ -94,7 +95,7 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet
         Tell(o, rev ? m.use1 : m.use0, keyText());
         if (m.useBeforeFound) Tell(o, m.found, keyText());
       }
-      Count(**found, rev, f.FrameLength);
+      Count(set.table[static_cast<int>(*found)], rev, f.FrameLength);
       return;
     }
   }
@@ -108,7 +109,7 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet
   e->FramesBtoA = 1;
   e->BytesAtoB = 0;
   e->BytesBtoA = f.FrameLength;
-  set.index.Insert(hash, e);
+  set.index.Insert(hash, static_cast<std::uint32_t>(set.table.TableCount()));  // e's number
 }
 
 }  // namespace

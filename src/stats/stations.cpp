@@ -45,7 +45,7 @@ struct KeyText {
 // One station table with its index, its messages and its storage operation's name.
 struct StationSet {
   Table<StationEntry>& table;
-  HashIndex<StationEntry*>& index;
+  HashIndex<std::uint32_t>& index;
   const StationTexts& m;
   std::string_view storage;
   bool mac;  // MAC_Addr: the debug ESC check after the search
@@ -65,10 +65,12 @@ void StationLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const Stat
   StationEntry* found = nullptr;
   if (!set.table.entries.empty()) {
     if (watching) Tell(o, set.m.search, keyText());
-    StationEntry* const* slot = set.index.Find(
-        hash, [&](const StationEntry* e) { return SameOctets(e->Address, address) && SameOctets(e->Network, network); });
+    const std::uint32_t* slot = set.index.Find(hash, [&](std::uint32_t number) {
+      const StationEntry& e = set.table[static_cast<int>(number)];
+      return SameOctets(e.Address, address) && SameOctets(e.Network, network);
+    });
     if (set.mac && o.EveryByte()) o.Step();
-    if (slot) found = *slot;
+    if (slot) found = &set.table[static_cast<int>(*slot)];
   }
   if (found) {
     if (watching) {
@@ -87,7 +89,7 @@ void StationLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const Stat
   e->FramesTx = 1;
   e->BytesTx = f.FrameLength;
   e->GigaBytesTx = 0;
-  set.index.Insert(hash, e);
+  set.index.Insert(hash, static_cast<std::uint32_t>(set.table.TableCount()));  // e's number
 }
 
 }  // namespace

@@ -203,10 +203,10 @@ struct Tables {
   Table<Ip6PairEntry> IP6_2P;
   stats::HashIndex<Ip6StationEntry*> IP6_AddrIndex;
   stats::HashIndex<Ip6PairEntry*> IP6_2PIndex;
-  // The entries by key (station address bytes, or a pair's sides in either order), pointing at
-  // the entries, which never move.
-  stats::HashIndex<StationEntry*> MAC_AddrIndex, IPX_AddrIndex, IP_AddrIndex;
-  stats::HashIndex<PairEntry*> MAC_2PIndex, IPX_2PIndex, IP__2PIndex;
+  // The entries by key (station address bytes, or a pair's sides in either order), by their
+  // numbers (from 1): a slot of eight bytes, so that the index of a large table stays small.
+  stats::HashIndex<std::uint32_t> MAC_AddrIndex, IPX_AddrIndex, IP_AddrIndex;
+  stats::HashIndex<std::uint32_t> MAC_2PIndex, IPX_2PIndex, IP__2PIndex;
   // Each stored binding by its IP address (every IP address is stored once), pointing at the
   // binding in ARP_Tabl, whose nodes never move.
   stats::HashIndex<const ArpEntry*> ARP_IpIndex;

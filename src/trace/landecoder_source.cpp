@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "core/address_text.h"
 
@@ -11,18 +12,14 @@ namespace {
 
 constexpr int kFileHeaderLength = 98;
 
-// Reads up to n bytes into dst (nullptr drops them); in debug mode one by one, the ESC polled
-// after every byte. Returns the number of bytes read; fewer than n means the file ended.
-std::size_t ReadBytes(platform::ByteReader& r, bool debug, Probe& probe, std::uint8_t* dst, std::size_t n) {
-  if (!debug) return r.Read(dst, n);
-  std::size_t done = 0;
-  while (done < n && !r.AtEnd()) {
-    const std::uint8_t b = r.Next();
-    if (dst) dst[done] = b;
-    ++done;
-    probe.Step();
-  }
-  return done;
+// The next n bytes of the file, taken in place (valid until the next read), fewer where the file
+// ends; in debug mode the ESC is polled after every byte.
+std::span<const std::uint8_t> TakeBytes(platform::ByteReader& r, bool debug, Probe& probe, std::size_t n) {
+  const std::span<const std::uint8_t> got = r.Take(n);
+  if (debug)
+    for (std::size_t i = 0; i < got.size(); ++i) probe.Step();
+  if (got.size() < n) r.ThrowIfFailed();
+  return got;
 }
 
 std::int32_t Signed16(std::uint8_t lo, std::uint8_t hi) {
@@ -85,8 +82,11 @@ ReadResult LanDecoderSource::Next(FrameRecord& f, LanKind lan, Switch debug, Tra
   Passing(o, "Reading: Frame Header");
   if (!facts_.problem.empty() || !LayoutOf(lan).known) return ReadResult::End;
   const RecordShape shape = ShapeOf(lan);
-  std::uint8_t* const header = f.RecordHeader.data();
-  if (ReadBytes(file_, slow, o, header, shape.headerLength) < shape.headerLength || file_.AtEnd()) {
+  // The header is kept in the record: the end test may read the file on.
+  const std::span<const std::uint8_t> taken = TakeBytes(file_, slow, o, shape.headerLength);
+  std::copy(taken.begin(), taken.end(), f.RecordHeader.begin());
+  const std::uint8_t* const header = f.RecordHeader.data();
+  if (taken.size() < shape.headerLength || file_.AtEnd()) {
     facts_.cutShort = true;
     return ReadResult::CutShort;
   }
@@ -99,10 +99,9 @@ ReadResult LanDecoderSource::Next(FrameRecord& f, LanKind lan, Switch debug, Tra
   Passing(o, "Reading: Frame Contents");
   // At least one byte follows the header; bytes past the 2040 the record holds are read and dropped.
   const std::size_t want = f.SliceLength > 0 ? static_cast<std::size_t>(f.SliceLength) : 1;
-  const std::size_t keep = std::min<std::size_t>(want, kFrameBytesSize);
-  std::size_t got = ReadBytes(file_, slow, o, f.FrameBytes.data(), keep);
-  if (got == keep && want > keep) got += ReadBytes(file_, slow, o, nullptr, want - keep);
-  if (got < want) {
+  const std::span<const std::uint8_t> bytes = TakeBytes(file_, slow, o, want);
+  std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), kFrameBytesSize), f.FrameBytes.begin());
+  if (bytes.size() < want) {
     facts_.cutShort = true;
     return ReadResult::CutShort;
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <utility>
 
 namespace kv::trace {
@@ -11,16 +12,8 @@ namespace {
 constexpr std::size_t kRecordHeader = 16;
 // libpcap takes a larger captured length for a damaged file.
 constexpr std::uint32_t kLargestPacket = 262144;
-
-// Up to n bytes of the file, the first `keep` of them copied to dst: how many there were. A failed
-// read ends them as the end of the file does (libpcap sees it as a capture cut short).
-std::size_t TakeQuietly(platform::ByteReader& file, std::uint8_t* dst, std::size_t keep, std::size_t n) {
-  const std::ptrdiff_t kept = file.ReadQuietly(dst, keep);
-  if (kept < 0) return 0;
-  if (static_cast<std::size_t>(kept) < keep || n == keep) return static_cast<std::size_t>(kept);
-  const std::ptrdiff_t dropped = file.ReadQuietly(nullptr, n - keep);
-  return keep + static_cast<std::size_t>(std::max<std::ptrdiff_t>(dropped, 0));
-}
+// A whole record's bytes are taken in place at once.
+static_assert(kLargestPacket <= platform::ByteReader::kBuffer);
 
 }  // namespace
 
@@ -36,23 +29,27 @@ std::uint32_t PcapSource::Word(const std::uint8_t* at) const {
 // No byte left is the end of the file; a failed read, a header or bytes cut short, or a captured
 // length beyond the largest packet are a capture cut short.
 bool PcapSource::ReadPacket(CapturePacket& into) {
+  // The header is copied: taking the packet's bytes may move it.
   std::uint8_t header[kRecordHeader];
-  const std::size_t got = TakeQuietly(file_, header, sizeof header, sizeof header);
-  if (got < sizeof header) {
-    if (got > 0 || file_.Failed()) facts_.cutShort = true;
+  const std::span<const std::uint8_t> taken = file_.Take(sizeof header);
+  if (taken.size() < sizeof header) {
+    if (!taken.empty() || file_.Failed()) facts_.cutShort = true;
     return false;
   }
+  std::memcpy(header, taken.data(), sizeof header);
   const std::uint32_t captured = Word(header + 8);
   if (captured > kLargestPacket) {
     facts_.cutShort = true;
     return false;
   }
-  // Past the snapshot length the bytes are read and dropped; the captured length is cut to it.
-  const std::uint32_t kept = std::min(captured, header_.snapshot);
-  if (TakeQuietly(file_, kept_.data(), std::min<std::size_t>(kept, kFrameBytesSize), captured) < captured) {
+  // The packet's bytes stay in the file's buffer until the next read. Past the snapshot length
+  // they are read and dropped; the captured length is cut to it.
+  const std::span<const std::uint8_t> bytes = file_.Take(captured);
+  if (bytes.size() < captured) {
     facts_.cutShort = true;
     return false;
   }
+  const std::uint32_t kept = std::min(captured, header_.snapshot);
   // The time stamp fields as libpcap gives them: signed in a file of this machine's byte order,
   // unsigned in a swapped one.
   const auto time = [&](const std::uint8_t* at) {
@@ -61,7 +58,7 @@ bool PcapSource::ReadPacket(CapturePacket& into) {
   };
   const std::int64_t fraction = time(header + 4);
   into = {kept, Word(header + 12), PacketTime(time(header), header_.microseconds ? fraction * 1000 : fraction),
-          kept_.data(), header_.linkType};
+          bytes.data(), header_.linkType};
   return true;
 }
 

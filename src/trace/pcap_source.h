@@ -1,6 +1,5 @@
 // Classic pcap files (version 2.4, a link type with a LAN kind) read straight from the file.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -32,7 +31,6 @@ class PcapSource final : public CaptureSource {
   std::uint32_t Word(const std::uint8_t* at) const;
   platform::ByteReader& file_;
   const PcapHeader header_;
-  std::array<std::uint8_t, kFrameBytesSize> kept_{};  // the packet read ahead
 };
 
 }  // namespace kv::trace

@@ -35,7 +35,8 @@ TEST(Files, ReaderDeliversEveryByteInOrder) {
 }
 
 // Every byte of a file, taken as a reader of records would: lengths cycling from one byte to more
-// than the buffer, single bytes, bytes looked at and then dropped, the end test between.
+// than the buffer, single bytes, bytes looked at and then dropped, bytes taken in place (up to a
+// whole buffer, across its end), the end test between.
 std::string ReadInPieces(ByteReader& r, std::vector<std::uint64_t>& positions) {
   std::string back;
   std::vector<std::uint8_t> buf(300000);
@@ -43,6 +44,11 @@ std::string ReadInPieces(ByteReader& r, std::vector<std::uint64_t>& positions) {
     const std::size_t n = (i * 7919) % 9 == 0 ? 262144 + 77 : (i * 131) % 2100 + 1;
     if (i % 5 == 0) {
       back.push_back(static_cast<char>(r.Next()));
+    } else if (i % 5 == 3) {
+      const std::size_t want = std::min(n, ByteReader::kBuffer);
+      const std::span<const std::uint8_t> taken = r.Take(want);
+      EXPECT_TRUE(taken.size() == want || r.AtEnd());
+      back.append(reinterpret_cast<const char*>(taken.data()), taken.size());
     } else if (i % 5 == 1 && r.Peek().size() >= n) {
       back.append(reinterpret_cast<const char*>(r.Peek().data()), n);
       EXPECT_EQ(r.Read(nullptr, n), n);
@@ -117,6 +123,8 @@ TEST(Files, AReadThatFailsIsTheRunTimeErrorWhereItsBytesAreDue) {
   std::uint8_t b[1];
   EXPECT_EQ(r.ReadQuietly(b, 1), -1);
   EXPECT_EQ(errno, EISDIR);
+  EXPECT_TRUE(r.Take(1).empty());
+  EXPECT_TRUE(r.Failed());
   try {
     r.AtEnd();
     ADD_FAILURE() << "no error";
