@@ -198,7 +198,7 @@ void DecodeIp6(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (watching) probe.Stage("IPv6 Addresses ...");
   // Shown from the first byte of the frame, as an IPv4 frame's addresses are.
   if (probe.EveryByte()) ShowWalk(f, probe, 1, h + kIp6FixedHeader, true);
-  ReadFields(f, h, {{8, d.frame.IP6_Source}, {24, d.frame.IP6_Destin}});
+  ReadFields(f, h, Field{8, d.frame.IP6_Source}, Field{24, d.frame.IP6_Destin});
   if (watching) probe.Stage(" ");
 
   if (watching) probe.Stage("IPv6 Parameters ...");
