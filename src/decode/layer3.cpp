@@ -79,6 +79,36 @@ void ReadArpAddresses(const FrameRecord& f, int h, DecodedFrame& d) {
               {24, d.frame.ARP_TargetIp}});
 }
 
+// The ARP body's fixed fields (RFC 826): hardware type, protocol type, the two address lengths
+// and the 16-bit operation; then what they make of the frame. The sender's addresses must lie in
+// the slice for a binding or a probe.
+constexpr int kArpSenderEnd = 18;
+constexpr std::uint16_t kArpHwEthernet = 1, kArpHwIeee802 = 6, kArpProtoIp4 = 0x0800;
+
+void CheckArpBody(const FrameRecord& f, int h, DecodedFrame& d) {
+  std::array<std::uint8_t, 8> fixed{};
+  f.Read(h, fixed);
+  FrameFields& g = d.frame;
+  g.ARP_HwType = static_cast<std::uint16_t>(fixed[0] << 8 | fixed[1]);
+  g.ARP_ProtoType = static_cast<std::uint16_t>(fixed[2] << 8 | fixed[3]);
+  g.ARP_HwLen = fixed[4];
+  g.ARP_ProtoLen = fixed[5];
+  g.ARP_Operation = static_cast<std::uint16_t>(fixed[6] << 8 | fixed[7]);
+  const bool wellFormed = f.Stored() - h >= kArpSenderEnd &&
+                          (g.ARP_HwType == kArpHwEthernet || g.ARP_HwType == kArpHwIeee802) &&
+                          g.ARP_ProtoType == kArpProtoIp4 && g.ARP_HwLen == 6 && g.ARP_ProtoLen == 4 &&
+                          g.ARP_Operation >= 1 && g.ARP_Operation <= 4;
+  if (!wellFormed)
+    g.ARP_Kind = ArpKind::Malformed;
+  else if (g.ARP_Operation >= 3)
+    g.ARP_Kind = ArpKind::Rarp;
+  else if (g.ARP_SenderIp == Ip4{})
+    g.ARP_Kind = ArpKind::Probe;
+  else
+    g.ARP_Kind = ArpKind::Binding;
+  g.ARP_TableFlag = g.ARP_Kind == ArpKind::Binding ? Switch::On : Switch::Off;
+}
+
 // The length of the extension header `next` from its length byte, or 0 when `next` is no
 // extension header that the walk steps over.
 int Ip6ExtensionLength(std::uint8_t next, std::uint8_t length) {
@@ -188,6 +218,7 @@ void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
     d.frame.ARP_OpCode = *operation;
     d.frame.ARP_OpText = kArpOperationNames(*operation, d.frame.ARP_OpText);
   }
+  CheckArpBody(f, h, d);
   if (watching) probe.Stage(" ");
   // The body's addresses, read with the IP addresses, are walked again in debug mode.
   if (probe.EveryByte()) ShowWalk(f, probe, h + 1, h + kArpParameterWalk, false);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stats/conflicts.h"
 #include "stats/table_observer.h"
 #include "stats/tables.h"
 #include "trace/trace_source.h"
@@ -23,6 +24,9 @@ struct TraceResult {
   std::int64_t bytes = 0;    // the frame lengths added up
   bool timed = false;        // a capture with at least one frame: the two time stamps hold
   std::int64_t firstTime = 0, lastTime = 0;  // nanoseconds since 1970, UTC
+  int timeDigits = 9;                          // the decimals of a second its time stamps hold
+  // ARP frames that hold no binding: malformed ones, probes (sender IP 0.0.0.0) and RARP.
+  std::int64_t malformedArp = 0, arpProbes = 0, rarp = 0;
 };
 
 // One duplicate IP or duplicate MAC event: the frame's binding against the earlier one, and
@@ -36,6 +40,8 @@ struct DuplicateResult {
   std::int32_t learntTrace = 0;
   std::int64_t learntFrame = 0;
   std::string l3Protocol;
+  stats::VlanDomain domain = stats::kUntagged;  // of both bindings
+  std::int64_t time = stats::kNoTime, learntTime = stats::kNoTime;
 };
 
 struct TableResult {
@@ -51,6 +57,7 @@ struct RunSummary {
                                      {"IP6_Addr"}, {"IP6_2P"}, {"ARP_Tabl"}}};
   std::int64_t duplicateIp = 0, duplicateMac = 0;
   std::vector<DuplicateResult> duplicates;  // in the order raised
+  stats::ConflictLog conflicts;             // the events grouped, in the order first raised
   bool stopped = false;             // ESC ended the run in the last file of `traces`
   std::int64_t stoppedAtFrame = 0;
   std::string folder;               // where the reports are
@@ -60,6 +67,8 @@ struct RunSummary {
 void RecordTraceFile(RunSummary& run, const TraceInput& in, bool stopped, std::int32_t frameNumber);
 // A duplicate address event raised in the trace file being read (the next one `traces` gets).
 void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e);
+// After RecordTraceFile: the trace's ARP frames that held no binding.
+void RecordArpCounts(RunSummary& run, const Tables& t);
 // Before the tables are released: their entries and refusals.
 void RecordTables(RunSummary& run, const Tables& t);
 // "cut short inside a record; the last whole frame is n"

@@ -35,6 +35,9 @@ struct SourceFacts {
   // A capture's time stamps of its first and last frame, in nanoseconds since 1970 (UTC).
   bool timed = false;
   std::int64_t firstTime = 0, lastTime = 0;
+  // The decimals of a second the file's time stamps hold: 6 for a classic pcap file with
+  // microseconds, else 9 (libpcap hands a pcapng file's times over in nanoseconds).
+  int timeDigits = 9;
 };
 
 namespace trace {
