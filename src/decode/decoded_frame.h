@@ -49,12 +49,9 @@ struct FrameFields {
   std::uint8_t IP_ProtoNum = 0;
   std::uint8_t IPX_PacketType = 0;
   Switch ARP_TableFlag = Switch::Off;  // the frame holds a binding (ARP_Kind Binding)
-  // The ARP body's fixed fields as read (ARP_OpCode keeps the operation's low byte only).
+  // What the ARP body's fixed fields make of the frame, and its whole 16-bit operation
+  // (ARP_OpCode keeps the low byte only).
   ArpKind ARP_Kind = ArpKind::None;
-  std::uint16_t ARP_HwType = 0;
-  std::uint16_t ARP_ProtoType = 0;
-  std::uint8_t ARP_HwLen = 0;
-  std::uint8_t ARP_ProtoLen = 0;
   std::uint16_t ARP_Operation = 0;
   Mac ARP_SenderHw{};
   Mac ARP_TargetHw{};

@@ -88,16 +88,13 @@ constexpr std::uint16_t kArpHwEthernet = 1, kArpHwIeee802 = 6, kArpProtoIp4 = 0x
 void CheckArpBody(const FrameRecord& f, int h, DecodedFrame& d) {
   std::array<std::uint8_t, 8> fixed{};
   f.Read(h, fixed);
+  const auto word = [&](int at) { return static_cast<std::uint16_t>(fixed[at] << 8 | fixed[at + 1]); };
+  const std::uint16_t hwType = word(0), protoType = word(2);
   FrameFields& g = d.frame;
-  g.ARP_HwType = static_cast<std::uint16_t>(fixed[0] << 8 | fixed[1]);
-  g.ARP_ProtoType = static_cast<std::uint16_t>(fixed[2] << 8 | fixed[3]);
-  g.ARP_HwLen = fixed[4];
-  g.ARP_ProtoLen = fixed[5];
-  g.ARP_Operation = static_cast<std::uint16_t>(fixed[6] << 8 | fixed[7]);
-  const bool wellFormed = f.Stored() - h >= kArpSenderEnd &&
-                          (g.ARP_HwType == kArpHwEthernet || g.ARP_HwType == kArpHwIeee802) &&
-                          g.ARP_ProtoType == kArpProtoIp4 && g.ARP_HwLen == 6 && g.ARP_ProtoLen == 4 &&
-                          g.ARP_Operation >= 1 && g.ARP_Operation <= 4;
+  g.ARP_Operation = word(6);
+  const bool wellFormed = f.Stored() - h >= kArpSenderEnd && (hwType == kArpHwEthernet || hwType == kArpHwIeee802) &&
+                          protoType == kArpProtoIp4 && fixed[4] == 6 && fixed[5] == 4 && g.ARP_Operation >= 1 &&
+                          g.ARP_Operation <= 4;
   if (!wellFormed)
     g.ARP_Kind = ArpKind::Malformed;
   else if (g.ARP_Operation >= 3)

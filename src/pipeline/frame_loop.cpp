@@ -51,9 +51,12 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   decode::FormatAddresses(f, lan, d, probe);
 
   Tables& t = run.tables;
-  // The frame's time stamp, for where a binding was learnt and an event raised.
-  const SourceFacts& facts = TraceInputFacts(run.input);
-  t.FrameTime = facts.timed ? facts.lastTime : stats::kNoTime;
+  // The frame's time stamp, for where a binding was learnt and an event raised: only ARP frames
+  // need it.
+  if (IsOn(d.frame.ARP_Flag)) {
+    const SourceFacts& facts = TraceInputFacts(run.input);
+    t.FrameTime = facts.timed ? facts.lastTime : stats::kNoTime;
+  }
   stats::LookUpMacAddr(t, f, d, o);
   stats::LookUpMac2P(t, f, d, o);
   stats::LookUpIpxAddr(t, f, d, o);
