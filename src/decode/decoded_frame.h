@@ -15,6 +15,13 @@ namespace kv {
 // VLAN ids kept per frame; deeper tags are stepped over and counted.
 inline constexpr int kMaxVlanTags = 4;
 
+// What an ARP frame's fixed fields say it is (RFC 826, RFC 903, RFC 5227): a binding of its
+// sender's addresses (request, reply, announcement, gratuitous ARP), a probe that claims no
+// address (sender IP 0.0.0.0), a RARP frame, or malformed (a hardware type other than 1 or 6, a
+// protocol type other than IPv4, lengths other than 6 and 4, an operation other than 1 to 4, or a
+// slice that ends before the sender's addresses). Only a binding reaches ARP_Tabl and IP_Addr.
+enum class ArpKind : std::uint8_t { None, Binding, Probe, Rarp, Malformed };
+
 // Every field decoded from the current frame, in three parts by lifetime: the fields every frame
 // starts afresh, the fields carried from earlier frames, and the address texts that
 // FormatAddresses makes. Protocol and kind names are views into the decoders' name tables, or
@@ -41,7 +48,11 @@ struct FrameFields {
   std::uint8_t ARP_OpCode = 0;
   std::uint8_t IP_ProtoNum = 0;
   std::uint8_t IPX_PacketType = 0;
-  Switch ARP_TableFlag = Switch::Off;
+  Switch ARP_TableFlag = Switch::Off;  // the frame holds a binding (ARP_Kind Binding)
+  // What the ARP body's fixed fields make of the frame, and its whole 16-bit operation
+  // (ARP_OpCode keeps the low byte only).
+  ArpKind ARP_Kind = ArpKind::None;
+  std::uint16_t ARP_Operation = 0;
   Mac ARP_SenderHw{};
   Mac ARP_TargetHw{};
   Mac IPX_SourceNode{};

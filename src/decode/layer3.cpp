@@ -78,6 +78,33 @@ void ReadArpAddresses(const FrameRecord& f, int h, DecodedFrame& d) {
              Field{24, d.frame.ARP_TargetIp});
 }
 
+// The ARP body's fixed fields (RFC 826): hardware type, protocol type, the two address lengths
+// and the 16-bit operation; then what they make of the frame. The sender's addresses must lie in
+// the slice for a binding or a probe.
+constexpr int kArpSenderEnd = 18;
+constexpr std::uint16_t kArpHwEthernet = 1, kArpHwIeee802 = 6, kArpProtoIp4 = 0x0800;
+
+void CheckArpBody(const FrameRecord& f, int h, DecodedFrame& d) {
+  std::array<std::uint8_t, 8> fixed{};
+  f.Read(h, fixed);
+  const auto word = [&](int at) { return static_cast<std::uint16_t>(fixed[at] << 8 | fixed[at + 1]); };
+  const std::uint16_t hwType = word(0), protoType = word(2);
+  FrameFields& g = d.frame;
+  g.ARP_Operation = word(6);
+  const bool wellFormed = f.Stored() - h >= kArpSenderEnd && (hwType == kArpHwEthernet || hwType == kArpHwIeee802) &&
+                          protoType == kArpProtoIp4 && fixed[4] == 6 && fixed[5] == 4 && g.ARP_Operation >= 1 &&
+                          g.ARP_Operation <= 4;
+  if (!wellFormed)
+    g.ARP_Kind = ArpKind::Malformed;
+  else if (g.ARP_Operation >= 3)
+    g.ARP_Kind = ArpKind::Rarp;
+  else if (g.ARP_SenderIp == Ip4{})
+    g.ARP_Kind = ArpKind::Probe;
+  else
+    g.ARP_Kind = ArpKind::Binding;
+  g.ARP_TableFlag = g.ARP_Kind == ArpKind::Binding ? Switch::On : Switch::Off;
+}
+
 // The length of the extension header `next` from its length byte, or 0 when `next` is no
 // extension header that the walk steps over.
 int Ip6ExtensionLength(std::uint8_t next, std::uint8_t length) {
@@ -186,6 +213,7 @@ void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
     d.frame.ARP_OpCode = *operation;
     d.frame.ARP_OpText = kArpOperationNames(*operation, d.frame.ARP_OpText);
   }
+  CheckArpBody(f, h, d);
   if (watching) probe.Stage(" ");
   // The body's addresses, read with the IP addresses, are walked again in debug mode.
   if (probe.EveryByte()) ShowWalk(f, probe, h + 1, h + kArpParameterWalk, false);

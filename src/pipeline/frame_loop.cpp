@@ -10,6 +10,7 @@
 #include "platform/dir_search.h"
 #include "platform/signals.h"
 #include "reports/reports.h"
+#include "stats/conflicts.h"
 #include "stats/stats.h"
 #include "stats/storage.h"
 #include "trace/trace_input.h"
@@ -51,6 +52,12 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   decode::FormatAddresses(f, lan, d, probe);
 
   Tables& t = run.tables;
+  // The frame's time stamp, for where a binding was learnt and an event raised: only ARP frames
+  // need it.
+  if (IsOn(d.frame.ARP_Flag)) {
+    const SourceFacts& facts = TraceInputFacts(run.input);
+    t.FrameTime = facts.timed ? facts.lastTime : stats::kNoTime;
+  }
   stats::LookUpMacAddr(t, f, d, o);
   stats::LookUpMac2P(t, f, d, o);
   stats::LookUpIpxAddr(t, f, d, o);
@@ -96,6 +103,7 @@ void ResetFrameState(RunState& run) {
 void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   o.TraceStart();
   run.tables.TraceIndex = static_cast<int>(run.summary.traces.size());
+  run.tables.ArpCounts = {};
   trace::OpenTraceInput(run.input, s.CurrentTrace, run.frame, o);
   run.reports.files[rf::kTrace].Mark = s.CurrentTrace.Mark;
   reports::OpenReportFiles(run.reports, s);
@@ -122,6 +130,7 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   run.reports.files[rf::kTrace].Mark = s.CurrentTrace.Mark;
   reports::CloseReportFiles(run.reports);
   RecordTraceFile(run.summary, run.input, std::move(zeroLength), IsOn(run.StopRequest), run.frame.FrameNumber);
+  RecordArpCounts(run.summary, run.tables);
   o.TraceDone();
 }
 

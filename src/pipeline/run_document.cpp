@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/runtime_error.h"
 #include "platform/text_writer.h"
+#include "stats/conflicts.h"
 #include "stats/stats.h"
 #include "trace/capture_input.h"
 
@@ -203,8 +204,28 @@ std::string SecondsText(std::int64_t ns) {
   return buf;
 }
 
-// A place in the run: a trace file by its number in `traces` and name, and a frame number.
-void Place(Document& d, std::string_view key, const RunSummary& run, std::int32_t trace, std::int64_t frame) {
+// A frame's time stamp with as many decimals as its trace's time stamps hold (1 to 9).
+std::string FrameTimeText(std::int64_t ns, int digits) {
+  std::string text = TimeText(ns);  // nine decimals, then "Z"
+  const std::size_t cut = static_cast<std::size_t>(9 - std::clamp(digits, 1, 9));
+  text.erase(text.size() - 1 - cut, cut);
+  return text;
+}
+
+// "time": a frame's time stamp as its trace holds it, or null in a trace without times.
+void TimeField(Document& d, const RunSummary& run, std::int32_t trace, std::int64_t time) {
+  if (time == stats::kNoTime) {
+    d.Null("time");
+    return;
+  }
+  const bool known = trace >= 0 && static_cast<std::size_t>(trace) < run.traces.size();
+  d.Field("time", FrameTimeText(time, known ? run.traces[static_cast<std::size_t>(trace)].timeDigits : 9));
+}
+
+// A place in the run: a trace file by its number in `traces` and name, a frame number and the
+// frame's time.
+void Place(Document& d, std::string_view key, const RunSummary& run, std::int32_t trace, std::int64_t frame,
+           std::int64_t time = stats::kNoTime) {
   d.Key(key);
   d.w().StartObject();
   d.Field("trace", trace);
@@ -213,7 +234,24 @@ void Place(Document& d, std::string_view key, const RunSummary& run, std::int32_
   else
     d.Null("file");
   d.Field("frame", frame);
+  TimeField(d, run, trace, time);
   d.w().EndObject();
+}
+
+void Place(Document& d, std::string_view key, const RunSummary& run, const stats::SeenAt& at) {
+  Place(d, key, run, at.trace, at.frame, at.time);
+}
+
+// A broadcast domain: "vlan", the innermost VLAN id or null, and "vlanTags", every id outermost
+// first (empty when untagged).
+void Vlan(Document& d, stats::VlanDomain domain) {
+  const int vlan = stats::InnermostVlan(domain);
+  if (vlan < 0) d.Null("vlan");
+  else d.Field("vlan", vlan);
+  d.Key("vlanTags");
+  d.w().StartArray();
+  for (const std::uint16_t id : stats::VlanTags(domain)) d.w().Int(id);
+  d.w().EndArray();
 }
 
 void Switches(Document& d, const SessionSettings& s) {
@@ -282,6 +320,9 @@ void Traces(Document& d, const RunSummary& run) {
       d.Null("lastTime");
       d.Null("durationSeconds");
     }
+    d.Field("malformedArp", t.malformedArp);
+    d.Field("arpProbes", t.arpProbes);
+    d.Field("rarp", t.rarp);
     d.w().EndObject();
   }
   d.w().EndArray();
@@ -427,7 +468,8 @@ void ArpTable(Document& d, const Tables& t, const RunSummary& run) {
     d.Field("entry", k);
     d.Field("hw", hw.view());
     d.Field("ip", ip.view());
-    Place(d, "learntAt", run, e.LearntTrace, e.LearntFrame);
+    Vlan(d, e.Domain);
+    Place(d, "learntAt", run, e.LearntTrace, e.LearntFrame, e.LearntTime);
     d.w().EndObject();
   }
   d.w().EndArray();
@@ -455,8 +497,32 @@ void Duplicates(Document& d, const RunSummary& run) {
     Binding(d, "binding", e.ip, e.hw);
     Binding(d, "earlier", e.earlierIp, e.earlierHw);
     d.Field("l3Protocol", e.l3Protocol);
-    Place(d, "raisedAt", run, e.trace, e.frame);
-    Place(d, "learntAt", run, e.learntTrace, e.learntFrame);
+    Vlan(d, e.domain);
+    TimeField(d, run, e.trace, e.time);
+    Place(d, "raisedAt", run, e.trace, e.frame, e.time);
+    Place(d, "learntAt", run, e.learntTrace, e.learntFrame, e.learntTime);
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+}
+
+// The duplicate address events grouped: one entry per address, domain and pair of bindings, with
+// the number of its events and the first and last of them.
+void Conflicts(Document& d, const RunSummary& run) {
+  d.Key("conflicts");
+  d.w().StartArray();
+  for (const stats::Conflict& c : run.conflicts.list()) {
+    d.w().StartObject();
+    d.Field("kind", c.kind);
+    d.Field("address", c.address);
+    Vlan(d, c.domain);
+    d.Key("addresses");
+    d.w().StartArray();
+    for (const std::string& a : c.addresses) d.Text(a);
+    d.w().EndArray();
+    d.Field("count", c.count);
+    Place(d, "first", run, c.first);
+    Place(d, "last", run, c.last);
     d.w().EndObject();
   }
   d.w().EndArray();
@@ -525,10 +591,15 @@ void WriteDocument(std::FILE* out, RunState& run, const SessionSettings& s, Prob
   ArpTable(d, t, summary);
   d.w().EndObject();
   Duplicates(d, summary);
+  Conflicts(d, summary);
   SourceRouting(d, run);
   d.Field("stopped", summary.stopped);
-  if (summary.stopped && !summary.traces.empty())
-    Place(d, "stoppedAt", summary, static_cast<std::int32_t>(summary.traces.size() - 1), summary.stoppedAtFrame);
+  if (summary.stopped && !summary.traces.empty()) {
+    // The last frame read is the one the run stopped at.
+    const TraceResult& last = summary.traces.back();
+    Place(d, "stoppedAt", summary, static_cast<std::int32_t>(summary.traces.size() - 1), summary.stoppedAtFrame,
+          last.timed ? last.lastTime : stats::kNoTime);
+  }
   else
     d.Null("stoppedAt");
   d.w().EndObject();

@@ -59,7 +59,7 @@ void RecordTraceFile(RunSummary& run, const TraceInput& in, ZeroLengthRuns zeroL
   const SourceFacts f = TraceInputFacts(in);
   run.traces.push_back({in.name, f.frames, f.cutShort, f.problem, f.format, f.dataLink, f.bytes, f.timed, f.firstTime,
                         f.lastTime, f.cutReason, f.framesWithoutMac, f.undecoded, f.compressed, f.fileBytes,
-                        f.dataBytes, std::move(zeroLength)});
+                        f.dataBytes, std::move(zeroLength), f.timeDigits});
   run.stopped = stopped;
   if (stopped) run.stoppedAtFrame = frameNumber;
 }
@@ -73,7 +73,21 @@ void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e) {
   // for a duplicate MAC; the other half is the frame's.
   r.earlierIp = ip ? r.ip : std::string(e.stored);
   r.earlierHw = ip ? std::string(e.stored) : r.hw;
+  r.domain = e.domain;
+  r.time = e.time;
+  r.learntTime = e.learntTime;
+  // One conflict: the address both claim, and the two other addresses, the earlier first.
+  run.conflicts.Add(ip ? "ip" : "mac", ip ? r.ip : r.hw, r.domain, ip ? r.earlierHw : r.earlierIp, ip ? r.hw : r.ip,
+                    {r.trace, r.frame, r.time});
   run.duplicates.push_back(std::move(r));
+}
+
+void RecordArpCounts(RunSummary& run, const Tables& t) {
+  if (run.traces.empty()) return;
+  TraceResult& trace = run.traces.back();
+  trace.malformedArp = t.ArpCounts.malformed;
+  trace.arpProbes = t.ArpCounts.probes;
+  trace.rarp = t.ArpCounts.rarp;
 }
 
 void RecordTables(RunSummary& run, const Tables& t) {
@@ -112,6 +126,10 @@ std::string SummaryText(const RunSummary& run) {
     out += "Frames: " + IntToText(t.frames) + "\n";
     if (t.framesWithoutMac > 0) out += "Frames without MAC addresses: " + IntToText(t.framesWithoutMac) + "\n";
     for (const std::string& w : TraceWarnings(t)) out += "Warning: " + w + "\n";
+    // ARP frames that hold no binding, when there are any.
+    if (t.malformedArp > 0) out += "Malformed ARP frames: " + IntToText(t.malformedArp) + "\n";
+    if (t.arpProbes > 0) out += "ARP probes: " + IntToText(t.arpProbes) + "\n";
+    if (t.rarp > 0) out += "RARP frames: " + IntToText(t.rarp) + "\n";
   }
   for (const TableResult& t : run.tables) {
     out += "Table " + std::string(t.name) + ": " + IntToText(t.entries) + " entries";

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stats/conflicts.h"
 #include "stats/table_observer.h"
 #include "stats/tables.h"
 #include "trace/trace_source.h"
@@ -44,6 +45,9 @@ struct TraceResult {
   bool compressed = false;                   // gzip
   std::uint64_t fileBytes = 0, dataBytes = 0;  // as stored, and as read (inflated)
   ZeroLengthRuns zeroLength{};
+  int timeDigits = 9;                          // the decimals of a second its time stamps hold
+  // ARP frames that hold no binding: malformed ones, probes (sender IP 0.0.0.0) and RARP.
+  std::int64_t malformedArp = 0, arpProbes = 0, rarp = 0;
 };
 
 // One duplicate IP or duplicate MAC event: the frame's binding against the earlier one, and
@@ -57,6 +61,8 @@ struct DuplicateResult {
   std::int32_t learntTrace = 0;
   std::int64_t learntFrame = 0;
   std::string l3Protocol;
+  stats::VlanDomain domain = stats::kUntagged;  // of both bindings
+  std::int64_t time = stats::kNoTime, learntTime = stats::kNoTime;
 };
 
 struct TableResult {
@@ -72,6 +78,7 @@ struct RunSummary {
                                      {"IP6_Addr"}, {"IP6_2P"}, {"ARP_Tabl"}}};
   std::int64_t duplicateIp = 0, duplicateMac = 0;
   std::vector<DuplicateResult> duplicates;  // in the order raised
+  stats::ConflictLog conflicts;             // the events grouped, in the order first raised
   bool stopped = false;             // ESC ended the run in the last file of `traces`
   std::int64_t stoppedAtFrame = 0;
   std::string folder;               // where the reports are
@@ -82,6 +89,8 @@ void RecordTraceFile(RunSummary& run, const TraceInput& in, ZeroLengthRuns zeroL
                      std::int32_t frameNumber);
 // A duplicate address event raised in the trace file being read (the next one `traces` gets).
 void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e);
+// After RecordTraceFile: the trace's ARP frames that held no binding.
+void RecordArpCounts(RunSummary& run, const Tables& t);
 // Before the tables are released: their entries and refusals.
 void RecordTables(RunSummary& run, const Tables& t);
 // "cut short inside a record; the last whole frame is n", or with what cut it short in place of

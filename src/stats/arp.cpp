@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/text.h"
+#include "stats/conflicts.h"
 #include "stats/stats.h"
 #include "stats/storage.h"
 #include "stats/table_keys.h"
@@ -10,21 +11,25 @@
 namespace kv::stats {
 namespace {
 
-std::uint64_t IpHash(const Ip4& ip) { return Mix(Word(ip)); }
-std::uint64_t HwHash(const Mac& hw) { return Mix(Word(hw)); }
+// An address is looked up inside its broadcast domain; untagged, the hash is the address's own.
+std::uint64_t IpHash(const Ip4& ip, VlanDomain domain) { return Mix(Word(ip) ^ domain * 0x9E3779B97F4A7C15ULL); }
+std::uint64_t HwHash(const Mac& hw, VlanDomain domain) { return Mix(Word(hw) ^ domain * 0x9E3779B97F4A7C15ULL); }
 
-// Where the index keeps the first binding in table order of a hardware address, or nullptr.
-const ArpEntry** FirstOf(Tables& t, const Mac& hw) {
-  return t.ARP_HwIndex.Find(HwHash(hw), [&](const ArpEntry* e) { return e->HwAddress == hw; });
+// Where the index keeps the first binding in table order of a hardware address in a domain, or
+// nullptr.
+const ArpEntry** FirstOf(Tables& t, const Mac& hw, VlanDomain domain) {
+  return t.ARP_HwIndex.Find(HwHash(hw, domain),
+                            [&](const ArpEntry* e) { return e->Domain == domain && e->HwAddress == hw; });
 }
 
-// The records one ARP step works on.
+// The records one ARP step works on, and the frame's broadcast domain.
 struct ArpStep {
   Tables& t;
   const FrameRecord& f;
   const DecodedFrame& d;
   TableObserver& o;
   DuplicateSink& sink;
+  VlanDomain domain;
 };
 
 // Entry i, the binding `earlier`, holds the frame's binding's other half with a different
@@ -41,7 +46,7 @@ void Duplicate(ArpStep& a, DuplicateKind kind, const ArpEntry& earlier, int i) {
   StatusMessage(a.o, {address, " * ", stored, " * ", other}, 14);
   a.o.Marks();
   a.sink.Record({kind, a.f.FrameNumber, i, d.texts.ARP_SenderIpText, d.texts.ARP_SenderHwText, stored, d.frame.L3_Protocol,
-                 earlier.LearntTrace, earlier.LearntFrame});
+                 earlier.LearntTrace, earlier.LearntFrame, a.domain, a.t.FrameTime, earlier.LearntTime});
   a.o.Alarm();
 }
 
@@ -67,8 +72,8 @@ bool Compare(ArpStep& a, const ArpEntry& e, int i) {
   return true;
 }
 
-// Compares the frame's binding with every entry that holds its hardware or its IP address, in
-// table order, and finds where it goes: before the first entry that sorts after it, or at the end
+// Compares the frame's binding with every entry of its domain that holds its hardware or its IP
+// address, in table order, and finds where it goes: before the first entry that sorts after it, or at the end
 // (ArpInsertPosition 0). The entries past that point are compared too, so that an IP address
 // stored there with a higher hardware address is still reported. False when the step ends.
 bool Scan(ArpStep& a) {
@@ -77,17 +82,20 @@ bool Scan(ArpStep& a) {
   const ArpTable& table = t.ARP_Tabl;
   // The binding stored already as the first of its hardware address is the first entry compared
   // (the entry of its IP address is itself): the step ends there.
-  const ArpEntry* const* head = FirstOf(t, d.frame.ARP_SenderHw);
+  const ArpEntry* const* head = FirstOf(t, d.frame.ARP_SenderHw, a.domain);
   if (head && (*head)->IpAddress == d.frame.ARP_SenderIp) return AlreadyStored(a);
   // The entries of the hardware address start where the lowest IP address would go.
-  const ArpEntry lowest{{}, d.frame.ARP_SenderHw};
+  ArpEntry lowest{{}, d.frame.ARP_SenderHw};
+  lowest.Domain = a.domain;
   const int first = table.NumberOf(lowest);
 
-  // The one entry that holds the IP address, and its number.
+  // The one entry of the domain that holds the IP address, and its number.
   int ipEntry = 0;
   const ArpEntry* bound = nullptr;
-  if (const ArpEntry* const* found = t.ARP_IpIndex.Find(
-          IpHash(d.frame.ARP_SenderIp), [&](const ArpEntry* e) { return e->IpAddress == d.frame.ARP_SenderIp; })) {
+  if (const ArpEntry* const* found =
+          t.ARP_IpIndex.Find(IpHash(d.frame.ARP_SenderIp, a.domain), [&](const ArpEntry* e) {
+            return e->Domain == a.domain && e->IpAddress == d.frame.ARP_SenderIp;
+          })) {
     bound = *found;
     ipEntry = table.NumberOf(*bound);
   }
@@ -96,8 +104,8 @@ bool Scan(ArpStep& a) {
   // The binding's own place is after the entries of its hardware address with a lower IP address.
   int i = first, at = first;
   const std::uint32_t ip = BindingBefore::Number(d.frame.ARP_SenderIp);
-  for (auto it = table.entries.lower_bound(lowest); it != table.entries.end() && it->HwAddress == d.frame.ARP_SenderHw;
-       ++it, ++i) {
+  for (auto it = table.entries.lower_bound(lowest);
+       it != table.entries.end() && it->Domain == a.domain && it->HwAddress == d.frame.ARP_SenderHw; ++it, ++i) {
     if (!Compare(a, *it, i)) return false;
     if (BindingBefore::Number(it->IpAddress) < ip) at = i + 1;
   }
@@ -115,14 +123,14 @@ bool Store(ArpStep& a, bool withMessage) {
   Ptr_ADDR_ARP_(t, '+', a.o);
   if (!t.AllocOk) return false;
   if (withMessage) StatusMessage(a.o, {"LookUp(ARP_Tabl): init new ARP <", d.texts.ARP_SenderHwText, ">"});
-  const auto stored =
-      t.ARP_Tabl.entries.insert(ArpEntry{d.frame.ARP_SenderIp, d.frame.ARP_SenderHw, t.TraceIndex, a.f.FrameNumber});
+  const auto stored = t.ARP_Tabl.entries.insert(ArpEntry{d.frame.ARP_SenderIp, d.frame.ARP_SenderHw, t.TraceIndex,
+                                                         a.f.FrameNumber, a.domain, t.FrameTime});
   const ArpEntry* binding = &*stored.first;
-  t.ARP_IpIndex.Insert(IpHash(d.frame.ARP_SenderIp), binding);
-  if (const ArpEntry** first = FirstOf(t, d.frame.ARP_SenderHw)) {
+  t.ARP_IpIndex.Insert(IpHash(d.frame.ARP_SenderIp, a.domain), binding);
+  if (const ArpEntry** first = FirstOf(t, d.frame.ARP_SenderHw, a.domain)) {
     if (BindingBefore{}(*binding, **first)) *first = binding;
   } else {
-    t.ARP_HwIndex.Insert(HwHash(d.frame.ARP_SenderHw), binding);
+    t.ARP_HwIndex.Insert(HwHash(d.frame.ARP_SenderHw, a.domain), binding);
   }
   return true;
 }
@@ -131,7 +139,15 @@ bool Store(ArpStep& a, bool withMessage) {
 
 void LookUpArpTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink) {
   if (!IsOn(d.frame.ARP_Flag)) return;
-  ArpStep a{t, f, d, o, sink};
+  // Frames without a binding are only counted: they claim no address.
+  switch (d.frame.ARP_Kind) {
+    case ArpKind::Malformed: ++t.ArpCounts.malformed; break;
+    case ArpKind::Probe: ++t.ArpCounts.probes; break;
+    case ArpKind::Rarp: ++t.ArpCounts.rarp; break;
+    case ArpKind::None:
+    case ArpKind::Binding: break;
+  }
+  ArpStep a{t, f, d, o, sink, VlanDomainOf(d.frame)};
   t.ArpCountBefore = t.ARP_Tabl.TableCount();
   if (IsOn(d.frame.ARP_TableFlag)) {
     StatusMessage(o, {"Adding IP Address to ARP Table ..."});

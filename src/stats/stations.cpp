@@ -107,10 +107,11 @@ void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, Table
                 [&] { return KeyText{d.texts.IPX_SourceNetText, ":", d.texts.IPX_SourceNodeText}; });
 }
 
-// An IP frame credits its source, an ARP frame the ARP sender's IP address.
+// An IP frame credits its source, an ARP frame that holds a binding the ARP sender's IP address
+// (a probe, a RARP frame or a malformed one claims no address).
 void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   const bool ip = IsOn(d.frame.IP_Flag);
-  if (!ip && !IsOn(d.frame.ARP_Flag)) return;
+  if (!ip && !IsOn(d.frame.ARP_TableFlag)) return;
   StationLookUp(t, f, o, {t.IP_Addr, t.IP_AddrIndex, kIpTexts, storage::kIpAddr, false}, kNoAddress,
                 ip ? d.frame.IP_Source : d.frame.ARP_SenderIp,
                 [&] { return KeyText{ip ? d.texts.IP_SourceText.view() : d.texts.ARP_SenderIpText.view()}; });

@@ -52,6 +52,11 @@ struct DuplicateEvent {
   // Where the earlier binding was learnt: the run's trace file (0 the first) and frame number.
   std::int32_t learntTrace = 0;
   std::int64_t learntFrame = 0;
+  // The broadcast domain of both bindings (a stats::VlanDomain), the frame's time stamp and the
+  // earlier binding's (stats::kNoTime in a trace without times).
+  std::uint64_t domain = 0;
+  std::int64_t time = 0;
+  std::int64_t learntTime = 0;
 };
 
 // Where the duplicate address events are recorded (the duplicate files and the event log).

@@ -97,11 +97,15 @@ struct ArpEntry {
   // Where the binding was learnt: the run's trace file (0 the first) and the frame number.
   std::int32_t LearntTrace = 0;
   std::int32_t LearntFrame = 0;
+  // The broadcast domain it was seen on (stats::VlanDomain: its VLAN tags; 0 untagged): the same
+  // addresses on two VLANs are two bindings, and conflicts are sought inside one domain only.
+  std::uint64_t Domain = 0;
+  std::int64_t LearntTime = 0;  // the frame's time stamp (stats::kNoTime for a trace without times)
 };
 
-// The table order of ARP_Tabl: hardware address, then IP address. Bytes compare as the
-// upper-case hex texts of the hardware address and as the IP address's numbers do, which is
-// the order of the addresses read as numbers, first octet highest.
+// The table order of ARP_Tabl: broadcast domain (untagged first), hardware address, then IP
+// address. Bytes compare as the upper-case hex texts of the hardware address and as the IP
+// address's numbers do, which is the order of the addresses read as numbers, first octet highest.
 struct BindingBefore {
   static std::uint64_t Number(const Mac& m) {
     std::uint32_t high;
@@ -121,6 +125,7 @@ struct BindingBefore {
     return v;
   }
   bool operator()(const ArpEntry& a, const ArpEntry& b) const {
+    if (a.Domain != b.Domain) return a.Domain < b.Domain;
     const std::uint64_t ha = Number(a.HwAddress), hb = Number(b.HwAddress);
     return ha != hb ? ha < hb : Number(a.IpAddress) < Number(b.IpAddress);
   }
@@ -216,6 +221,12 @@ struct Tables {
   int ArpInsertPosition = 0;
   int ArpCountBefore = 0;
   int TraceIndex = 0;  // the run's trace file being read (0 the first), for where a binding was learnt
+  // The current frame's time stamp, nanoseconds since 1970 (stats::kNoTime when the trace has none).
+  std::int64_t FrameTime = 0;
+  // ARP frames of the trace being read that hold no binding.
+  struct ArpFrameCounts {
+    std::int64_t malformed = 0, probes = 0, rarp = 0;
+  } ArpCounts;
   // Entry numbers of the table ranked last, place 1 first (index 0 unused).
   std::vector<int> RankIndex;
   int RankCount = 0;

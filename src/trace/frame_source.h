@@ -49,6 +49,9 @@ struct SourceFacts {
   // The file as stored and the bytes read from it; they differ for a compressed file (gzip).
   bool compressed = false;
   std::uint64_t fileBytes = 0, dataBytes = 0;
+  // The decimals of a second the file's time stamps hold: 6 for a classic pcap file with
+  // microseconds, else 9 (libpcap hands a pcapng file's times over in nanoseconds).
+  int timeDigits = 9;
 };
 
 namespace trace {

@@ -18,7 +18,9 @@ static_assert(kLargestPacket <= platform::ByteReader::kBuffer);
 }  // namespace
 
 PcapSource::PcapSource(std::string name, platform::ByteReader& file, const PcapHeader& header)
-    : CaptureSource(std::move(name), TraceFormat::Pcap, header.linkType), file_(file), header_(header) {}
+    : CaptureSource(std::move(name), TraceFormat::Pcap, header.linkType), file_(file), header_(header) {
+  if (header.microseconds) facts_.timeDigits = 6;
+}
 
 std::uint32_t PcapSource::Word(const std::uint8_t* at) const {
   std::uint32_t word;

@@ -13,7 +13,7 @@ struct Classified {
   int dlcHdrLen;
   const char* protocol;
   int macHdrLen;
-  const char* flags;  // the raised flags: I(P), A(RP, with the table flag), X (IPX)
+  const char* flags;  // the raised flags: I(P), A(RP), X (IPX); "!" a table flag without the ARP flag
 };
 
 std::string RaisedFlags(const DecodedFrame& d) {
@@ -21,7 +21,8 @@ std::string RaisedFlags(const DecodedFrame& d) {
   if (d.frame.IP_Flag == Switch::On) s += 'I';
   if (d.frame.ARP_Flag == Switch::On) s += 'A';
   if (d.frame.IPX_Flag == Switch::On) s += 'X';
-  if ((d.frame.ARP_TableFlag == Switch::On) != (d.frame.ARP_Flag == Switch::On)) s += '!';
+  // The ARP decoder keeps the table flag only for a well-formed binding (the ARP tests).
+  if (d.frame.ARP_TableFlag == Switch::On && d.frame.ARP_Flag != Switch::On) s += '!';
   return s;
 }
 

@@ -85,6 +85,8 @@ std::string Fields(const DecodedFrame& d, const SR_Statistics& sr) {
     << '/' << t.IPX_SourceNodeText << '/' << t.IPX_DestinNetText << '/' << t.IPX_DestinNodeText << ' ';
   Put(o, "hopCount", sr.SR_HopCount);
   Put(o, "typeCount", sr.SR_TypeCount);
+  // What the ARP body's fixed fields make of the frame, for ARP frames only.
+  if (g.ARP_Kind != ArpKind::None) o << "arpKind=" << int(g.ARP_Kind) << " operation=" << g.ARP_Operation;
   return o.str();
 }
 
