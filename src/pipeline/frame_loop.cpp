@@ -9,6 +9,7 @@
 #include "platform/dir_search.h"
 #include "platform/signals.h"
 #include "reports/reports.h"
+#include "stats/nd.h"
 #include "stats/stats.h"
 #include "stats/storage.h"
 #include "trace/trace_input.h"
@@ -32,6 +33,12 @@ class DuplicateRecords final : public stats::DuplicateSink {
   RunSummary& summary_;
 };
 
+// The time stamp of the frame just read: a capture's last time seen, none for a LANdecoder trace.
+std::int64_t NdFrameTime(const TraceInput& in) {
+  const SourceFacts& facts = TraceInputFacts(in);
+  return facts.timed ? facts.lastTime : kNdNoTime;
+}
+
 void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::DuplicateSink& duplicates) {
   const FrameRecord& f = run.frame;
   DecodedFrame& d = run.decoded;
@@ -47,6 +54,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   decode::DecodeIpParameters(f, d, probe);
   decode::DecodeArpParameters(f, d, probe);
   decode::DecodeIp6(f, d, probe);
+  decode::DecodeNd(f, d, probe);
   decode::FormatAddresses(f, lan, d, probe);
 
   Tables& t = run.tables;
@@ -59,6 +67,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   stats::LookUpIp6Addr(t, f, d, o);
   stats::LookUpIp62P(t, f, d, o);
   stats::LookUpArpTabl(t, f, d, o, duplicates);
+  if (d.frame.ND_Type != 0) stats::LookUpNdTabl(t, f, d, NdFrameTime(run.input), o, duplicates);
 
   reports::WriteMacPairLine(run.reports, s, f, d, probe);
   reports::WriteIpxPairLine(run.reports, s, f, d, probe);

@@ -40,18 +40,24 @@ class SilentTableObserver : public TableObserver {
   void ArpTableChanged() override {}
 };
 
-enum class DuplicateKind { Ip, Mac };
+// Ip6: one IPv6 address at two hardware addresses, from Neighbor Discovery.
+enum class DuplicateKind { Ip, Mac, Ip6 };
 
 // One duplicate address event: the frame's binding and the text of the stored address that
 // differs (the hardware address for a duplicate IP, the IP address for a duplicate MAC).
 struct DuplicateEvent {
   DuplicateKind kind;
   std::int32_t frameNumber;
-  int entryNumber;  // the ARP_Tabl entry that holds the earlier binding
+  int entryNumber;  // the ARP_Tabl (Ip6: ND_Tabl) entry that holds the earlier binding; 0: a probe
   std::string_view senderIp, senderHw, stored, l3Protocol;
   // Where the earlier binding was learnt: the run's trace file (0 the first) and frame number.
   std::int32_t learntTrace = 0;
   std::int64_t learntFrame = 0;
+  // The broadcast domain of both bindings (a stats::VlanDomain), the frame's time stamp and the
+  // earlier binding's (stats::kNoTime in a trace without times).
+  std::uint64_t domain = 0;
+  std::int64_t time = 0;
+  std::int64_t learntTime = 0;
 };
 
 // Where the duplicate address events are recorded (the duplicate files and the event log).
