@@ -8,6 +8,7 @@
 #include "decode/dlc.h"
 #include "decode/layer3.h"
 #include "decode/mac_routing.h"
+#include "decode/nd.h"
 
 namespace kv::decode {
 

@@ -86,6 +86,14 @@ struct FrameFields {
   // holds the upper-layer header).
   Switch IP6_Fragment = Switch::Off;
   std::uint16_t IP6_FragmentOffset = 0;
+  // Neighbor Discovery (RFC 4861): the ICMPv6 type of a router advertisement (134), neighbor
+  // solicitation (135) or neighbor advertisement (136) that passed the checks, else 0; a
+  // solicitation's or advertisement's target; and the link-layer address option the message
+  // binds by (source, type 1, for 134 and 135; target, type 2, for 136), when it carries one.
+  std::uint8_t ND_Type = 0;
+  Switch ND_LinkOption = Switch::Off;
+  Ip6 ND_Target{};
+  Mac ND_LinkAddr{};
 };
 
 // Kept from earlier frames: a frame too short to hold them leaves the last frame's values, as the

@@ -11,6 +11,7 @@
 #include "platform/signals.h"
 #include "reports/reports.h"
 #include "stats/conflicts.h"
+#include "stats/nd.h"
 #include "stats/stats.h"
 #include "stats/storage.h"
 #include "trace/trace_input.h"
@@ -34,6 +35,7 @@ class DuplicateRecords final : public stats::DuplicateSink {
   RunSummary& summary_;
 };
 
+
 void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::DuplicateSink& duplicates) {
   const FrameRecord& f = run.frame;
   DecodedFrame& d = run.decoded;
@@ -49,12 +51,13 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   decode::DecodeIpParameters(f, d, probe);
   decode::DecodeArpParameters(f, d, probe);
   decode::DecodeIp6(f, d, probe);
+  decode::DecodeNd(f, d, probe);
   decode::FormatAddresses(f, lan, d, probe);
 
   Tables& t = run.tables;
-  // The frame's time stamp, for where a binding was learnt and an event raised: only ARP frames
-  // need it.
-  if (IsOn(d.frame.ARP_Flag)) {
+  // The frame's time stamp, for where a binding was learnt and an event raised: only ARP and
+  // Neighbor Discovery frames need it.
+  if (IsOn(d.frame.ARP_Flag) || d.frame.ND_Type != 0) {
     const SourceFacts& facts = TraceInputFacts(run.input);
     t.FrameTime = facts.timed ? facts.lastTime : stats::kNoTime;
   }
@@ -67,6 +70,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   stats::LookUpIp6Addr(t, f, d, o);
   stats::LookUpIp62P(t, f, d, o);
   stats::LookUpArpTabl(t, f, d, o, duplicates);
+  if (d.frame.ND_Type != 0) stats::LookUpNdTabl(t, f, d, t.FrameTime, o, duplicates);
 
   reports::WriteMacPairLine(run.reports, s, f, d, probe);
   reports::WriteIpxPairLine(run.reports, s, f, d, probe);

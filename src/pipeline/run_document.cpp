@@ -15,6 +15,7 @@
 #include "platform/runtime_error.h"
 #include "platform/text_writer.h"
 #include "stats/conflicts.h"
+#include "stats/nd.h"
 #include "stats/stats.h"
 #include "trace/capture_input.h"
 
@@ -476,6 +477,34 @@ void ArpTable(Document& d, const Tables& t, const RunSummary& run) {
   d.w().EndObject();
 }
 
+// ND_Tabl in table order, as ARP_Tabl, with each binding's VLAN (the innermost id, null when
+// untagged), and the messages and probes read.
+void NdTable(Document& d, const Tables& t, const RunSummary& run) {
+  TableHead(d, "ND_Tabl", t.ND_Tabl);
+  d.Field("messages", t.ND_Tabl.Messages);
+  d.Field("probes", t.ND_Tabl.Probes);
+  d.Key("bindings");
+  d.w().StartArray();
+  int k = 0;
+  MacText17 hw;
+  Ip6Text45 ip6;
+  for (const NdEntry& e : t.ND_Tabl.entries) {
+    AssignMacText(hw, e.HwAddress);
+    AssignIp6Text(ip6, e.Address);
+    d.w().StartObject();
+    d.Field("entry", ++k);
+    d.Field("hw", hw.view());
+    d.Field("ip6", ip6.view());
+    const int vlan = stats::InnermostVlan(e.Domain);
+    if (vlan < 0) d.Null("vlan");
+    else d.Field("vlan", vlan);
+    Place(d, "learntAt", run, e.LearntTrace, e.LearntFrame);
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+  d.w().EndObject();
+}
+
 void Binding(Document& d, std::string_view key, std::string_view ip, std::string_view hw) {
   d.Key(key);
   d.w().StartObject();
@@ -487,12 +516,13 @@ void Binding(Document& d, std::string_view key, std::string_view ip, std::string
 void Duplicates(Document& d, const RunSummary& run) {
   d.Field("duplicateIp", run.duplicateIp);
   d.Field("duplicateMac", run.duplicateMac);
+  d.Field("duplicateIp6", run.duplicateIp6);
   d.Key("duplicates");
   d.w().StartArray();
   for (const DuplicateResult& e : run.duplicates) {
-    const bool ip = e.kind == stats::DuplicateKind::Ip;
+    const bool ip = e.kind != stats::DuplicateKind::Mac;
     d.w().StartObject();
-    d.Field("kind", ip ? "IP" : "MAC");
+    d.Field("kind", e.kind == stats::DuplicateKind::Ip6 ? "IP6" : ip ? "IP" : "MAC");
     d.Field("address", ip ? e.ip : e.hw);
     Binding(d, "binding", e.ip, e.hw);
     Binding(d, "earlier", e.earlierIp, e.earlierHw);
@@ -589,6 +619,7 @@ void WriteDocument(std::FILE* out, RunState& run, const SessionSettings& s, Prob
   Ip6Stations(d, t, probe);
   Ip6Pairs(d, t);
   ArpTable(d, t, summary);
+  NdTable(d, t, summary);
   d.w().EndObject();
   Duplicates(d, summary);
   Conflicts(d, summary);

@@ -65,8 +65,9 @@ void RecordTraceFile(RunSummary& run, const TraceInput& in, ZeroLengthRuns zeroL
 }
 
 void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e) {
-  const bool ip = e.kind == stats::DuplicateKind::Ip;
-  ++(ip ? run.duplicateIp : run.duplicateMac);
+  // A duplicate IPv6 event has the form of a duplicate IP event.
+  const bool ip = e.kind != stats::DuplicateKind::Mac;
+  ++(e.kind == stats::DuplicateKind::Ip6 ? run.duplicateIp6 : ip ? run.duplicateIp : run.duplicateMac);
   DuplicateResult r{e.kind, static_cast<std::int32_t>(run.traces.size()), e.frameNumber, std::string(e.senderIp),
                     std::string(e.senderHw), {}, {}, e.learntTrace, e.learntFrame, std::string(e.l3Protocol)};
   // The stored address that differs is the hardware address for a duplicate IP, the IP address
@@ -77,7 +78,7 @@ void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e) {
   r.time = e.time;
   r.learntTime = e.learntTime;
   // One conflict: the address both claim, and the two other addresses, the earlier first.
-  run.conflicts.Add(ip ? "ip" : "mac", ip ? r.ip : r.hw, r.domain, ip ? r.earlierHw : r.earlierIp, ip ? r.hw : r.ip,
+  run.conflicts.Add(e.kind == stats::DuplicateKind::Ip6 ? "ip6" : ip ? "ip" : "mac", ip ? r.ip : r.hw, r.domain, ip ? r.earlierHw : r.earlierIp, ip ? r.hw : r.ip,
                     {r.trace, r.frame, r.time});
   run.duplicates.push_back(std::move(r));
 }
@@ -94,6 +95,9 @@ void RecordTables(RunSummary& run, const Tables& t) {
   run.tables = {Figures("MAC_Addr", t.MAC_Addr), Figures("MAC_2P", t.MAC_2P), Figures("IPX_Addr", t.IPX_Addr),
                 Figures("IPX_2P", t.IPX_2P),     Figures("IP_Addr", t.IP_Addr), Figures("IP__2P", t.IP__2P),
                 Figures("IP6_Addr", t.IP6_Addr), Figures("IP6_2P", t.IP6_2P),  Figures("ARP_Tabl", t.ARP_Tabl)};
+  run.ndTable = Figures("ND_Tabl", t.ND_Tabl);
+  run.ndMessages = t.ND_Tabl.Messages;
+  run.ndProbes = t.ND_Tabl.Probes;
 }
 
 std::string CutShortText(const TraceResult& t) {
@@ -136,8 +140,15 @@ std::string SummaryText(const RunSummary& run) {
     if (t.refused > 0) out += ", " + IntToText(t.refused) + " frames refused";
     out += "\n";
   }
+  // Neighbor Discovery's table and events, in a run that read any of its messages.
+  if (run.ndMessages > 0) {
+    out += "Table ND_Tabl: " + IntToText(run.ndTable.entries) + " entries";
+    if (run.ndTable.refused > 0) out += ", " + IntToText(run.ndTable.refused) + " frames refused";
+    out += "\n";
+  }
   out += "Duplicate IP events: " + IntToText(run.duplicateIp) + "\n";
   out += "Duplicate MAC events: " + IntToText(run.duplicateMac) + "\n";
+  if (run.ndMessages > 0) out += "Duplicate IPv6 events: " + IntToText(run.duplicateIp6) + "\n";
   if (run.stopped && !run.traces.empty())
     out += "Stopped: ESC at frame " + IntToText(run.stoppedAtFrame) + " of " +
            platform::ShownName(run.traces.back().name) + "\n";

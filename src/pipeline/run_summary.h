@@ -77,6 +77,9 @@ struct RunSummary {
   std::array<TableResult, 9> tables{{{"MAC_Addr"}, {"MAC_2P"}, {"IPX_Addr"}, {"IPX_2P"}, {"IP_Addr"}, {"IP__2P"},
                                      {"IP6_Addr"}, {"IP6_2P"}, {"ARP_Tabl"}}};
   std::int64_t duplicateIp = 0, duplicateMac = 0;
+  // Neighbor Discovery: ND_Tabl's figures, the messages and probes read, the duplicate IPv6 events.
+  TableResult ndTable{"ND_Tabl"};
+  std::int64_t ndMessages = 0, ndProbes = 0, duplicateIp6 = 0;
   std::vector<DuplicateResult> duplicates;  // in the order raised
   stats::ConflictLog conflicts;             // the events grouped, in the order first raised
   bool stopped = false;             // ESC ended the run in the last file of `traces`

@@ -161,6 +161,10 @@ void WriteDuplicateRecord(ReportFileSet& r, const SessionSettings& s, const stat
   if (e.kind == stats::DuplicateKind::Ip) {
     write(rf::kIpDup, {frame, number, e.senderIp, e.senderHw, e.stored});
     write(rf::kEvents, {"dup/IP", e.senderIp, e.senderHw, e.stored});
+  } else if (e.kind == stats::DuplicateKind::Ip6) {
+    OpenForRecord(r, s, rf::kIp6Dup);
+    write(rf::kIp6Dup, {frame, number, e.senderIp, e.senderHw, e.stored});
+    write(rf::kEvents, {"dup/IP6", e.senderIp, e.senderHw, e.stored});
   } else {
     write(rf::kHwDup, {frame, number, e.senderHw, e.l3Protocol, e.senderIp, e.stored});
     write(rf::kEvents, {"dup/MAC", e.senderHw, e.senderIp, e.stored});

@@ -24,6 +24,9 @@ struct OpenedFile {
   bool hasColumns;
   std::string_view gap;  // the line between title and columns
   std::vector<std::string_view> columns;
+  // Opened at its first record of a trace file, not with the others: a trace without one leaves
+  // the file untouched.
+  bool onFirstRecord = false;
 };
 
 const std::vector<OpenedFile>& OpenedFiles() {
@@ -42,6 +45,8 @@ const std::vector<OpenedFile>& OpenedFiles() {
        {"Frame # (A)", "Frame # (B)", "MAC Address", "L3_Protocol", "L3_Addr 1", "L3_Addr 2"}},
       {rf::kIpDup, "", "Report: Duplicate IP Addresses", true, "",
        {"Frame # (A)", "Frame # (B)", "IP Address", "MAC Addr 1", "MAC Addr 2"}},
+      {rf::kIp6Dup, "", "Report: Duplicate IPv6 Addresses", true, "",
+       {"Frame # (A)", "Frame # (B)", "IPv6 Address", "MAC Addr 1", "MAC Addr 2"}, true},
       {rf::kBcasts, "", "Report: broadcasts / chronological order", true, "",
        {"Frame #", "Frame Size", "MAC Destin", "<<", "MAC Source", "L3_Protocol"}},
   };
@@ -49,7 +54,7 @@ const std::vector<OpenedFile>& OpenedFiles() {
 }
 
 constexpr int kSummaryEntries[] = {rf::kMac1S, rf::kMac2P, rf::kIpx1S, rf::kIpx2P, rf::kIp1S,
-                                   rf::kIp2P,  rf::kIp61S, rf::kIp62P, rf::kArp1T};
+                                   rf::kIp2P,  rf::kIp61S, rf::kIp62P, rf::kArp1T, rf::kNd1T};
 
 void WriteHeader(const HeaderContext& c, const OpenedFile& f) {
   platform::TextWriter& out = c.reports.out[static_cast<std::size_t>(f.entry)];
@@ -60,6 +65,23 @@ void WriteHeader(const HeaderContext& c, const OpenedFile& f) {
   if (!f.hasColumns) return;
   out.WriteLine(f.gap);
   WriteFieldLine(out, c.reports.Separator, f.columns);
+}
+
+void OpenWithHeader(const HeaderContext& c, const OpenedFile& f) {
+  ReportFileSet& r = c.reports;
+  TraceFile& file = r.files[static_cast<std::size_t>(f.entry)];
+  if (file.Mark != FileState::Off) return;
+  platform::TextWriter& out = r.out[static_cast<std::size_t>(f.entry)];
+  out.Open(file.Name);
+  WriteHeader(c, f);
+  // Closed and opened again so that the header is on disk before the first record. LAN events
+  // are written through at once, so that none is lost however the program ends; the records of
+  // the other files go in large chunks of whole lines.
+  out.Close();
+  const bool events =
+      f.entry == rf::kEvents || f.entry == rf::kHwDup || f.entry == rf::kIpDup || f.entry == rf::kIp6Dup;
+  out.Open(file.Name, events ? platform::TextWriter::Mode::WriteThrough : platform::TextWriter::Mode::Buffered);
+  file.Mark = FileState::On;
 }
 
 }  // namespace
@@ -77,7 +99,7 @@ void InitReportFileSet(ReportFileSet& r, const SessionSettings& s) {
       "",             "",             "K_MAC_1S.CSV", "K_MAC_1P.CSV", "K_MAC_2P.CSV", "K_IPX_1S.CSV",
       "K_IPX_1P.CSV", "K_IPX_2P.CSV", "K_IP__1S.CSV", "K_IP__1P.CSV", "K_IP__2P.CSV", "K_ARP_1T.CSV",
       "K_HW_DUP.CSV", "K_IP_DUP.CSV", "K_SRHOPS.CSV", "K_BCASTS.CSV", "K_IP6_1S.CSV", "K_IP6_1P.CSV",
-      "K_IP6_2P.CSV"};
+      "K_IP6_2P.CSV", "K_ND_1T.CSV",  "K_IP6DUP.CSV"};
   for (std::size_t i = 0; i < r.files.size(); ++i) r.files[i] = TraceFile{kNames[i], FileState::Off, 0, 0};
   r.files[rf::kTrace].Name = s.CurrentTrace.Name;
   r.files[rf::kEvents].Name = s.EventFileName;
@@ -93,20 +115,14 @@ void OpenReportFiles(ReportFileSet& r, const SessionSettings& s) {
     if (r.files[static_cast<std::size_t>(entry)].Mark == FileState::Done)
       r.files[static_cast<std::size_t>(entry)].Mark = FileState::Off;
   r.Separator = Cut(s.CsvSeparator, 3);
-  for (const OpenedFile& f : OpenedFiles()) {
-    TraceFile& file = r.files[static_cast<std::size_t>(f.entry)];
-    if (file.Mark != FileState::Off) continue;
-    platform::TextWriter& out = r.out[static_cast<std::size_t>(f.entry)];
-    out.Open(file.Name);
-    WriteHeader(c, f);
-    // Closed and opened again so that the header is on disk before the first record. LAN events
-    // are written through at once, so that none is lost however the program ends; the records of
-    // the other files go in large chunks of whole lines.
-    out.Close();
-    const bool events = f.entry == rf::kEvents || f.entry == rf::kHwDup || f.entry == rf::kIpDup;
-    out.Open(file.Name, events ? platform::TextWriter::Mode::WriteThrough : platform::TextWriter::Mode::Buffered);
-    file.Mark = FileState::On;
-  }
+  for (const OpenedFile& f : OpenedFiles())
+    if (!f.onFirstRecord) OpenWithHeader(c, f);
+}
+
+void OpenForRecord(ReportFileSet& r, const SessionSettings& s, int entry) {
+  r.Separator = Cut(s.CsvSeparator, 3);
+  for (const OpenedFile& f : OpenedFiles())
+    if (f.entry == entry) OpenWithHeader(HeaderContext{r, s}, f);
 }
 
 void CloseReportFiles(ReportFileSet& r) {

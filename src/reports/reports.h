@@ -16,6 +16,9 @@ namespace kv::reports {
 void InitReportFileSet(ReportFileSet& r, const SessionSettings& s);
 void OpenReportFiles(ReportFileSet& r, const SessionSettings& s);
 void CloseReportFiles(ReportFileSet& r);
+// Opens a file that waits for its first record of the trace file (K_IP6DUP.CSV) with its header
+// block, unless it is open already.
+void OpenForRecord(ReportFileSet& r, const SessionSettings& s, int entry);
 
 // The chronological lines of one frame.
 void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,

@@ -11,6 +11,8 @@
 #include "platform/shown_name.h"
 #include "reports/report_lines.h"
 #include "reports/reports.h"
+#include "stats/conflicts.h"
+#include "stats/nd.h"
 #include "stats/stats.h"
 
 namespace kv::reports {
@@ -36,6 +38,7 @@ enum class Source {
   IpPairs,
   Ip6Stations,
   Ip6Pairs,
+  NdTable,
   RoutingHops
 };
 
@@ -76,6 +79,8 @@ const std::vector<SummaryReport>& SummaryReports() {
        When::NotDoneAndFilled, {"IPv6 Station #", "IPv6 Address", "Frames (Tx)", "Bytes (Tx)", "GigaBytes (Tx)"}},
       {rf::kIp62P, Source::Ip6Pairs, "Report: IPv6 pairs / summary", true, " IPv6 pairs", 0, When::NotDone,
        {"Pair Count", "IPv6 (A)", "<>", "IPv6 (B)", "Frames (A>B)", "Frames (A<B)", "Bytes (A>B)", "Bytes (A<B)"}},
+      {rf::kNd1T, Source::NdTable, "Report: ND table", true, " ND table entries", 0, When::NotDoneAndFilled,
+       {"Count", "HW Address", "IPv6 Address", "VLAN"}},
       {rf::kSrHops, Source::RoutingHops, "Report: Token-Ring source routing hops", false, "", 0, When::TokenRing,
        {"NSB", "SRB", "ARB", "0 Hops", "1 Hop", "2 Hops", "3 Hops", "4 Hops", "5 Hops", "6 Hops", "7 Hops"}},
   };
@@ -96,6 +101,7 @@ int RowCount(const SummaryContext& c, Source source) {
     case Source::IpPairs: return t.IP__2P.TableCount();
     case Source::Ip6Stations: return t.IP6_Addr.TableCount();
     case Source::Ip6Pairs: return t.IP6_2P.TableCount();
+    case Source::NdTable: return t.ND_Tabl.TableCount();
     case Source::RoutingHops: return 1;
   }
   return 0;
@@ -120,6 +126,7 @@ Fill FillOf(const SummaryContext& c, Source source) {
     case Source::IpPairs: return of(t.IP__2P);
     case Source::Ip6Stations: return of(t.IP6_Addr);
     case Source::Ip6Pairs: return of(t.IP6_2P);
+    case Source::NdTable: return of(t.ND_Tabl);
     case Source::RoutingHops: break;
   }
   return {0, 0};
@@ -288,6 +295,20 @@ void WriteRows(const SummaryContext& c, Source source, LineWriter& w) {
     case Source::Ip6Pairs:
       for (int k = 1; k <= c.tables.IP6_2P.TableCount(); ++k) line([&] { Ip6PairRow(c.tables.IP6_2P[k], k, w); });
       return;
+    case Source::NdTable: {
+      // The VLAN column holds the innermost VLAN id, and nothing for an untagged binding.
+      int k = 0;
+      std::array<char, 24> vlan;
+      for (const NdEntry& e : c.tables.ND_Tabl.entries)
+        line([&] {
+          w.Field(TwoDigits(static_cast<std::uint16_t>(++k)));
+          w.MacAddress(e.HwAddress);
+          w.Ip6Address(e.Address);
+          const int id = stats::InnermostVlan(e.Domain);
+          w.Field(id < 0 ? std::string_view{} : NumberText(vlan, id));
+        });
+      return;
+    }
     case Source::RoutingHops: line([&] { HopRow(c.sr, w); }); return;
     default: {
       const auto& table = source == Source::MacStations   ? c.tables.MAC_Addr

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "stats/nd.h"
 #include "stats/stats.h"
 
 namespace kv::stats {
@@ -73,6 +74,7 @@ void ReleaseAllTables(Tables& t) {
   Ptr_IP__2P_(t, '-', o);
   Ptr_ADDR_IP6_(t, '-', o);
   Ptr_IP6_2P_(t, '-', o);
+  Ptr_ADDR_ND_(t, '-', o);
 }
 
 void SetTableCapacity(Tables& t, int capacity) {
@@ -81,6 +83,7 @@ void SetTableCapacity(Tables& t, int capacity) {
   t.IP6_Addr.TableCapacity = capacity;
   t.IP6_2P.TableCapacity = capacity;
   t.ARP_Tabl.TableCapacity = capacity / 2;
+  t.ND_Tabl.TableCapacity = capacity / 2;
 }
 
 }  // namespace kv::stats

@@ -40,14 +40,15 @@ class SilentTableObserver : public TableObserver {
   void ArpTableChanged() override {}
 };
 
-enum class DuplicateKind { Ip, Mac };
+// Ip6: one IPv6 address at two hardware addresses, from Neighbor Discovery.
+enum class DuplicateKind { Ip, Mac, Ip6 };
 
 // One duplicate address event: the frame's binding and the text of the stored address that
 // differs (the hardware address for a duplicate IP, the IP address for a duplicate MAC).
 struct DuplicateEvent {
   DuplicateKind kind;
   std::int32_t frameNumber;
-  int entryNumber;  // the ARP_Tabl entry that holds the earlier binding
+  int entryNumber;  // the ARP_Tabl (Ip6: ND_Tabl) entry that holds the earlier binding; 0: a probe
   std::string_view senderIp, senderHw, stored, l3Protocol;
   // Where the earlier binding was learnt: the run's trace file (0 the first) and frame number.
   std::int32_t learntTrace = 0;

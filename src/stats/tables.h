@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <memory>
+#include <unordered_map>
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 #include <vector>
@@ -194,6 +196,71 @@ struct ArpTable {
   int NumberOf(const ArpEntry& binding) const { return static_cast<int>(entries.order_of_key(binding)) + 1; }
 };
 
+// A Neighbor Discovery binding of ND_Tabl: an IPv6 address at a hardware address inside one
+// broadcast domain (its VLAN tags packed as ARP_Tabl's are; 0 untagged).
+struct NdEntry {
+  Ip6 Address{};
+  Mac HwAddress{};
+  std::uint64_t Domain = 0;
+  // Where the binding was learnt: the run's trace file (0 the first), the frame number, and the
+  // frame's time stamp in nanoseconds since 1970 (kNdNoTime for a trace without times).
+  std::int32_t LearntTrace = 0;
+  std::int32_t LearntFrame = 0;
+  std::int64_t LearntTime = 0;
+};
+
+inline constexpr std::int64_t kNdNoTime = std::numeric_limits<std::int64_t>::min();
+
+// The table order of ND_Tabl: domain (untagged first), hardware address, then IPv6 address.
+struct NdBefore {
+  bool operator()(const NdEntry& a, const NdEntry& b) const {
+    if (a.Domain != b.Domain) return a.Domain < b.Domain;
+    if (a.HwAddress != b.HwAddress) return a.HwAddress < b.HwAddress;
+    return a.Address < b.Address;
+  }
+};
+
+// A duplicate address detection probe (a solicitation from ::) not yet answered: the address it
+// asks for, in its domain, and the prober's hardware address with where it was seen.
+struct NdProbe {
+  Mac HwAddress{};
+  std::int32_t Trace = 0;
+  std::int32_t Frame = 0;
+  std::int64_t Time = 0;
+};
+
+// An IPv6 address inside a domain, as the key of the ND look-ups.
+struct NdKey {
+  Ip6 Address{};
+  std::uint64_t Domain = 0;
+  friend bool operator==(const NdKey&, const NdKey&) = default;
+};
+struct NdKeyHash {
+  std::size_t operator()(const NdKey& k) const {
+    std::uint64_t high, low;
+    std::memcpy(&high, k.Address.data(), 8);
+    std::memcpy(&low, k.Address.data() + 8, 8);
+    return static_cast<std::size_t>(stats::Mum(high ^ 0xA0761D6478BD642FULL, low ^ k.Domain ^ 0xE7037ED1A0B428DBULL));
+  }
+};
+
+// ND_Tabl: the bindings in table order, as ARP_Tabl keeps them, one per IPv6 address and domain,
+// with the probes still open and the messages counted.
+struct NdTable {
+  using Tree = __gnu_pbds::tree<NdEntry, __gnu_pbds::null_type, NdBefore, __gnu_pbds::rb_tree_tag,
+                                __gnu_pbds::tree_order_statistics_node_update>;
+  int TableCapacity = kDefaultTableCapacity / 2;
+  Tree entries;
+  std::int64_t Refused = 0;
+  std::unordered_map<NdKey, const NdEntry*, NdKeyHash> byAddress;  // nodes of the tree never move
+  std::unordered_map<NdKey, NdProbe, NdKeyHash> probes;
+  std::int64_t Messages = 0;  // router advertisements, solicitations and advertisements read
+  std::int64_t Probes = 0;    // solicitations from ::
+  int TableCount() const { return static_cast<int>(entries.size()); }
+  const NdEntry& operator[](int number) const { return *entries.find_by_order(static_cast<std::size_t>(number - 1)); }
+  int NumberOf(const NdEntry& binding) const { return static_cast<int>(entries.order_of_key(binding)) + 1; }
+};
+
 // The nine tables, a hash index beside each, and the working values of the table steps.
 struct Tables {
   Table<StationEntry> MAC_Addr;
@@ -227,6 +294,8 @@ struct Tables {
   struct ArpFrameCounts {
     std::int64_t malformed = 0, probes = 0, rarp = 0;
   } ArpCounts;
+  // Neighbor Discovery bindings, updated after ARP_Tabl.
+  NdTable ND_Tabl;
   // Entry numbers of the table ranked last, place 1 first (index 0 unused).
   std::vector<int> RankIndex;
   int RankCount = 0;

@@ -103,11 +103,11 @@ TEST(RunDocumentWriter, Ipv6TablesAsTheIpOnes) {
   EXPECT_EQ(std::string(p["A"].GetString()), "fe80::200:5eff:fe00:5301");
   EXPECT_EQ(std::string(p["B"].GetString()), "2001:db8::1");
   EXPECT_EQ(p["bytesBtoA"].GetInt64(), 500);
-  // The tables' order in the document is the frame loop's: IP__2P, IP6_Addr, IP6_2P, ARP_Tabl.
+  // The tables' order in the document is the frame loop's: IP__2P, IP6_Addr, IP6_2P, ARP_Tabl, ND_Tabl.
   std::vector<std::string> names;
   for (const auto& m : d["tables"].GetObject()) names.push_back(m.name.GetString());
   EXPECT_EQ(names, (std::vector<std::string>{"MAC_Addr", "MAC_2P", "IPX_Addr", "IPX_2P", "IP_Addr", "IP__2P",
-                                             "IP6_Addr", "IP6_2P", "ARP_Tabl"}));
+                                             "IP6_Addr", "IP6_2P", "ARP_Tabl", "ND_Tabl"}));
 }
 
 TEST(RunDocumentWriter, TextsBecomeValidUtf8) {

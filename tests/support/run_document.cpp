@@ -180,16 +180,30 @@ void ExpectDocumentMatchesReports(const rapidjson::Document& d, const TempDir& d
     const auto& at = e["learntAt"];
     EXPECT_EQ(Text(at["file"]), Text(traces[at["trace"].GetUint()]["name"]));
   }
+  // The ND table as K_ND_1T.CSV lists it, the VLAN column empty for an untagged binding.
+  const std::vector<CsvRecord> ndRows = CsvRecords(dir.Read("K_ND_1T.CSV"));
+  const auto& nd = tables["ND_Tabl"]["bindings"];
+  ASSERT_EQ(nd.Size(), ndRows.size());
+  for (rapidjson::SizeType i = 0; i < nd.Size(); ++i) {
+    const auto& e = nd[i];
+    EXPECT_EQ(std::stoll(ndRows[i].fields[0]), e["entry"].GetInt64());
+    EXPECT_EQ((std::vector<std::string>{Text(e["hw"]), Text(e["ip6"]), e["vlan"].IsNull() ? "" : Number(e["vlan"])}),
+              (std::vector<std::string>(ndRows[i].fields.begin() + 1, ndRows[i].fields.end())))
+        << "ND entry " << i + 1;
+  }
   // Duplicate events in the order raised, each in the file of its kind with its trace file's name.
-  std::vector<CsvRecord> ipDup = CsvRecords(dir.Read("K_IP_DUP.CSV")), hwDup = CsvRecords(dir.Read("K_HW_DUP.CSV"));
+  std::vector<CsvRecord> ipDup = CsvRecords(dir.Read("K_IP_DUP.CSV")), hwDup = CsvRecords(dir.Read("K_HW_DUP.CSV")),
+                         ip6Dup = CsvRecords(dir.Read("K_IP6DUP.CSV"));
   const auto& events = d["duplicates"];
   EXPECT_EQ(d["duplicateIp"].GetInt64(), static_cast<std::int64_t>(ipDup.size()));
   EXPECT_EQ(d["duplicateMac"].GetInt64(), static_cast<std::int64_t>(hwDup.size()));
-  std::size_t ip = 0, hw = 0;
+  EXPECT_EQ(d["duplicateIp6"].GetInt64(), static_cast<std::int64_t>(ip6Dup.size()));
+  std::size_t ip = 0, hw = 0, ip6 = 0;
   for (const auto& e : events.GetArray()) {
-    const bool isIp = Text(e["kind"]) == "IP";
-    const std::vector<CsvRecord>& rows = isIp ? ipDup : hwDup;
-    const std::size_t k = isIp ? ip++ : hw++;
+    // A duplicate IPv6 event has the form of a duplicate IP event, in its own file.
+    const bool isIp6 = Text(e["kind"]) == "IP6", isIp = isIp6 || Text(e["kind"]) == "IP";
+    const std::vector<CsvRecord>& rows = isIp6 ? ip6Dup : isIp ? ipDup : hwDup;
+    const std::size_t k = isIp6 ? ip6++ : isIp ? ip++ : hw++;
     ASSERT_LT(k, rows.size());
     const CsvRecord& r = rows[k];
     const auto& at = e["raisedAt"];
