@@ -65,6 +65,8 @@ ReadResult CaptureSource::Next(FrameRecord& f, LanKind, Switch debug, TraceObser
   if (!facts_.timed) facts_.firstTime = packet.time;
   facts_.lastTime = packet.time;
   facts_.timed = true;
+  f.Timed = true;
+  f.Time = packet.time;
   o.Step();
   ++f.FrameNumber;
   f.FrameLength = ToInt32(packet.onWire);
