@@ -13,13 +13,11 @@
 namespace kv::reports {
 namespace {
 
-// A row: the fields with the separator between them (none after the last), then CR LF.
+// A row as every report file writes it: each field followed by the separator, then CR LF.
 void Row(std::string& out, std::string_view separator, std::initializer_list<std::string_view> fields) {
-  bool first = true;
   for (const std::string_view field : fields) {
-    if (!first) out += separator;
     out += field;
-    first = false;
+    out += separator;
   }
   out += "\r\n";
 }
