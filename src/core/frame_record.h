@@ -19,6 +19,10 @@ struct FrameRecord {
   std::int32_t FrameLength = 0;
   // Set by the frame source per frame: a pcapng file's interfaces may each have their own.
   LinkLayer Link = LinkLayer::Lan;
+  // A capture's time stamp of this frame in nanoseconds since 1970 (UTC); a LANdecoder trace
+  // has none (Timed false).
+  bool Timed = false;
+  std::int64_t Time = 0;
   std::array<std::uint8_t, kFrameBytesSize> FrameBytes{};  // the stored bytes, copied from the trace
 
   const std::uint8_t* Data() const { return FrameBytes.data(); }

@@ -22,6 +22,10 @@ inline constexpr int kMaxVlanTags = 4;
 // slice that ends before the sender's addresses). Only a binding reaches ARP_Tabl and IP_Addr.
 enum class ArpKind : std::uint8_t { None, Binding, Probe, Rarp, Malformed };
 
+// The layer-4 header a frame holds, by its IP protocol number.
+enum class L4Kind : std::uint8_t { None = 0, Tcp = 6, Udp = 17 };
+inline constexpr std::uint8_t kTcpFin = 0x01, kTcpSyn = 0x02, kTcpRst = 0x04;
+
 // Every field decoded from the current frame, in three parts by lifetime: the fields every frame
 // starts afresh, the fields carried from earlier frames, and the address texts that
 // FormatAddresses makes. Protocol and kind names are views into the decoders' name tables, or
@@ -94,6 +98,16 @@ struct FrameFields {
   Switch ND_LinkOption = Switch::Off;
   Ip6 ND_Target{};
   Mac ND_LinkAddr{};
+  // TCP and UDP over IPv4 or IPv6 (not in a fragment after the first): the ports, and TCP's
+  // flags, sequence and acknowledgement numbers or UDP's length; fields the slice does not hold
+  // read as 0.
+  L4Kind L4_Kind = L4Kind::None;
+  std::uint16_t L4_SourcePort = 0;
+  std::uint16_t L4_DestinPort = 0;
+  std::uint8_t TCP_Flags = 0;  // FIN 0x01, SYN 0x02, RST 0x04, PSH 0x08, ACK 0x10, URG 0x20, ECE 0x40, CWR 0x80
+  std::uint32_t TCP_Seq = 0;
+  std::uint32_t TCP_Ack = 0;
+  std::uint16_t UDP_Length = 0;
 };
 
 // Kept from earlier frames: a frame too short to hold them leaves the last frame's values, as the

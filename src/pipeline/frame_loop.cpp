@@ -6,12 +6,15 @@
 
 #include "core/text.h"
 #include "decode/decode.h"
+#include "decode/layer4.h"
 #include "pipeline/run_document.h"
 #include "platform/dir_search.h"
 #include "platform/signals.h"
 #include "reports/reports.h"
 #include "stats/conflicts.h"
 #include "stats/nd.h"
+#include "stats/conversations.h"
+#include "stats/services.h"
 #include "stats/stats.h"
 #include "stats/storage.h"
 #include "trace/trace_input.h"
@@ -52,6 +55,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   decode::DecodeArpParameters(f, d, probe);
   decode::DecodeIp6(f, d, probe);
   decode::DecodeNd(f, d, probe);
+  decode::DecodeLayer4(f, d);
   decode::FormatAddresses(f, lan, d, probe);
 
   Tables& t = run.tables;
@@ -71,6 +75,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   stats::LookUpIp62P(t, f, d, o);
   stats::LookUpArpTabl(t, f, d, o, duplicates);
   if (d.frame.ND_Type != 0) stats::LookUpNdTabl(t, f, d, t.FrameTime, o, duplicates);
+  stats::LookUpService(t, f, d, o, stats::LookUpConversation(t, f, d, o));
 
   reports::WriteMacPairLine(run.reports, s, f, d, probe);
   reports::WriteIpxPairLine(run.reports, s, f, d, probe);
@@ -159,8 +164,11 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
     ResetFrameState(run);
     if (stopped) break;
   }
+  stats::CountClientsAndServers(run.tables);
   RecordTables(run.summary, run.tables);
+  RecordLayer4Tables(run.summary, run.tables);
   reports::WriteAllSummaryReports(run.reports, s, run.tables, run.sr, run.LanKind, o);
+  reports::WriteLayer4Tables(run.reports, s, run.tables);
   WriteRunDocumentFile(run, s, o);
   stats::ReleaseAllTables(run.tables);
 }

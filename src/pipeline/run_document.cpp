@@ -16,6 +16,8 @@
 #include "platform/text_writer.h"
 #include "stats/conflicts.h"
 #include "stats/nd.h"
+#include "stats/conversations.h"
+#include "stats/services.h"
 #include "stats/stats.h"
 #include "trace/capture_input.h"
 
@@ -596,6 +598,77 @@ std::string Utf8Text(std::string_view bytes) {
 
 namespace {
 
+// The TCP and UDP tables: services ranked by bytes, conversations in the order they began.
+// A place of these tables also names the frame's time (null for a LANdecoder trace).
+void SeenPlace(Document& d, std::string_view key, const RunSummary& run, const SeenAt& at) {
+  d.Key(key);
+  d.w().StartObject();
+  d.Field("trace", at.Trace);
+  if (at.Trace >= 0 && static_cast<std::size_t>(at.Trace) < run.traces.size())
+    d.Field("file", run.traces[static_cast<std::size_t>(at.Trace)].name);
+  else
+    d.Null("file");
+  d.Field("frame", static_cast<std::int64_t>(at.Frame));
+  if (at.Timed) {
+    d.Field("time", stats::SeenTimeText(at));
+  } else {
+    d.Null("time");
+  }
+  d.w().EndObject();
+}
+
+void Services(Document& d, const Tables& t) {
+  TableHead(d, "services", t.Services);
+  d.Key("rows");
+  d.w().StartArray();
+  for (const ServiceEntry* e : stats::RankedServices(t)) {
+    d.w().StartObject();
+    d.Field("protocol", stats::ProtocolName(e->Protocol));
+    d.Field("port", static_cast<int>(e->Port));
+    d.Field("frames", e->Frames);
+    d.Field("bytes", e->Bytes);
+    d.Field("clients", e->Clients);
+    d.Field("servers", e->Servers);
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+  d.w().EndObject();
+}
+
+void Conversations(Document& d, const Tables& t, const RunSummary& run) {
+  TableHead(d, "conversations", t.Conversations);
+  d.Key("rows");
+  d.w().StartArray();
+  Ip6Text45 text;
+  for (int k = 1; k <= t.Conversations.TableCount(); ++k) {
+    const ConversationEntry& e = t.Conversations[k];
+    d.w().StartObject();
+    d.Field("protocol", stats::ProtocolName(e.Protocol));
+    d.Field("a", stats::ConversationAddress(e, true, text));
+    d.Field("aPort", static_cast<int>(e.APort));
+    d.Field("b", stats::ConversationAddress(e, false, text));
+    d.Field("bPort", static_cast<int>(e.BPort));
+    d.Field("framesAtoB", e.FramesAtoB);
+    d.Field("framesBtoA", e.FramesBtoA);
+    d.Field("bytesAtoB", e.BytesAtoB);
+    d.Field("bytesBtoA", e.BytesBtoA);
+    SeenPlace(d, "first", run, e.First);
+    SeenPlace(d, "last", run, e.Last);
+    if (const std::string seconds = stats::DurationText(e); !seconds.empty()) {
+      d.Key("durationSeconds");
+      d.w().RawValue(seconds.data(), seconds.size(), rapidjson::kNumberType);
+    } else {
+      d.Null("durationSeconds");
+    }
+    d.Field("syn", e.Syn);
+    d.Field("fin", e.Fin);
+    d.Field("rst", e.Rst);
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+  d.w().EndObject();
+}
+
 void WriteDocument(std::FILE* out, RunState& run, const SessionSettings& s, Probe& probe, const SignalsHeld* held) {
   const RunSummary& summary = run.summary;
   Document d(out, held);
@@ -624,6 +697,8 @@ void WriteDocument(std::FILE* out, RunState& run, const SessionSettings& s, Prob
   Duplicates(d, summary);
   Conflicts(d, summary);
   SourceRouting(d, run);
+  Services(d, t);
+  Conversations(d, t, summary);
   d.Field("stopped", summary.stopped);
   if (summary.stopped && !summary.traces.empty()) {
     // The last frame read is the one the run stopped at.

@@ -7,6 +7,8 @@
 
 #include "core/text.h"
 #include "platform/shown_name.h"
+#include "stats/conversations.h"
+#include "stats/services.h"
 
 namespace kv::pipeline {
 namespace {
@@ -100,6 +102,16 @@ void RecordTables(RunSummary& run, const Tables& t) {
   run.ndProbes = t.ND_Tabl.Probes;
 }
 
+void RecordLayer4Tables(RunSummary& run, const Tables& t) {
+  run.services = Figures("Services", t.Services);
+  run.conversations = Figures("Conversations", t.Conversations);
+  run.topServices.clear();
+  for (const ServiceEntry* e : stats::RankedServices(t)) {
+    if (run.topServices.size() == kTopServices) break;
+    run.topServices.push_back({stats::ProtocolName(e->Protocol), e->Port, e->Frames, e->Bytes});
+  }
+}
+
 std::string CutShortText(const TraceResult& t) {
   const std::string where = t.cutReason.empty() ? " inside a record" : ": " + t.cutReason;
   return "cut short" + where + "; the last whole frame is " + IntToText(t.frames);
@@ -144,6 +156,25 @@ std::string SummaryText(const RunSummary& run) {
   if (run.ndMessages > 0) {
     out += "Table ND_Tabl: " + IntToText(run.ndTable.entries) + " entries";
     if (run.ndTable.refused > 0) out += ", " + IntToText(run.ndTable.refused) + " frames refused";
+    out += "\n";
+  }
+  // The TCP and UDP tables only for a run that met TCP or UDP: other runs' summaries stay as
+  // they were.
+  const bool layer4 = run.services.entries + run.services.refused + run.conversations.entries +
+                          run.conversations.refused > 0;
+  for (const TableResult* t : {&run.services, &run.conversations}) {
+    if (!layer4) break;
+    out += "Table " + std::string(t->name) + ": " + IntToText(t->entries) + " entries";
+    if (t->refused > 0) out += ", " + IntToText(t->refused) + " frames refused";
+    out += "\n";
+  }
+  if (!run.topServices.empty()) {
+    out += "Top services:";
+    for (std::size_t i = 0; i < run.topServices.size(); ++i) {
+      const ServiceResult& r = run.topServices[i];
+      out += (i == 0 ? " " : ", ") + std::string(r.protocol) + "/" + IntToText(r.port) + " " + IntToText(r.bytes) +
+             " bytes";
+    }
     out += "\n";
   }
   out += "Duplicate IP events: " + IntToText(run.duplicateIp) + "\n";

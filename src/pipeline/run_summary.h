@@ -71,6 +71,16 @@ struct TableResult {
   std::int64_t refused = 0;  // frames whose new entry the full table refused
 };
 
+// A service among the run's top services.
+struct ServiceResult {
+  std::string_view protocol;  // "TCP" or "UDP"
+  int port = 0;
+  std::int64_t frames = 0, bytes = 0;
+};
+
+// The number of top services the batch summary names.
+inline constexpr std::size_t kTopServices = 5;
+
 struct RunSummary {
   bool ran = false;
   std::vector<TraceResult> traces;  // in the order processed
@@ -85,6 +95,9 @@ struct RunSummary {
   bool stopped = false;             // ESC ended the run in the last file of `traces`
   std::int64_t stoppedAtFrame = 0;
   std::string folder;               // where the reports are
+  // The TCP and UDP tables, and their services with the most bytes.
+  TableResult services{"Services"}, conversations{"Conversations"};
+  std::vector<ServiceResult> topServices;
 };
 
 // At the end of a trace file: what the reader found in it, and whether the run stopped there.
@@ -96,6 +109,8 @@ void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e);
 void RecordArpCounts(RunSummary& run, const Tables& t);
 // Before the tables are released: their entries and refusals.
 void RecordTables(RunSummary& run, const Tables& t);
+// The same for the service and conversation tables, with the top services.
+void RecordLayer4Tables(RunSummary& run, const Tables& t);
 // "cut short inside a record; the last whole frame is n", or with what cut it short in place of
 // "inside a record"
 std::string CutShortText(const TraceResult& t);

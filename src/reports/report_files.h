@@ -17,8 +17,10 @@ inline constexpr int kTrace = 0, kEvents = 1, kMac1S = 2, kMac1P = 3, kMac2P = 4
                      kSrHops = 14, kBcasts = 15, kIp61S = 16, kIp61P = 17, kIp62P = 18;
 // Neighbor Discovery: the ND table summary and the duplicate IPv6 addresses.
 inline constexpr int kNd1T = 19, kIp6Dup = 20;
+// The plain CSV tables, written anew by every run.
+inline constexpr int kService = 21, kConv = 22;
 // Entries in all.
-inline constexpr int kCount = 21;
+inline constexpr int kCount = 23;
 }  // namespace rf
 
 struct ReportFileSet {

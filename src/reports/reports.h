@@ -38,4 +38,8 @@ void WriteDuplicateRecord(ReportFileSet& r, const SessionSettings& s, const stat
 void WriteAllSummaryReports(ReportFileSet& r, const SessionSettings& s, Tables& t, const SR_Statistics& sr,
                             LanKind lan, Probe& probe);
 
+// K_SERVICE.CSV and K_CONV.CSV, written anew at the end of every run: one heading row, then one
+// row per service (most bytes first) or conversation (in the order they began).
+void WriteLayer4Tables(ReportFileSet& r, const SessionSettings& s, const Tables& t);
+
 }  // namespace kv::reports

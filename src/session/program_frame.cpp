@@ -48,7 +48,10 @@ void ShowEndScreen(Program& p) {
     // A run whose tables were full is not complete; the end text names each full table.
     bool full = false;
     s.SetForeground(14);
-    for (const pipeline::TableResult& t : p.run.summary.tables) {
+    std::vector<pipeline::TableResult> results(p.run.summary.tables.begin(), p.run.summary.tables.end());
+    results.push_back(p.run.summary.services);
+    results.push_back(p.run.summary.conversations);
+    for (const pipeline::TableResult& t : results) {
       if (t.refused == 0) continue;
       s.Write(" Table full: " + IntToText(t.refused) + " frame(s) not counted in " + std::string(t.name) +
               ", raise -T above " + IntToText(p.settings.TableCapacity));

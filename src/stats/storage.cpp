@@ -24,6 +24,8 @@ template StationEntry* Append(Tables&, Table<StationEntry>&, std::string_view, T
 template PairEntry* Append(Tables&, Table<PairEntry>&, std::string_view, TableObserver&);
 template Ip6StationEntry* Append(Tables&, Table<Ip6StationEntry>&, std::string_view, TableObserver&);
 template Ip6PairEntry* Append(Tables&, Table<Ip6PairEntry>&, std::string_view, TableObserver&);
+template ServiceEntry* Append(Tables&, Table<ServiceEntry>&, std::string_view, TableObserver&);
+template ConversationEntry* Append(Tables&, Table<ConversationEntry>&, std::string_view, TableObserver&);
 
 namespace {
 
@@ -48,6 +50,10 @@ void Ptr_IP__2PX_(Tables& t, char c, TableObserver& o) { Command(t, t.IPX_2P, t.
 void Ptr_IP__2P_(Tables& t, char c, TableObserver& o) { Command(t, t.IP__2P, t.IP__2PIndex, storage::kIp2P, c, o); }
 void Ptr_ADDR_IP6_(Tables& t, char c, TableObserver& o) { Command(t, t.IP6_Addr, t.IP6_AddrIndex, storage::kIp6Addr, c, o); }
 void Ptr_IP6_2P_(Tables& t, char c, TableObserver& o) { Command(t, t.IP6_2P, t.IP6_2PIndex, storage::kIp62P, c, o); }
+void Ptr_SERVICE_(Tables& t, char c, TableObserver& o) { Command(t, t.Services, t.ServicesIndex, storage::kService, c, o); }
+void Ptr_CONV_(Tables& t, char c, TableObserver& o) {
+  Command(t, t.Conversations, t.ConversationsIndex, storage::kConv, c, o);
+}
 
 // The ARP table's new entry is the binding itself, inserted at its place by the ARP step; "+"
 // only tells whether there is room for it.
@@ -75,6 +81,8 @@ void ReleaseAllTables(Tables& t) {
   Ptr_ADDR_IP6_(t, '-', o);
   Ptr_IP6_2P_(t, '-', o);
   Ptr_ADDR_ND_(t, '-', o);
+  Ptr_CONV_(t, '-', o);
+  Ptr_SERVICE_(t, '-', o);
 }
 
 void SetTableCapacity(Tables& t, int capacity) {
@@ -82,6 +90,8 @@ void SetTableCapacity(Tables& t, int capacity) {
   for (auto* table : {&t.MAC_2P, &t.IPX_2P, &t.IP__2P}) table->TableCapacity = capacity;
   t.IP6_Addr.TableCapacity = capacity;
   t.IP6_2P.TableCapacity = capacity;
+  t.Services.TableCapacity = capacity;
+  t.Conversations.TableCapacity = capacity;
   t.ARP_Tabl.TableCapacity = capacity / 2;
   t.ND_Tabl.TableCapacity = capacity / 2;
 }

@@ -14,6 +14,7 @@ inline constexpr std::string_view kMacAddr = "Ptr_ADDR_MAC_()", kIpxAddr = "Ptr_
                                   kIpAddr = "Ptr_ADDR_IP_()", kMac2P = "Ptr_MAC_2P_()", kIpx2P = "Ptr_IP__2PX_()",
                                   kIp2P = "Ptr_IP__2P_()", kArp = "Ptr_ADDR_ARP_()";
 inline constexpr std::string_view kIp6Addr = "Ptr_ADDR_IP6_()", kIp62P = "Ptr_IP6_2P_()";
+inline constexpr std::string_view kService = "Ptr_SERVICE_()", kConv = "Ptr_CONV_()";
 }  // namespace storage
 
 // "+" obtains the entry that follows the last one (number TableCount + 1) with its start values;
@@ -29,6 +30,8 @@ void Ptr_IP__2P_(Tables& t, char command, TableObserver& o);
 void Ptr_ADDR_ARP_(Tables& t, char command, TableObserver& o);
 void Ptr_ADDR_IP6_(Tables& t, char command, TableObserver& o);
 void Ptr_IP6_2P_(Tables& t, char command, TableObserver& o);
+void Ptr_SERVICE_(Tables& t, char command, TableObserver& o);
+void Ptr_CONV_(Tables& t, char command, TableObserver& o);
 
 // The capacity of the station and pair tables; ARP_Tabl holds half as many entries.
 // Applied to empty tables, at the start of a run.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/address.h"
+#include "decode/decoded_frame.h"
 #include "stats/hash_index.h"
 
 namespace kv {
@@ -103,6 +104,41 @@ struct ArpEntry {
   // addresses on two VLANs are two bindings, and conflicts are sought inside one domain only.
   std::uint64_t Domain = 0;
   std::int64_t LearntTime = 0;  // the frame's time stamp (stats::kNoTime for a trace without times)
+};
+
+// Where a frame was seen: the run's trace file (0 the first), the frame number and, for a
+// capture, its time stamp in nanoseconds since 1970 (UTC).
+struct SeenAt {
+  std::int32_t Trace = 0;
+  std::int32_t Frame = 0;
+  bool Timed = false;
+  std::int64_t Time = 0;
+};
+
+// A TCP or UDP service: the protocol and the service port of its conversations (a port below
+// 1024 wins, else the lower port). Clients and Servers are counted at the end of the run over
+// the conversations the conversation table holds.
+struct ServiceEntry {
+  L4Kind Protocol = L4Kind::None;
+  std::uint16_t Port = 0;
+  std::int64_t Frames = 0;
+  std::int64_t Bytes = 0;
+  std::int64_t Clients = 0;
+  std::int64_t Servers = 0;
+};
+
+// A TCP or UDP conversation: protocol, addresses and ports of both sides (IPv4 addresses in the
+// first four bytes), side A the sender of its first frame.
+struct ConversationEntry {
+  L4Kind Protocol = L4Kind::None;
+  bool Ip6 = false;
+  kv::Ip6 A{}, B{};
+  std::uint16_t APort = 0, BPort = 0;
+  std::int64_t FramesAtoB = 0, FramesBtoA = 0;
+  std::int64_t BytesAtoB = 0, BytesBtoA = 0;
+  SeenAt First, Last;
+  bool Syn = false, Fin = false, Rst = false;  // TCP frames with these flags were seen
+  ServiceEntry* Service = nullptr;              // its service, once the service table took it
 };
 
 // The table order of ARP_Tabl: broadcast domain (untagged first), hardware address, then IP
@@ -296,6 +332,11 @@ struct Tables {
   } ArpCounts;
   // Neighbor Discovery bindings, updated after ARP_Tabl.
   NdTable ND_Tabl;
+  // TCP and UDP: services and conversations, updated after ARP_Tabl.
+  Table<ServiceEntry> Services;
+  Table<ConversationEntry> Conversations;
+  stats::HashIndex<ServiceEntry*> ServicesIndex;
+  stats::HashIndex<ConversationEntry*> ConversationsIndex;
   // Entry numbers of the table ranked last, place 1 first (index 0 unused).
   std::vector<int> RankIndex;
   int RankCount = 0;

@@ -101,6 +101,8 @@ ReadResult CaptureSource::Next(FrameRecord& f, LanKind, Switch debug, TraceObser
     facts_.lastTime = packet.time;
     facts_.timed = true;
   }
+  f.Timed = packet.timed;
+  f.Time = packet.time;
   o.Step();
   ++f.FrameNumber;
   f.FrameLength = ToInt32(packet.onWire);

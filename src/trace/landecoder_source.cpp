@@ -91,6 +91,7 @@ ReadResult LanDecoderSource::Next(FrameRecord& f, LanKind lan, Switch debug, Tra
     return ReadResult::CutShort;
   }
   ++f.FrameNumber;
+  f.Timed = false;  // a LANdecoder record's time is not read
   // The frame length is taken unsigned: a damaged record never counts a negative length.
   f.FrameLength = Unsigned16(header[shape.headerLength - 2], header[shape.headerLength - 1]);
   f.SliceLength = Signed16(header[2], header[3]) - shape.sliceBias;

@@ -25,6 +25,7 @@ constexpr std::string_view kResultFileRows[] = {
     " duplicate IP  addresses ............................ K_IP_DUP.CSV",
     " duplicate MAC addresses ............................ K_HW_DUP.CSV",
     " TRN source routing hops ............................ K_SRHOPS.CSV",
+    " TCP/UDP services, conversations .. - summary .. K_SERVICE.CSV K_CONV.CSV",
     "",
     " Later versions of Korvantel will support file name changes.",
 };

@@ -132,6 +132,32 @@ void ProtocolRows(platform::Screen& s, const DecodedFrame& d) {
   }
 }
 
+// TCP flags as letters, in the order FIN SYN RST PSH ACK URG ECE CWR ("SA" a SYN with ACK), "-"
+// for none.
+std::string TcpFlagLetters(std::uint8_t flags) {
+  static constexpr char kLetters[] = "FSRPAUEC";
+  std::string out;
+  for (int bit = 0; bit < 8; ++bit)
+    if (flags & (1 << bit)) out += kLetters[bit];
+  return out.empty() ? "-" : out;
+}
+
+// The TCP or UDP row: the ports, TCP's flags beside its label, sequence and acknowledgement
+// numbers, UDP's length. Written only when it and the two closing rows fit the view's window,
+// so that the row never scrolls the frame's first rows away.
+void Layer4Row(platform::Screen& s, const DecodedFrame& d) {
+  if (d.frame.L4_Kind == L4Kind::None) return;
+  if (s.CursorRow() + 2 > s.State().y2 - s.State().y1 + 1) return;
+  TextBuffer text;
+  const std::string ports = Num(d.frame.L4_SourcePort) + " > " + Num(d.frame.L4_DestinPort);
+  s.SetForeground(10);
+  if (d.frame.L4_Kind == L4Kind::Tcp)
+    DecodeRow(s, "TCP", "Ports [" + TcpFlagLetters(d.frame.TCP_Flags) + "]",
+              Compose(text, {ports, "  Seq ", Num(d.frame.TCP_Seq), "  Ack ", Num(d.frame.TCP_Ack)}));
+  else
+    DecodeRow(s, "UDP", "Ports", Compose(text, {ports, "  Length ", Num(d.frame.UDP_Length)}));
+}
+
 // The list window of views 2 and 3 with the cursor on the list row; a list row left from a
 // taller screen goes to the window's last row.
 void StartListLine(platform::Screen& s, int background, int& listRow, std::int32_t frameNumber) {
@@ -281,6 +307,7 @@ void DrawDecodedFields(platform::Screen& s, int background, const FrameRecord& f
             Compose(text, {Num(f.FrameLength), " ", slice.empty() ? "" : "* Frame Slice = ", slice}));
   MacRows(s, d, lan);
   ProtocolRows(s, d);
+  Layer4Row(s, d);
 
   s.SetForeground(4);
   s.LineEnd();

@@ -164,6 +164,29 @@ TEST(Samples, OneBatchRunOverAllThreeTracesAndItsSummary) {
       {"IP6_Addr", "K_IP6_1S.CSV"}, {"IP6_2P", "K_IP6_2P.CSV"},  {"ARP_Tabl", "K_ARP_1T.CSV"}};
   for (const auto& [table, file] : tables)
     want += std::string("Table ") + table + ": " + std::to_string(Records(d.Read(file))) + " entries\n";
+  // The plain TCP and UDP tables: a heading row, then a row per entry; the top five services by
+  // bytes are the first five rows of K_SERVICE.CSV (protocol;port;frames;bytes;...).
+  std::vector<std::vector<std::string>> services;
+  for (const char* file : {"K_SERVICE.CSV", "K_CONV.CSV"}) {
+    std::istringstream rows(d.Read(file));
+    std::string row;
+    std::getline(rows, row);
+    std::size_t count = 0;
+    while (std::getline(rows, row)) {
+      ++count;
+      if (std::string_view(file) != "K_SERVICE.CSV" || services.size() == 5) continue;
+      std::vector<std::string> fields;
+      std::istringstream cells(row);
+      for (std::string cell; std::getline(cells, cell, ';');) fields.push_back(cell);
+      services.push_back(fields);
+    }
+    want += std::string("Table ") + (std::string_view(file) == "K_SERVICE.CSV" ? "Services" : "Conversations") +
+            ": " + std::to_string(count) + " entries\n";
+  }
+  want += "Top services:";
+  for (std::size_t i = 0; i < services.size(); ++i)
+    want += (i == 0 ? " " : ", ") + services[i][0] + "/" + services[i][1] + " " + services[i][3] + " bytes";
+  want += "\n";
   want += "Duplicate IP events: " + std::to_string(Records(d.Read("K_IP_DUP.CSV"))) + "\n";
   want += "Duplicate MAC events: " + std::to_string(Records(d.Read("K_HW_DUP.CSV"))) + "\n";
   want += "Stopped: no\nReports: " + fs::canonical(d.path()).string() + "\n";

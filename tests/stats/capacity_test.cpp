@@ -92,6 +92,8 @@ TEST(TableCapacity, EverySummaryOfAFullTableSaysHowManyFramesItRefused) {
                              " Table full: 36 frame(s) not counted in IP_Addr, raise -T above 64",
                              " Table full: 36 frame(s) not counted in IP__2P, raise -T above 64",
                              " Table full: 8 frame(s) not counted in ARP_Tabl, raise -T above 64",
+                             // Each station's UDP frame to the server is a conversation of its own.
+                             " Table full: 36 frame(s) not counted in Conversations, raise -T above 64",
                          }))
       << h.Dump();
 }
@@ -110,7 +112,7 @@ TEST(TableCapacity, FortyThousandStationsAllCountedWithALargeCapacity) {
   } kCases[] = {
       {{"-T:131072"}, {"Supported: up to 131072 MAC stations", "Sorted: by bytes (Tx)"}, kStations, 0},
       {{}, {"Supported: up to 1024 MAC stations", "Table full: 38976 frame(s) not counted", "Sorted: by bytes (Tx)"},
-       1024, 4},
+       1024, 5},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rows);

@@ -369,6 +369,8 @@ TEST(CaptureInput, WholeRunWritesTheSameReportsAsForTheTrace) {
     EXPECT_NE(trace.at("K_MAC_1P.CSV").find(lastRecord), std::string::npos);
     for (const auto& [name, text] : trace) {
       ASSERT_TRUE(capture.count(name)) << name;
+      // A capture's conversations carry the frames' time stamps, which a LANdecoder trace has not.
+      if (name == "K_CONV.CSV") continue;
       EXPECT_TRUE(capture.at(name) == text) << name << "\n--- trace:\n" << text << "--- capture:\n" << capture.at(name);
     }
     EXPECT_EQ(capture.size(), trace.size());

@@ -1,0 +1,31 @@
+// The conversation table: frames and bytes each way of every TCP and UDP conversation.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "core/address_text.h"
+#include "core/frame_record.h"
+#include "decode/decoded_frame.h"
+#include "stats/table_observer.h"
+#include "stats/tables.h"
+
+namespace kv::stats {
+
+// A TCP or UDP frame counted in its conversation (protocol, addresses and ports in either
+// order): the entry, or nullptr when the frame holds no layer-4 header or the full table refused
+// it. A new conversation's side A is the frame's source.
+ConversationEntry* LookUpConversation(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+
+// The text of side A's or side B's address: dotted decimal, or RFC 5952 for IPv6.
+std::string_view ConversationAddress(const ConversationEntry& e, bool sideA, Ip6Text45& text);
+// "TCP" or "UDP".
+std::string_view ProtocolName(L4Kind protocol);
+
+// A frame's time stamp as ISO 8601 UTC text: six decimals when it is whole microseconds (as most
+// captures' are), else nine; empty without a time stamp (a LANdecoder trace).
+std::string SeenTimeText(const SeenAt& at);
+// The seconds from a conversation's first frame to its last, with nine decimals, exact; empty
+// when either has no time stamp.
+std::string DurationText(const ConversationEntry& e);
+
+}  // namespace kv::stats
