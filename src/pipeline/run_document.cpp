@@ -600,7 +600,7 @@ namespace {
 
 // The TCP and UDP tables: services ranked by bytes, conversations in the order they began.
 // A place of these tables also names the frame's time (null for a LANdecoder trace).
-void SeenPlace(Document& d, std::string_view key, const RunSummary& run, const SeenAt& at) {
+void SeenPlace(Document& d, std::string_view key, const RunSummary& run, const FrameSeen& at) {
   d.Key(key);
   d.w().StartObject();
   d.Field("trace", at.Trace);

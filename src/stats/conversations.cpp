@@ -62,7 +62,7 @@ ConversationEntry* LookUpConversation(Tables& t, const FrameRecord& f, const Dec
     e->APort = source.port;
     e->B = destination.address;
     e->BPort = destination.port;
-    e->First = SeenAt{t.TraceIndex, f.FrameNumber, f.Timed, f.Time};
+    e->First = FrameSeen{t.TraceIndex, f.FrameNumber, f.Timed, f.Time};
     t.ConversationsIndex.Insert(hash, e);
     aToB = true;
   }
@@ -73,7 +73,7 @@ ConversationEntry* LookUpConversation(Tables& t, const FrameRecord& f, const Dec
     e->FramesBtoA += 1;
     e->BytesBtoA += f.FrameLength;
   }
-  e->Last = SeenAt{t.TraceIndex, f.FrameNumber, f.Timed, f.Time};
+  e->Last = FrameSeen{t.TraceIndex, f.FrameNumber, f.Timed, f.Time};
   if (protocol == L4Kind::Tcp) {
     const std::uint8_t flags = d.frame.TCP_Flags;
     e->Syn = e->Syn || (flags & kTcpSyn) != 0;
@@ -99,7 +99,7 @@ std::string_view ConversationAddress(const ConversationEntry& e, bool sideA, Ip6
 
 std::string_view ProtocolName(L4Kind protocol) { return protocol == L4Kind::Tcp ? "TCP" : "UDP"; }
 
-std::string SeenTimeText(const SeenAt& at) {
+std::string SeenTimeText(const FrameSeen& at) {
   if (!at.Timed) return {};
   std::int64_t seconds = at.Time / 1000000000, fraction = at.Time % 1000000000;
   if (fraction < 0) fraction += 1000000000, --seconds;

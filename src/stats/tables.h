@@ -108,7 +108,7 @@ struct ArpEntry {
 
 // Where a frame was seen: the run's trace file (0 the first), the frame number and, for a
 // capture, its time stamp in nanoseconds since 1970 (UTC).
-struct SeenAt {
+struct FrameSeen {
   std::int32_t Trace = 0;
   std::int32_t Frame = 0;
   bool Timed = false;
@@ -136,7 +136,7 @@ struct ConversationEntry {
   std::uint16_t APort = 0, BPort = 0;
   std::int64_t FramesAtoB = 0, FramesBtoA = 0;
   std::int64_t BytesAtoB = 0, BytesBtoA = 0;
-  SeenAt First, Last;
+  FrameSeen First, Last;
   bool Syn = false, Fin = false, Rst = false;  // TCP frames with these flags were seen
   ServiceEntry* Service = nullptr;              // its service, once the service table took it
 };
