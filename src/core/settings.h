@@ -32,6 +32,12 @@ struct SessionSettings {
   std::string CsvSeparator = ";";    // -S, up to 3 characters
   Switch ShowHexDump = Switch::On;          // -X
   std::int32_t TableCapacity = 1024;        // -T, entries of each station and pair table; ARP half
+  // --interval, --interval-frames: the intervals of the traffic over time, in nanoseconds for
+  // captures and in frames for LANdecoder traces.
+  std::int64_t IntervalNanoseconds = 1000000000;
+  std::int32_t IntervalFrames = 1000;
+  // --no-records turns it off: the chronological record files are not written.
+  Switch WriteRecords = Switch::On;
   std::string EventFileName = "K_EVENTS.LOG";
   // --json: the run document's file, written anew at the end of every run; "-" standard output,
   // empty none.

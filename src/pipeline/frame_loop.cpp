@@ -11,6 +11,7 @@
 #include "reports/reports.h"
 #include "stats/stats.h"
 #include "stats/storage.h"
+#include "stats/traffic.h"
 #include "trace/trace_input.h"
 
 namespace kv::pipeline {
@@ -31,6 +32,13 @@ class DuplicateRecords final : public stats::DuplicateSink {
   const SessionSettings& settings_;
   RunSummary& summary_;
 };
+
+// The frame in the protocol mix and in the traffic over time, at its time stamp when it has one.
+void CountProtocolsAndTraffic(RunState& run) {
+  const int layer3 = stats::CountProtocols(run.protocols, run.LanKind, run.frame, run.decoded);
+  const SourceFacts& facts = TraceInputFacts(run.input);
+  stats::CountTraffic(run.traffic, layer3, run.frame.FrameLength, {facts.timed, facts.lastTime});
+}
 
 void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::DuplicateSink& duplicates) {
   const FrameRecord& f = run.frame;
@@ -59,6 +67,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   stats::LookUpIp6Addr(t, f, d, o);
   stats::LookUpIp62P(t, f, d, o);
   stats::LookUpArpTabl(t, f, d, o, duplicates);
+  CountProtocolsAndTraffic(run);
 
   reports::WriteMacPairLine(run.reports, s, f, d, probe);
   reports::WriteIpxPairLine(run.reports, s, f, d, probe);
@@ -123,6 +132,8 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
     run.summary.folder = folder;
   }
   stats::SetTableCapacity(run.tables, s.TableCapacity);
+  run.protocols = stats::ProtocolMix{};
+  stats::StartTraffic(run.traffic, s.IntervalNanoseconds, s.IntervalFrames);
   for (int i = 1; i <= s.TraceCount; ++i) {
     const TraceFile& entry = s.TraceList[static_cast<std::size_t>(i)];
     if (entry.Mark != FileState::On) continue;
@@ -134,6 +145,7 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   }
   RecordTables(run.summary, run.tables);
   reports::WriteAllSummaryReports(run.reports, s, run.tables, run.sr, run.LanKind, o);
+  reports::WritePlainTables(run.reports, s, run.traffic, run.protocols);
   WriteRunDocumentFile(run, s, o);
   stats::ReleaseAllTables(run.tables);
 }

@@ -48,6 +48,12 @@ const std::vector<OpenedFile>& OpenedFiles() {
   return files;
 }
 
+// The chronological record files, which --no-records leaves out.
+bool IsRecordFile(int entry) {
+  return entry == rf::kMac1P || entry == rf::kIpx1P || entry == rf::kIp1P || entry == rf::kIp61P ||
+         entry == rf::kBcasts;
+}
+
 constexpr int kSummaryEntries[] = {rf::kMac1S, rf::kMac2P, rf::kIpx1S, rf::kIpx2P, rf::kIp1S,
                                    rf::kIp2P,  rf::kIp61S, rf::kIp62P, rf::kArp1T};
 
@@ -77,7 +83,7 @@ void InitReportFileSet(ReportFileSet& r, const SessionSettings& s) {
       "",             "",             "K_MAC_1S.CSV", "K_MAC_1P.CSV", "K_MAC_2P.CSV", "K_IPX_1S.CSV",
       "K_IPX_1P.CSV", "K_IPX_2P.CSV", "K_IP__1S.CSV", "K_IP__1P.CSV", "K_IP__2P.CSV", "K_ARP_1T.CSV",
       "K_HW_DUP.CSV", "K_IP_DUP.CSV", "K_SRHOPS.CSV", "K_BCASTS.CSV", "K_IP6_1S.CSV", "K_IP6_1P.CSV",
-      "K_IP6_2P.CSV"};
+      "K_IP6_2P.CSV", "K_TIME.CSV",   "K_PROTO.CSV"};
   for (std::size_t i = 0; i < r.files.size(); ++i) r.files[i] = TraceFile{kNames[i], FileState::Off, 0, 0};
   r.files[rf::kTrace].Name = s.CurrentTrace.Name;
   r.files[rf::kEvents].Name = s.EventFileName;
@@ -96,6 +102,7 @@ void OpenReportFiles(ReportFileSet& r, const SessionSettings& s) {
   for (const OpenedFile& f : OpenedFiles()) {
     TraceFile& file = r.files[static_cast<std::size_t>(f.entry)];
     if (file.Mark != FileState::Off) continue;
+    if (!IsOn(s.WriteRecords) && IsRecordFile(f.entry)) continue;  // --no-records
     platform::TextWriter& out = r.out[static_cast<std::size_t>(f.entry)];
     out.Open(file.Name);
     WriteHeader(c, f);
