@@ -11,21 +11,22 @@
 namespace kv::reports {
 namespace {
 
-// A CSV field as written: quoted when it holds the separator, a quote or a line end.
-void AppendField(std::string& line, std::string_view text, std::string_view separator, bool first) {
-  if (!first) line += separator;
+// A CSV field as written, followed by the separator as in every report file: quoted when it
+// holds the separator, a quote or a line end.
+void AppendField(std::string& line, std::string_view text, std::string_view separator) {
   const bool quoted = (!separator.empty() && text.find(separator) != std::string_view::npos) ||
                       text.find_first_of("\"\r\n") != std::string_view::npos;
   if (!quoted) {
     line += text;
-    return;
+  } else {
+    line += '"';
+    for (const char c : text) {
+      if (c == '"') line += '"';
+      line += c;
+    }
+    line += '"';
   }
-  line += '"';
-  for (const char c : text) {
-    if (c == '"') line += '"';
-    line += c;
-  }
-  line += '"';
+  line += separator;
 }
 
 class PlainTable {
@@ -35,7 +36,7 @@ class PlainTable {
   }
   void Row(const std::vector<std::string>& fields) {
     line_.clear();
-    for (std::size_t i = 0; i < fields.size(); ++i) AppendField(line_, fields[i], separator_, i == 0);
+    for (const std::string& field : fields) AppendField(line_, field, separator_);
     line_ += "\r\n";
     std::fwrite(line_.data(), 1, line_.size(), file_.get());  // a failure shows at FinishWriting
   }

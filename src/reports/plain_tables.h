@@ -11,8 +11,8 @@
 
 namespace kv::reports {
 
-// Both tables: one header row, one record per line, fields joined by the -S separator (a field
-// that holds the separator or a quote is quoted), CR LF; each file replaced whole.
+// Both tables: one header row, one record per line, every field followed by the -S separator (a
+// field that holds the separator or a quote is quoted), CR LF; each file replaced whole.
 void WritePlainTables(const ReportFileSet& r, const SessionSettings& s, const stats::TrafficSeries& t,
                       const stats::ProtocolMix& m);
 

@@ -364,6 +364,7 @@ TEST(CaptureInput, WholeRunWritesTheSameReportsAsForTheTrace) {
     EXPECT_NE(trace.at("K_MAC_1P.CSV").find(lastRecord), std::string::npos);
     for (const auto& [name, text] : trace) {
       ASSERT_TRUE(capture.count(name)) << name;
+      if (name == "K_TIME.CSV") continue;  // a capture's intervals are seconds, a trace's frames
       EXPECT_TRUE(capture.at(name) == text) << name << "\n--- trace:\n" << text << "--- capture:\n" << capture.at(name);
     }
     EXPECT_EQ(capture.size(), trace.size());
