@@ -25,6 +25,8 @@ constexpr std::string_view kResultFileRows[] = {
     " duplicate IP  addresses ............................ K_IP_DUP.CSV",
     " duplicate MAC addresses ............................ K_HW_DUP.CSV",
     " TRN source routing hops ............................ K_SRHOPS.CSV",
+    " traffic over time .................................. K_TIME.CSV",
+    " protocol mix ....................................... K_PROTO.CSV",
     "",
     " Later versions of Korvantel will support file name changes.",
 };
