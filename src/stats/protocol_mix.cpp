@@ -61,14 +61,28 @@ int FindLeaf(ProtocolMix& mix, std::uint8_t frameType, std::string_view l3, std:
   return Child(mix, node, l4, mix.nodes[static_cast<std::size_t>(node)].layer3);
 }
 
-std::size_t SlotOf(std::uint8_t frameType, const FixedText<9>& l3, std::string_view l4) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, l3.data(), 8);
-  if (l3.size() < 8) word &= (std::uint64_t{1} << (8 * l3.size())) - 1;
-  // The layer-4 name is nearly always a view into a decoder's name table: its place stands for it
-  // here, and the name itself is compared below.
-  const std::uint64_t h = (word + frameType) * 0x9E3779B97F4A7C15u ^
-                          (reinterpret_cast<std::uintptr_t>(l4.data()) + l4.size()) * 0xC2B2AE3D27D4EB4Fu;
+ProtocolMix::BranchKey KeyOf(LanKind lan, const FrameRecord& f, const DecodedFrame& d) {
+  const FixedText<9>& l3 = d.frame.L3_Protocol;
+  ProtocolMix::BranchKey key;
+  std::memcpy(&key.l3, l3.data(), 8);
+  // Only the text's own characters: the rest of the buffer is left over from earlier texts.
+  if (l3.size() < 8) key.l3 &= (std::uint64_t{1} << (8 * l3.size())) - 1;
+  const std::uint32_t ninth = l3.size() == 9 ? static_cast<std::uint8_t>(l3.data()[8]) : 0;
+  key.kind = d.frame.DLC_Kind.data();
+  key.l4 = d.frame.L4_Protocol.data();
+  key.sizes = static_cast<std::uint32_t>(d.frame.DLC_Kind.size() & 0xFF) |
+              static_cast<std::uint32_t>(std::min<std::size_t>(d.frame.L4_Protocol.size(), 0xFF)) << 8 |
+              static_cast<std::uint32_t>(l3.size()) << 16 | ninth << 24;
+  key.lan = static_cast<std::uint8_t>(lan);
+  key.link = static_cast<std::uint8_t>(f.Link);
+  return key;
+}
+
+std::size_t SlotOf(const ProtocolMix::BranchKey& k) {
+  const std::uint64_t h = (k.l3 + k.sizes + (std::uint64_t{k.lan} << 40 | std::uint64_t{k.link} << 48)) *
+                              0x9E3779B97F4A7C15u ^
+                          (reinterpret_cast<std::uintptr_t>(k.l4) + reinterpret_cast<std::uintptr_t>(k.kind)) *
+                              0xC2B2AE3D27D4EB4Fu;
   return static_cast<std::size_t>(h >> 58);
 }
 
@@ -79,15 +93,11 @@ std::string_view FrameTypeName(std::uint8_t frameType) {
 }
 
 int CountProtocols(ProtocolMix& mix, LanKind lan, const FrameRecord& f, const DecodedFrame& d) {
-  const std::uint8_t frameType = FrameTypeOf(lan, f, d);
-  const FixedText<9>& l3 = d.frame.L3_Protocol;
-  const std::string_view l4 = d.frame.L4_Protocol;
-  ProtocolMix::Remembered& slot = mix.remembered[SlotOf(frameType, l3, l4)];
-  if (slot.leaf < 0 || slot.frameType != frameType || slot.l3.view() != l3.view() || slot.l4 != l4) {
-    slot.leaf = FindLeaf(mix, frameType, l3, l4);
-    slot.frameType = frameType;
-    slot.l3 = l3;
-    slot.l4.assign(l4);
+  const ProtocolMix::BranchKey key = KeyOf(lan, f, d);
+  ProtocolMix::Remembered& slot = mix.remembered[SlotOf(key)];
+  if (slot.leaf < 0 || !(slot.key == key)) {
+    slot.leaf = FindLeaf(mix, FrameTypeOf(lan, f, d), d.frame.L3_Protocol, d.frame.L4_Protocol);
+    slot.key = key;
   }
   ProtocolNode& leaf = mix.nodes[static_cast<std::size_t>(slot.leaf)];
   leaf.own.Add(f.FrameLength);

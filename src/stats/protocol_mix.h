@@ -45,12 +45,20 @@ struct ProtocolMix {
   std::vector<std::string> layer3{"(none)"};
 
   // The branches met last, so that a frame like an earlier one is counted without a search: found
-  // by a hash of the key, then the key compared whole.
+  // by a hash of the key, then the key compared whole. The DLC kind and the layer-4 name are views
+  // into the decoders' name tables, so their places stand for their texts; the layer-3 text is
+  // held as two words.
+  struct BranchKey {
+    const char* kind = nullptr;
+    const char* l4 = nullptr;
+    std::uint64_t l3 = 0;
+    std::uint32_t sizes = 0;  // of the kind, the layer-4 name and the layer-3 text, its ninth character
+    std::uint8_t lan = 0, link = 0;
+    bool operator==(const BranchKey&) const = default;
+  };
   struct Remembered {
     int leaf = -1;
-    std::uint8_t frameType = 0;
-    FixedText<9> l3;
-    std::string l4;
+    BranchKey key;
   };
   std::array<Remembered, 64> remembered{};
 };
