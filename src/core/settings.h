@@ -34,6 +34,12 @@ struct SessionSettings {
   std::int32_t TableCapacity = 1024;        // -T, entries of each station and pair table; ARP half
   // -T was given; otherwise each run sets TableCapacity by the files it reads.
   bool TableCapacityGiven = false;
+  // --interval, --interval-frames: the intervals of the traffic over time, in nanoseconds for
+  // captures and in frames for LANdecoder traces.
+  std::int64_t IntervalNanoseconds = 1000000000;
+  std::int32_t IntervalFrames = 1000;
+  // --no-records turns it off: the chronological record files are not written.
+  Switch WriteRecords = Switch::On;
   std::string EventFileName = "K_EVENTS.LOG";
   // --json: the run document's file, written anew at the end of every run; "-" standard output,
   // empty none.

@@ -17,6 +17,7 @@
 #include "stats/services.h"
 #include "stats/stats.h"
 #include "stats/storage.h"
+#include "stats/traffic.h"
 #include "trace/trace_input.h"
 
 namespace kv::pipeline {
@@ -38,6 +39,12 @@ class DuplicateRecords final : public stats::DuplicateSink {
   RunSummary& summary_;
 };
 
+// The frame in the protocol mix and in the traffic over time, at its time stamp when it has one.
+void CountProtocolsAndTraffic(RunState& run) {
+  const int layer3 = stats::CountProtocols(run.protocols, run.LanKind, run.frame, run.decoded);
+  const SourceFacts& facts = TraceInputFacts(run.input);
+  stats::CountTraffic(run.traffic, layer3, run.frame.FrameLength, {facts.timed, facts.lastTime});
+}
 
 void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::DuplicateSink& duplicates) {
   const FrameRecord& f = run.frame;
@@ -76,6 +83,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   stats::LookUpArpTabl(t, f, d, o, duplicates);
   if (d.frame.ND_Type != 0) stats::LookUpNdTabl(t, f, d, t.FrameTime, o, duplicates);
   stats::LookUpService(t, f, d, o, stats::LookUpConversation(t, f, d, o));
+  CountProtocolsAndTraffic(run);
 
   reports::WriteMacPairLine(run.reports, s, f, d, probe);
   reports::WriteIpxPairLine(run.reports, s, f, d, probe);
@@ -155,6 +163,8 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   }
   if (!s.TableCapacityGiven) s.TableCapacity = DefaultTableCapacity(AnyCaptureMarked(s));
   stats::SetTableCapacity(run.tables, s.TableCapacity);
+  run.protocols = stats::ProtocolMix{};
+  stats::StartTraffic(run.traffic, s.IntervalNanoseconds, s.IntervalFrames);
   for (int i = 1; i <= s.TraceCount; ++i) {
     const TraceFile& entry = s.TraceList[static_cast<std::size_t>(i)];
     if (entry.Mark != FileState::On) continue;
@@ -169,6 +179,7 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   RecordLayer4Tables(run.summary, run.tables);
   reports::WriteAllSummaryReports(run.reports, s, run.tables, run.sr, run.LanKind, o);
   reports::WriteLayer4Tables(run.reports, s, run.tables);
+  reports::WritePlainTables(run.reports, s, run.traffic, run.protocols);
   WriteRunDocumentFile(run, s, o);
   stats::ReleaseAllTables(run.tables);
 }

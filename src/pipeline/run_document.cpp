@@ -18,6 +18,7 @@
 #include "stats/nd.h"
 #include "stats/conversations.h"
 #include "stats/services.h"
+#include "reports/plain_tables.h"
 #include "stats/stats.h"
 #include "trace/capture_input.h"
 
@@ -578,6 +579,64 @@ void SourceRouting(Document& d, const RunState& run) {
   d.w().EndObject();
 }
 
+// A number written as its text: the seconds of an interval keep their decimals exactly.
+void NumberField(Document& d, std::string_view key, const std::string& number) {
+  d.Key(key);
+  d.w().RawValue(number.data(), number.size(), rapidjson::kNumberType);
+}
+
+// The traffic over time: every interval from the first, with its layer-3 protocols that had frames.
+void Traffic(Document& d, const RunState& run) {
+  const stats::TrafficSeries& t = run.traffic;
+  const std::vector<int> ranking = stats::Layer3Ranking(t);
+  d.Key("traffic");
+  d.w().StartObject();
+  d.Field("unit", t.unit == stats::TrafficUnit::Seconds ? "seconds" : "frames");
+  NumberField(d, "interval", reports::IntervalText(t));
+  d.Key("rows");
+  d.w().StartArray();
+  std::vector<std::size_t> next(ranking.size(), 0);
+  for (std::size_t k = 0; k < t.rows.size(); ++k) {
+    const auto interval = static_cast<std::int64_t>(k);
+    d.w().StartObject();
+    NumberField(d, "start", reports::IntervalStartText(t, interval));
+    d.Field("frames", t.rows[k].frames);
+    d.Field("bytes", t.rows[k].bytes);
+    d.Key("protocols");
+    d.w().StartObject();
+    for (std::size_t i = 0; i < ranking.size(); ++i) {
+      const std::vector<stats::TrafficSeries::Cell>& series = t.cells[static_cast<std::size_t>(ranking[i])];
+      if (next[i] >= series.size() || series[next[i]].interval != interval) continue;
+      const stats::TrafficCount& c = series[next[i]++].count;
+      d.Key(run.protocols.layer3[static_cast<std::size_t>(ranking[i])]);
+      d.w().StartObject();
+      d.Field("frames", c.frames);
+      d.Field("bytes", c.bytes);
+      d.w().EndObject();
+    }
+    d.w().EndObject();
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+  d.w().EndObject();
+}
+
+// The protocol mix as a tree: the MAC frame types, layer 3 under them, layer 4 under those.
+void ProtocolTree(Document& d, const stats::ProtocolMix& m, int node) {
+  d.w().StartArray();
+  for (const int k : stats::RankedChildren(m, node)) {
+    const stats::TrafficCount c = stats::NodeTotal(m, k);
+    d.w().StartObject();
+    d.Field("name", m.nodes[static_cast<std::size_t>(k)].name);
+    d.Field("frames", c.frames);
+    d.Field("bytes", c.bytes);
+    d.Key("children");
+    ProtocolTree(d, m, k);
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+}
+
 }  // namespace
 
 std::string Utf8Text(std::string_view bytes) {
@@ -699,6 +758,9 @@ void WriteDocument(std::FILE* out, RunState& run, const SessionSettings& s, Prob
   SourceRouting(d, run);
   Services(d, t);
   Conversations(d, t, summary);
+  Traffic(d, run);
+  d.Key("protocols");
+  ProtocolTree(d, run.protocols, -1);
   d.Field("stopped", summary.stopped);
   if (summary.stopped && !summary.traces.empty()) {
     // The last frame read is the one the run stopped at.

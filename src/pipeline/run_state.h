@@ -7,7 +7,9 @@
 #include "pipeline/run_summary.h"
 #include "platform/text_writer.h"
 #include "reports/report_files.h"
+#include "stats/protocol_mix.h"
 #include "stats/tables.h"
+#include "stats/traffic.h"
 #include "trace/trace_source.h"
 
 namespace kv::pipeline {
@@ -19,6 +21,8 @@ struct RunState {
   DecodedFrame decoded;
   SR_Statistics sr;  // since program start
   Tables tables;
+  stats::ProtocolMix protocols;   // of the run
+  stats::TrafficSeries traffic;   // of the run
   ReportFileSet reports;
   // On once the user has confirmed the exit question during a run.
   Switch StopRequest = Switch::Off;

@@ -53,6 +53,12 @@ const std::vector<OpenedFile>& OpenedFiles() {
   return files;
 }
 
+// The chronological record files, which --no-records leaves out.
+bool IsRecordFile(int entry) {
+  return entry == rf::kMac1P || entry == rf::kIpx1P || entry == rf::kIp1P || entry == rf::kIp61P ||
+         entry == rf::kBcasts;
+}
+
 constexpr int kSummaryEntries[] = {rf::kMac1S, rf::kMac2P, rf::kIpx1S, rf::kIpx2P, rf::kIp1S,
                                    rf::kIp2P,  rf::kIp61S, rf::kIp62P, rf::kArp1T, rf::kNd1T};
 
@@ -99,7 +105,8 @@ void InitReportFileSet(ReportFileSet& r, const SessionSettings& s) {
       "",             "",             "K_MAC_1S.CSV", "K_MAC_1P.CSV", "K_MAC_2P.CSV", "K_IPX_1S.CSV",
       "K_IPX_1P.CSV", "K_IPX_2P.CSV", "K_IP__1S.CSV", "K_IP__1P.CSV", "K_IP__2P.CSV", "K_ARP_1T.CSV",
       "K_HW_DUP.CSV", "K_IP_DUP.CSV", "K_SRHOPS.CSV", "K_BCASTS.CSV", "K_IP6_1S.CSV", "K_IP6_1P.CSV",
-      "K_IP6_2P.CSV", "K_ND_1T.CSV",  "K_IP6DUP.CSV", "K_SERVICE.CSV", "K_CONV.CSV"};
+      "K_IP6_2P.CSV", "K_ND_1T.CSV",  "K_IP6DUP.CSV", "K_SERVICE.CSV", "K_CONV.CSV", "K_TIME.CSV",
+      "K_PROTO.CSV"};
   for (std::size_t i = 0; i < r.files.size(); ++i) r.files[i] = TraceFile{kNames[i], FileState::Off, 0, 0};
   r.files[rf::kTrace].Name = s.CurrentTrace.Name;
   r.files[rf::kEvents].Name = s.EventFileName;
@@ -116,7 +123,7 @@ void OpenReportFiles(ReportFileSet& r, const SessionSettings& s) {
       r.files[static_cast<std::size_t>(entry)].Mark = FileState::Off;
   r.Separator = Cut(s.CsvSeparator, 3);
   for (const OpenedFile& f : OpenedFiles())
-    if (!f.onFirstRecord) OpenWithHeader(c, f);
+    if (!f.onFirstRecord && (IsOn(s.WriteRecords) || !IsRecordFile(f.entry))) OpenWithHeader(c, f);  // --no-records
 }
 
 void OpenForRecord(ReportFileSet& r, const SessionSettings& s, int entry) {

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/values.h"
 #include "decode/decoded_frame.h"
+#include "reports/plain_tables.h"
 #include "reports/report_files.h"
 #include "stats/table_observer.h"
 #include "stats/tables.h"

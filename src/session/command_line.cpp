@@ -89,6 +89,70 @@ std::string SwitchInForce(const SessionSettings& s, char letter) {
   return std::string("-") + letter + ":" + value;
 }
 
+constexpr std::int64_t kDefaultIntervalNanoseconds = 1000000000;
+constexpr std::int32_t kDefaultIntervalFrames = 1000;
+
+// Seconds written as digits with an optional fraction of up to nine decimals, from 0.000001 to
+// 1000000: the interval in nanoseconds.
+bool IntervalSecondsValue(const std::string& value, std::int64_t& ns) {
+  const std::size_t point = value.find('.');
+  const std::string whole = value.substr(0, point);
+  const std::string fraction = point == std::string::npos ? std::string() : value.substr(point + 1);
+  if ((whole.empty() && fraction.empty()) || whole.size() > 7 || fraction.size() > 9) return false;
+  if (point != std::string::npos && fraction.empty()) return false;
+  std::int64_t n = 0;
+  for (const char c : whole) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  std::int64_t f = 0;
+  for (std::size_t k = 0; k < 9; ++k) {
+    const char c = k < fraction.size() ? fraction[k] : '0';
+    if (c < '0' || c > '9') return false;
+    f = f * 10 + (c - '0');
+  }
+  const std::int64_t total = n * 1000000000 + f;
+  if (total < 1000 || total > std::int64_t{1000000} * 1000000000) return false;
+  ns = total;
+  return true;
+}
+
+// Frames written as digits, from 1 to 1000000000.
+bool IntervalFramesValue(const std::string& value, std::int64_t& frames) {
+  if (!PlainNumber(value, 1000000000)) return false;
+  std::int64_t n = 0;
+  for (const char c : value) n = n * 10 + (c - '0');
+  if (n < 1) return false;
+  frames = n;
+  return true;
+}
+
+// "--interval 0.5" or "--interval-frames 1000" as the run has it.
+std::string IntervalInForce(const SessionSettings& s, bool seconds) {
+  return seconds ? "--interval " + reports::SecondsText(s.IntervalNanoseconds)
+                 : "--interval-frames " + IntToText(s.IntervalFrames);
+}
+
+// --interval, --interval-frames and --no-records at args[i]: how many arguments they take (0 for
+// another argument). A value not accepted leaves the interval as it was.
+std::size_t IntervalOptions(SessionSettings& s, const std::vector<std::string>& args, std::size_t i) {
+  std::string value;
+  std::int64_t n = 0;
+  if (const std::size_t taken = LongOption(args, i, "--interval", value); taken > 0) {
+    if (IntervalSecondsValue(value, n)) s.IntervalNanoseconds = n;
+    return taken;
+  }
+  if (const std::size_t taken = LongOption(args, i, "--interval-frames", value); taken > 0) {
+    if (IntervalFramesValue(value, n)) s.IntervalFrames = static_cast<std::int32_t>(n);
+    return taken;
+  }
+  if (args[i] == "--no-records") {
+    s.WriteRecords = Switch::Off;
+    return 1;
+  }
+  return 0;
+}
+
 // The folder name as written, without the slashes that end it ("/" stays).
 std::string FolderName(std::string name) {
   while (name.size() > 1 && name.back() == '/') name.pop_back();
@@ -152,6 +216,15 @@ std::size_t LongOption(const std::vector<std::string>& args, std::size_t i, std:
   return 1;
 }
 
+std::size_t LongOptionTaken(const std::vector<std::string>& args, std::size_t i) {
+  if (args[i] == "--no-records") return 1;
+  std::string value;
+  std::size_t taken = 0;
+  for (const std::string_view option : {"--json", "--out", "--interval", "--interval-frames"})
+    taken = std::max(taken, LongOption(args, i, option, value));
+  return taken;
+}
+
 std::size_t RunDocumentOption(const std::vector<std::string>& args, std::size_t i, std::string& name) {
   return LongOption(args, i, "--json", name);
 }
@@ -163,8 +236,7 @@ std::string LastOptionValue(const std::vector<std::string>& args, std::string_vi
     if (const std::size_t taken = LongOption(args, i, option, value); taken > 0) {
       given = true;
       i += taken - 1;
-    } else if (const std::size_t skipped = std::max(LongOption(args, i, "--json", other), LongOption(args, i, "--out", other));
-               skipped > 0) {
+    } else if (const std::size_t skipped = LongOptionTaken(args, i); skipped > 0) {
       i += skipped - 1;  // another option's value is no option
     }
   }
@@ -175,9 +247,7 @@ PositionalArguments ReadPositionalArguments(const std::vector<std::string>& args
   PositionalArguments named;
   bool eventNamed = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string value;
-    if (const std::size_t taken = std::max(LongOption(args, i, "--json", value), LongOption(args, i, "--out", value));
-        taken > 0) {
+    if (const std::size_t taken = LongOptionTaken(args, i); taken > 0) {
       i += taken - 1;
       continue;
     }
@@ -261,6 +331,9 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   s.ShowHexDump = Switch::On;
   s.TableCapacity = kDefaultTableCapacity;
   s.TableCapacityGiven = false;
+  s.IntervalNanoseconds = kDefaultIntervalNanoseconds;
+  s.IntervalFrames = kDefaultIntervalFrames;
+  s.WriteRecords = Switch::On;
   // 8. Switches, the first two arguments included; a later switch overrides an earlier one.
   // A switch value reads as its default unless it is exactly the other text: "ON" turns on a
   // switch that is off by default, "OFF" turns off one that is on (upper-cased, 3 characters).
@@ -274,6 +347,8 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
       i += taken - 1;
     } else if (const std::size_t out = LongOption(args, i, "--out", folder); out > 0) {
       i += out - 1;
+    } else if (const std::size_t taken = IntervalOptions(s, args, i); taken > 0) {
+      i += taken - 1;
     } else if (IsSwitch(arg)) {
       const std::string key = UpperCase(arg.substr(1, 2));
       const std::string value = arg.size() > 3 ? arg.substr(3) : std::string();
@@ -334,8 +409,14 @@ std::vector<SwitchWarning> SwitchWarnings(const SessionSettings& s, const std::v
   std::vector<SwitchWarning> warnings;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string value;
-    if (const std::size_t taken = std::max(LongOption(args, i, "--json", value), LongOption(args, i, "--out", value));
-        taken > 0) {
+    const bool interval = LongOption(args, i, "--interval", value) > 0;
+    if (interval || LongOption(args, i, "--interval-frames", value) > 0) {
+      std::int64_t n = 0;
+      if (interval ? !IntervalSecondsValue(value, n) : !IntervalFramesValue(value, n))
+        warnings.push_back({std::string(interval ? "--interval" : "--interval-frames") + (value.empty() ? "" : " " + value),
+                            "not accepted; " + IntervalInForce(s, interval) + " in force"});
+    }
+    if (const std::size_t taken = LongOptionTaken(args, i); taken > 0) {
       i += taken - 1;
       continue;
     }

@@ -22,6 +22,9 @@ PositionalArguments ReadPositionalArguments(const std::vector<std::string>& args
 // takes (0 when args[i] is another argument), and its value in `value` (empty when none follows).
 std::size_t LongOption(const std::vector<std::string>& args, std::size_t i, std::string_view option,
                        std::string& value);
+// How many arguments a long option at args[i] takes with its value (--json, --out, --interval,
+// --interval-frames) or alone (--no-records); 0 for another argument.
+std::size_t LongOptionTaken(const std::vector<std::string>& args, std::size_t i);
 // The run document's option, --json.
 std::size_t RunDocumentOption(const std::vector<std::string>& args, std::size_t i, std::string& name);
 // The option's last value on the line; `given` tells whether it was there at all.

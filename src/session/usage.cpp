@@ -8,7 +8,8 @@ constexpr std::string_view kUsageHead =
     " - LAN trace statistics, station and conversation reports\n"
     "\n"
     "Usage:  k_vantel  [trace_file ...]  [event_file]  [-switches]  [--json FILE]\n"
-    "                  [--out DIR]\n"
+    "                  [--out DIR]  [--interval S]  [--interval-frames N]\n"
+    "                  [--no-records]\n"
     "        k_vantel  --help | --version\n"
     "\n"
     "Without arguments Korvantel opens its menu. trace_file is a LANdecoder trace\n"
@@ -34,6 +35,15 @@ constexpr std::string_view kUsageTail =
     "               A relative FILE is in the current directory.\n"
     "  --out DIR    the report files and the default event log go into the\n"
     "               folder DIR, which must exist (also --out=DIR).\n"
+    "  --interval S the traffic over time of a run of captures, K_TIME.CSV, counts\n"
+    "               per S seconds from the first frame's time (fractions allowed,\n"
+    "               0.000001 to 1000000; default 1).\n"
+    "  --interval-frames N  the same for a run of LANdecoder traces, which carry no\n"
+    "               times: per N frames from frame 1 (1 to 1000000000, default\n"
+    "               1000).\n"
+    "  --no-records the chronological record files (K_MAC_1P.CSV K_IPX_1P.CSV\n"
+    "               K_IP__1P.CSV K_IP6_1P.CSV K_BCASTS.CSV) are not written; all\n"
+    "               other reports, the event file and --json are written as always.\n"
     "\n"
     "Examples:  k_vantel  tcp_ip.enf  tcp_ip.log  -H:OFF  -B:ON\n"
     "           k_vantel  *.ENF  *.pcap  -B:ON  -H:OFF  </dev/null\n"
@@ -43,8 +53,9 @@ constexpr std::string_view kUsageTail =
     "event file, K_MAC_1P.CSV K_IPX_1P.CSV K_IP__1P.CSV K_IP6_1P.CSV K_BCASTS.CSV\n"
     "K_HW_DUP.CSV K_IP_DUP.CSV K_IP6DUP.CSV (per frame) and K_ARP_1T.CSV K_ND_1T.CSV\n"
     "K_MAC_1S.CSV K_MAC_2P.CSV K_IPX_1S.CSV K_IPX_2P.CSV K_IP__1S.CSV K_IP__2P.CSV\n"
-    "K_IP6_1S.CSV K_IP6_2P.CSV K_SRHOPS.CSV (at the end of a run); K_SERVICE.CSV\n"
-    "K_CONV.CSV (the TCP and UDP services and conversations) are written anew by\n"
+    "K_IP6_1S.CSV K_IP6_2P.CSV K_SRHOPS.CSV (at the end of a run). K_SERVICE.CSV\n"
+    "K_CONV.CSV (the TCP and UDP services and conversations), K_TIME.CSV (traffic\n"
+    "over time) and K_PROTO.CSV (protocol mix) are plain CSV tables, written anew by\n"
     "every run.\n"
     "\n"
     "At its end a batch run prints a summary on standard output: per trace file its\n"
@@ -92,7 +103,7 @@ std::string UsageText() {
 bool HandleLongOption(const std::vector<std::string>& args, std::ostream& out, int& exitCode) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--json" || a == "--out") {
+    if (a == "--json" || a == "--out" || a == "--interval" || a == "--interval-frames") {
       ++i;  // its name, whatever it is
       continue;
     }

@@ -26,6 +26,8 @@ constexpr std::string_view kResultFileRows[] = {
     " duplicate MAC addresses ............................ K_HW_DUP.CSV",
     " TRN source routing hops ............................ K_SRHOPS.CSV",
     " TCP/UDP services, conversations .. - summary .. K_SERVICE.CSV K_CONV.CSV",
+    " traffic over time .................................. K_TIME.CSV",
+    " protocol mix ....................................... K_PROTO.CSV",
     "",
     " Later versions of Korvantel will support file name changes.",
 };

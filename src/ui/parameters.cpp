@@ -6,6 +6,7 @@
 
 #include "platform/keyboard.h"
 #include "stats/tables.h"
+#include "reports/plain_tables.h"
 #include "ui/help.h"
 #include "ui/monitor.h"
 #include "ui/screen_ops.h"
@@ -43,6 +44,9 @@ constexpr int kLineCount = static_cast<int>(std::size(kLines));
 // The table capacity is shown below the lines, in the colour of what cannot be changed here: the
 // tables of a run keep the capacity they started with.
 constexpr std::string_view kCapacityLabel = " table capacity (command line only) . -T:";
+// The chronological records and the intervals of the traffic over time: command line only too.
+constexpr std::string_view kRecordsLabel = " records, intervals (command line only) .";
+static_assert(kRecordsLabel.size() == kCapacityLabel.size());
 constexpr int kDisplayLinesLine = 5;
 constexpr std::size_t kWindowWidth = 73;  // the window (5, 4)-(77, 21) inside the box
 
@@ -136,6 +140,12 @@ void DrawLayout(Program& p) {
   else
     s.Write(std::string(kCapacityLabel) + IntToText(kDefaultTableCapacity) + ", for captures " +
             IntToText(kCaptureTableCapacity));
+  s.GoTo(1, 16);
+  // Cut to the row: the longest intervals would wrap.
+  s.Write(Cut(std::string(kRecordsLabel) + std::string(SwitchText(p.settings.WriteRecords)) + ", " +
+                  reports::SecondsText(p.settings.IntervalNanoseconds) + " s, " +
+                  IntToText(p.settings.IntervalFrames) + " frames",
+              kWindowWidth));
   s.GoTo(1, 17);
   const std::string files =
       " Trace File: " + p.settings.CurrentTrace.Name + " * Event File: " + p.settings.EventFileName;

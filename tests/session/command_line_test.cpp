@@ -274,6 +274,16 @@ TEST(CommandLine, SwitchWarningsNameTheValueInForce) {
       {"unknown letters and forms", {"-Q:ON", "-B", "--x"},
        {"-Q:ON|unknown switch; ignored", "-B|unknown switch; ignored", "--x|unknown switch; ignored"}},
       {"the long options' values are not switches", {"--json", "-Q:1", "--out", "-Z:2", "--out=x"}, {}},
+      {"intervals and records accepted", {"--interval", "0.000001", "--interval=1000000", "--interval-frames", "1",
+                                          "--interval-frames=1000000000", "--no-records", "--interval", "2.5"}, {}},
+      {"intervals not accepted name the one in force",
+       {"--interval", "0.5", "--interval", "0.0000001", "--interval=1.", "--interval", "-1", "--interval-frames", "0",
+        "--interval-frames=1e3", "--interval"},
+       {"--interval 0.0000001|not accepted; --interval 0.500 in force",
+        "--interval 1.|not accepted; --interval 0.500 in force", "--interval -1|not accepted; --interval 0.500 in force",
+        "--interval-frames 0|not accepted; --interval-frames 1000 in force",
+        "--interval-frames 1e3|not accepted; --interval-frames 1000 in force",
+        "--interval|not accepted; --interval 0.500 in force"}},
   };
   for (const auto& c : cases) {
     ProgramFixture f(c.args);
@@ -290,6 +300,27 @@ TEST(CommandLine, SwitchWarningsNameTheValueInForce) {
   h.keys.AddText("\x1by");
   EXPECT_EQ(h.Run({"A.ENF", "-T:10", "-Q:ON"}), 1);
   EXPECT_EQ(h.ErrorOutput(), "");
+}
+
+// The traffic intervals and --no-records as the settings hold them; a value not accepted leaves the
+// one before.
+TEST(CommandLine, IntervalsAndRecordsReachTheSettings) {
+  const struct {
+    std::vector<std::string> args;
+    std::int64_t ns;
+    std::int32_t frames;
+    Switch records;
+  } cases[] = {
+      {{}, 1000000000, 1000, Switch::On},
+      {{"--interval", "0.1", "--interval-frames", "250", "--no-records"}, 100000000, 250, Switch::Off},
+      {{"--interval=2.000000001", "--interval", "0", "--interval-frames=x"}, 2000000001, 1000, Switch::On},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture f(c.args);
+    EXPECT_EQ(f.p().settings.IntervalNanoseconds, c.ns);
+    EXPECT_EQ(f.p().settings.IntervalFrames, c.frames);
+    EXPECT_EQ(f.p().settings.WriteRecords, c.records);
+  }
 }
 
 // --out DIR: the report files and the default event log go into DIR; a named event log and the

@@ -371,6 +371,7 @@ TEST(CaptureInput, WholeRunWritesTheSameReportsAsForTheTrace) {
       ASSERT_TRUE(capture.count(name)) << name;
       // A capture's conversations carry the frames' time stamps, which a LANdecoder trace has not.
       if (name == "K_CONV.CSV") continue;
+      if (name == "K_TIME.CSV") continue;  // a capture's intervals are seconds, a trace's frames
       EXPECT_TRUE(capture.at(name) == text) << name << "\n--- trace:\n" << text << "--- capture:\n" << capture.at(name);
     }
     EXPECT_EQ(capture.size(), trace.size());

@@ -81,13 +81,14 @@ TEST(Help, PageTextsAndColours) {
       {7, 4, 16, "Switch:   ", G},
       {7, 14, 16, "-B:ON/OFF   batch file operation               * default: OFF", W},
       {8, 4, 7, "Korvantel creates the following ", Y},
-      {8, 36, 7, "20", Attr(12, 0, true)},
+      {8, 36, 7, "22", Attr(12, 0, true)},
       {8, 4, 12, "  K_???_1S.CSV*  >> MAC/IPX/IP/IP6 stations - summary       * CSV Format", B},
       {8, 4, 14, "  K_???_2P.CSV*  >> MAC/IPX/IP/IP6 pairs    - summary       * CSV Format", B},
       {8, 38, 7, " report files:", Y},
       {8, 4, 9, "  K_EVENTS.LOG   >> LAN events & errors                     * TXT Format", B},
       {8, 4, 17, "  K_SRHOPS.CSV*  >> TRN source routing hops                 * CSV Format", B},
-      {8, 4, 19, "  Files marked by \"*\" span over multiple input trace files.", B},
+      {8, 4, 19, "  K_TIME.CSV  *  >> traffic over time       - plain table   * CSV Format", B},
+      {8, 4, 21, "  Files marked by \"*\" span over multiple input trace files.", B},
       {9, 21, 11, "Press ENTER or ESC to exit Korvantel help", Y},
       {9, 19, 15, "Refer to K_VANTEL.TXT for further information.", G},
   };
@@ -218,8 +219,10 @@ TEST(ResultFiles, LayoutAndHelpPageEight) {
   EXPECT_EQ(rows[12], line(" duplicate MAC addresses ............................ K_HW_DUP.CSV"));
   EXPECT_EQ(rows[13], line(" TRN source routing hops ............................ K_SRHOPS.CSV"));
   EXPECT_EQ(rows[14], line(" TCP/UDP services, conversations .. - summary .. K_SERVICE.CSV K_CONV.CSV"));
-  EXPECT_EQ(rows[15], line(""));
-  EXPECT_EQ(rows[16], line(" Later versions of Korvantel will support file name changes."));
+  EXPECT_EQ(rows[15], line(" traffic over time .................................. K_TIME.CSV"));
+  EXPECT_EQ(rows[16], line(" protocol mix ....................................... K_PROTO.CSV"));
+  EXPECT_EQ(rows[17], line(""));
+  EXPECT_EQ(rows[18], line(" Later versions of Korvantel will support file name changes."));
   EXPECT_EQ(rows[20].substr(0, 4), "  \xC8\xCD");
   EXPECT_EQ(rows[23], std::string(24, ' ') + "Not fully implemented, yet.");
   EXPECT_EQ(rows[24], " F1=Help                                          ENTER/ESC=Accept+Close Window");

@@ -28,7 +28,7 @@ void MoveTo(ProgramFixture& f, int line) {
 }
 
 TEST(Parameters, LayoutOfTheConfigurationForm) {
-  ProgramFixture f({"-C:3", "-S:tab", "-T:131072"});
+  ProgramFixture f({"-C:3", "-S:tab", "-T:131072", "--interval", "0.25", "--no-records"});
   Program& p = f.p();
   p.settings.EventFileName = "EVENTS.LOG";
   std::vector<std::string> rows;
@@ -36,7 +36,7 @@ TEST(Parameters, LayoutOfTheConfigurationForm) {
   f.keys.AddProbe([&] {
     for (int r = 3; r <= 25; ++r) rows.push_back(f.Trimmed(r));
     attrs = {f.AttrAt(5, 5),  f.AttrAt(46, 5),  f.AttrAt(54, 5), f.AttrAt(6, 16),
-             f.AttrAt(6, 20), f.AttrAt(46, 15), f.AttrAt(2, 25)};
+             f.AttrAt(6, 20), f.AttrAt(46, 15), f.AttrAt(46, 19), f.AttrAt(2, 25)};
   });
   f.keys.Add(key::kEsc);
   ui::SessionParametersWindow(p, ui::TitleForm::Configuration);
@@ -63,11 +63,11 @@ TEST(Parameters, LayoutOfTheConfigurationForm) {
   EXPECT_EQ(rows[13], line(" <SPACE> ............................ change value"));
   EXPECT_EQ(rows[14], line(" <BACKSPACE> ........................ set value to default"));
   EXPECT_EQ(rows[15], line(" <ESC> or <ENTER> ................... accept values / close menu"));
-  EXPECT_EQ(rows[16], line(""));
+  EXPECT_EQ(rows[16], line(" records, intervals (command line only) .OFF, 0.250 s, 1000 frames"));
   EXPECT_EQ(rows[17], line(" Trace File: <none> * Event File: EVENTS.LOG"));
   EXPECT_EQ(rows[22], " F1=Help  *  Use space bar to change values  *    ENTER/ESC=Accept+Close Window");
   EXPECT_EQ(attrs, (std::vector<std::uint8_t>{Attr(14, 5), Attr(10, 5), Attr(10, 5), Attr(15, 5), Attr(7, 5),
-                                              Attr(7, 5), Attr(12, 0)}));
+                                              Attr(7, 5), Attr(7, 5), Attr(12, 0)}));
 }
 
 TEST(Parameters, LongFileLineWrapsOntoTheLastRowWithoutScrolling) {

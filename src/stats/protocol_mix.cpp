@@ -1,0 +1,124 @@
+// The protocol mix: each frame's branch (MAC frame type, layer 3, layer 4) found once and counted.
+#include "stats/protocol_mix.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kv::stats {
+namespace {
+
+enum FrameType : std::uint8_t { kEthernetII, kRaw8023, kLlc, kSnap, kTokenRing, kLoopback, kRawIp, kCooked, kOther };
+
+constexpr std::string_view kFrameTypeNames[] = {"Ethernet II", "raw 802.3", "802.2",        "SNAP", "Token Ring",
+                                                "Loopback",    "Raw IP",    "Linux cooked", "other"};
+static_assert(std::size(kFrameTypeNames) == kOther + 1);
+
+FrameType FrameTypeOf(LanKind lan, const FrameRecord& f, const DecodedFrame& d) {
+  switch (f.Link) {
+    case LinkLayer::BsdNull:
+    case LinkLayer::BsdLoop: return kLoopback;
+    case LinkLayer::RawIp: return kRawIp;
+    case LinkLayer::LinuxCooked:
+    case LinkLayer::LinuxCooked2: return kCooked;
+    case LinkLayer::Lan: break;
+  }
+  if (lan == LanKind::TokenRing) return kTokenRing;
+  const std::string_view kind = d.frame.DLC_Kind;
+  if (kind == "EtherType" || kind == "PPPoE") return kEthernetII;
+  if (kind == "LLC") return kLlc;
+  if (kind == "LLC_SNAP") return kSnap;
+  if (kind == "Novell") return kRaw8023;
+  return kOther;
+}
+
+// A protocol text that names a protocol: "?" and an empty text name none.
+bool Names(std::string_view text) { return !text.empty() && text != "?"; }
+
+int Child(ProtocolMix& mix, int parent, std::string_view name, int layer3) {
+  std::vector<int>& siblings = parent < 0 ? mix.top : mix.nodes[static_cast<std::size_t>(parent)].children;
+  for (const int k : siblings)
+    if (mix.nodes[static_cast<std::size_t>(k)].name == name) return k;
+  const int k = static_cast<int>(mix.nodes.size());
+  mix.nodes.push_back({std::string(name), parent, layer3, {}, {}});
+  // `siblings` may point into a node that push_back moved.
+  (parent < 0 ? mix.top : mix.nodes[static_cast<std::size_t>(parent)].children).push_back(k);
+  return k;
+}
+
+int Layer3Number(ProtocolMix& mix, std::string_view name) {
+  for (std::size_t k = 1; k < mix.layer3.size(); ++k)
+    if (mix.layer3[k] == name) return static_cast<int>(k);
+  mix.layer3.emplace_back(name);
+  return static_cast<int>(mix.layer3.size() - 1);
+}
+
+// The deepest node of the frame's branch, made when it is new.
+int FindLeaf(ProtocolMix& mix, std::uint8_t frameType, std::string_view l3, std::string_view l4) {
+  int node = Child(mix, -1, kFrameTypeNames[frameType], 0);
+  if (!Names(l3)) return node;
+  node = Child(mix, node, l3, Layer3Number(mix, l3));
+  if (!Names(l4)) return node;
+  return Child(mix, node, l4, mix.nodes[static_cast<std::size_t>(node)].layer3);
+}
+
+ProtocolMix::BranchKey KeyOf(LanKind lan, const FrameRecord& f, const DecodedFrame& d) {
+  const FixedText<9>& l3 = d.frame.L3_Protocol;
+  ProtocolMix::BranchKey key;
+  std::memcpy(&key.l3, l3.data(), 8);
+  // Only the text's own characters: the rest of the buffer is left over from earlier texts.
+  if (l3.size() < 8) key.l3 &= (std::uint64_t{1} << (8 * l3.size())) - 1;
+  const std::uint32_t ninth = l3.size() == 9 ? static_cast<std::uint8_t>(l3.data()[8]) : 0;
+  key.kind = d.frame.DLC_Kind.data();
+  key.l4 = d.frame.L4_Protocol.data();
+  key.sizes = static_cast<std::uint32_t>(d.frame.DLC_Kind.size() & 0xFF) |
+              static_cast<std::uint32_t>(std::min<std::size_t>(d.frame.L4_Protocol.size(), 0xFF)) << 8 |
+              static_cast<std::uint32_t>(l3.size()) << 16 | ninth << 24;
+  key.lan = static_cast<std::uint8_t>(lan);
+  key.link = static_cast<std::uint8_t>(f.Link);
+  return key;
+}
+
+std::size_t SlotOf(const ProtocolMix::BranchKey& k) {
+  const std::uint64_t h = (k.l3 + k.sizes + (std::uint64_t{k.lan} << 40 | std::uint64_t{k.link} << 48)) *
+                              0x9E3779B97F4A7C15u ^
+                          (reinterpret_cast<std::uintptr_t>(k.l4) + reinterpret_cast<std::uintptr_t>(k.kind)) *
+                              0xC2B2AE3D27D4EB4Fu;
+  return static_cast<std::size_t>(h >> 58);
+}
+
+}  // namespace
+
+std::string_view FrameTypeName(std::uint8_t frameType) {
+  return frameType <= kOther ? kFrameTypeNames[frameType] : kFrameTypeNames[kOther];
+}
+
+int CountProtocols(ProtocolMix& mix, LanKind lan, const FrameRecord& f, const DecodedFrame& d) {
+  const ProtocolMix::BranchKey key = KeyOf(lan, f, d);
+  ProtocolMix::Remembered& slot = mix.remembered[SlotOf(key)];
+  if (slot.leaf < 0 || !(slot.key == key)) {
+    slot.leaf = FindLeaf(mix, FrameTypeOf(lan, f, d), d.frame.L3_Protocol, d.frame.L4_Protocol);
+    slot.key = key;
+  }
+  ProtocolNode& leaf = mix.nodes[static_cast<std::size_t>(slot.leaf)];
+  leaf.own.Add(f.FrameLength);
+  return leaf.layer3;
+}
+
+TrafficCount NodeTotal(const ProtocolMix& mix, int node) {
+  const ProtocolNode& n = mix.nodes[static_cast<std::size_t>(node)];
+  TrafficCount total = n.own;
+  for (const int k : n.children) total.Add(NodeTotal(mix, k));
+  return total;
+}
+
+std::vector<int> RankedChildren(const ProtocolMix& mix, int node) {
+  std::vector<int> ranked = node < 0 ? mix.top : mix.nodes[static_cast<std::size_t>(node)].children;
+  std::vector<std::int64_t> frames(mix.nodes.size());
+  for (const int k : ranked) frames[static_cast<std::size_t>(k)] = NodeTotal(mix, k).frames;
+  std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) {
+    return frames[static_cast<std::size_t>(a)] > frames[static_cast<std::size_t>(b)];
+  });
+  return ranked;
+}
+
+}  // namespace kv::stats

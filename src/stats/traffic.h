@@ -1,0 +1,61 @@
+// Traffic over time: frames and bytes per interval of the run, in total and per layer-3 protocol.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "stats/protocol_mix.h"
+
+namespace kv::stats {
+
+// Intervals of time (captures) or of frames (LANdecoder traces, which carry no times read).
+enum class TrafficUnit : std::uint8_t { Seconds, Frames };
+
+// A run needs at most this many intervals: a longer one has its interval doubled (neighbours
+// added up) until it fits, so a far time stamp cannot make the series unbounded.
+inline constexpr std::int64_t kMaxIntervals = std::int64_t{1} << 20;
+
+struct TrafficSeries {
+  // The intervals asked for: nanoseconds for captures, frames for LANdecoder traces.
+  std::int64_t secondsInterval = 1000000000;
+  std::int64_t framesInterval = 1000;
+  // Chosen at the run's first frame: seconds when it has a time stamp.
+  TrafficUnit unit = TrafficUnit::Seconds;
+  std::int64_t interval = 0;  // in force: nanoseconds or frames, the one asked for or a doubling of it
+  bool started = false;
+  std::int64_t origin = 0;    // the run's first frame time (nanoseconds since 1970)
+  std::int64_t latest = 0;    // the latest time stamp seen, for frames without one
+  std::int64_t frames = 0;    // frames of the run so far
+  std::vector<TrafficCount> rows;  // per interval, from the first; empty intervals between are zeros
+  // Per layer-3 protocol (ProtocolMix::layer3 numbers): the intervals it has frames in, ascending.
+  struct Cell {
+    std::int64_t interval;
+    TrafficCount count;
+  };
+  std::vector<std::vector<Cell>> cells;
+};
+
+// A fresh series for a run with the intervals asked for.
+void StartTraffic(TrafficSeries& t, std::int64_t secondsInterval, std::int64_t framesInterval);
+
+// The frame's time stamp, when its trace gives one.
+struct FrameTime {
+  bool known = false;
+  std::int64_t ns = 0;
+};
+
+// Counts a frame of `length` bytes with its layer-3 protocol. A time before the run's first frame
+// time counts in the first interval; a frame without a time in a run of seconds counts at the
+// latest time seen.
+void CountTraffic(TrafficSeries& t, int layer3, std::int64_t length, FrameTime time);
+
+// The start of interval k: seconds after the first frame time (in nanoseconds), or the number of
+// its first frame.
+std::int64_t IntervalStart(const TrafficSeries& t, std::int64_t k);
+
+// Each layer-3 protocol's frames and bytes over the whole series, by number.
+std::vector<TrafficCount> Layer3Totals(const TrafficSeries& t);
+// The numbers of the layer-3 protocols with frames, most frames first (equal counts in the order
+// first seen).
+std::vector<int> Layer3Ranking(const TrafficSeries& t);
+
+}  // namespace kv::stats
