@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "decode/decode.h"
 #include "pipeline/run_document.h"
+#include "pipeline/run_page.h"
 #include "platform/dir_search.h"
 #include "platform/signals.h"
 #include "reports/reports.h"
@@ -145,6 +146,7 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   RecordTables(run.summary, run.tables);
   reports::WriteAllSummaryReports(run.reports, s, run.tables, run.sr, run.LanKind, o);
   WriteRunDocumentFile(run, s, o);
+  WriteRunPageFile(run, s, o);
   stats::ReleaseAllTables(run.tables);
 }
 

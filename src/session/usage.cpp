@@ -87,7 +87,7 @@ std::string UsageText() {
 bool HandleLongOption(const std::vector<std::string>& args, std::ostream& out, int& exitCode) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--json" || a == "--out") {
+    if (a == "--json" || a == "--out" || a == "--html" || a == "--from") {
       ++i;  // its name, whatever it is
       continue;
     }
