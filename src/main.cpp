@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
       if (std::ferror(out.document.get()))
         kv::platform::RuntimeError(kv::platform::ioerr::kDiskRead, "standard output", "temporary file unreadable");
     }
+    kv::platform::WriteToStream(STDOUT_FILENO, out.page, "standard output");
   } catch (const kv::platform::ProgramExit& e) {
     code = e.code;
   }

@@ -12,10 +12,11 @@ mkdir demo
 cp build/samples/traces/OFFICE.ENF build/samples/traces/CAMPUS.TRF build/samples/traces/OFFICE2.ENF demo/
 cd demo
 # One run over all three traces: the keys of the menu come from a pipe (Trace Files, mark all,
-# Run!, start, then Exit). -H:OFF: no halts on alarms and no countdowns.
+# Run!, start, then Exit). -H:OFF: no halts on alarms and no countdowns. The run also writes its
+# HTML page, report.html.
 # A normal end of Korvantel has exit code 1.
 rc=0
-printf '\033[C\rM\r\033[C\033[C\r\r\r\033y\r' | "$root/build/k_vantel" -H:OFF || rc=$?
+printf '\033[C\rM\r\033[C\033[C\r\r\r\033y\r' | "$root/build/k_vantel" -H:OFF --html report.html || rc=$?
 if [ "$rc" != 1 ]; then
   echo "Korvantel ended with exit code $rc" >&2
   exit 1
@@ -26,5 +27,7 @@ ls K_* | sed 's/^/  /'
 echo
 echo "Duplicate address events found (K_EVENTS.LOG):"
 grep '^dup/' K_EVENTS.LOG | sed 's/^/  /'
+echo
+echo "The run's page, to open in a browser: $root/demo/report.html"
 echo
 echo "To open the interactive menu on these traces:  cd $root/demo && ../build/k_vantel"

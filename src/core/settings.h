@@ -44,6 +44,9 @@ struct SessionSettings {
   // --json: the run document's file, written anew at the end of every run; "-" standard output,
   // empty none.
   std::string RunDocumentName;
+  // --html: the HTML page of the run, drawn from its document and written anew at the end of
+  // every run; "-" standard output, empty none.
+  std::string HtmlPageName;
   // --out: the folder of the report files and of the default event log; empty the current one.
   std::string ReportFolder;
   TraceFile CurrentTrace{"<none>", FileState::Off, 0, 0};  // Mark is the open state

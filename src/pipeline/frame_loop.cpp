@@ -8,6 +8,7 @@
 #include "decode/decode.h"
 #include "decode/layer4.h"
 #include "pipeline/run_document.h"
+#include "pipeline/run_page.h"
 #include "platform/dir_search.h"
 #include "platform/signals.h"
 #include "reports/reports.h"
@@ -181,6 +182,7 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   reports::WriteLayer4Tables(run.reports, s, run.tables);
   reports::WritePlainTables(run.reports, s, run.traffic, run.protocols);
   WriteRunDocumentFile(run, s, o);
+  WriteRunPageFile(run, s, o);
   stats::ReleaseAllTables(run.tables);
 }
 

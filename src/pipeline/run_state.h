@@ -30,6 +30,8 @@ struct RunState {
   // The last run's document when it goes to standard output: kept in a temporary file until the
   // program has ended.
   platform::OwnedFile document;
+  // The last run's HTML page when it goes to standard output (--html -), after the document.
+  std::string page;
 };
 
 }  // namespace kv::pipeline

@@ -218,15 +218,18 @@ std::size_t LongOption(const std::vector<std::string>& args, std::size_t i, std:
 
 std::size_t LongOptionTaken(const std::vector<std::string>& args, std::size_t i) {
   if (args[i] == "--no-records") return 1;
-  std::string value;
-  std::size_t taken = 0;
-  for (const std::string_view option : {"--json", "--out", "--interval", "--interval-frames"})
-    taken = std::max(taken, LongOption(args, i, option, value));
-  return taken;
+  return ValueOption(args, i);
 }
 
 std::size_t RunDocumentOption(const std::vector<std::string>& args, std::size_t i, std::string& name) {
   return LongOption(args, i, "--json", name);
+}
+
+std::size_t ValueOption(const std::vector<std::string>& args, std::size_t i) {
+  std::size_t taken = 0;
+  std::string value;
+  for (const std::string_view option : kValueOptions) taken = std::max(taken, LongOption(args, i, option, value));
+  return taken;
 }
 
 std::string LastOptionValue(const std::vector<std::string>& args, std::string_view option, bool& given) {
@@ -340,11 +343,16 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   const auto onUnlessOff = [](const std::string& upper) { return SwitchOf(upper != "OFF"); };
   const auto offUnlessOn = [](const std::string& upper) { return SwitchOf(upper == "ON"); };
   s.RunDocumentName.clear();
+  s.HtmlPageName.clear();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string folder;
     if (const std::size_t taken = RunDocumentOption(args, i, s.RunDocumentName); taken > 0) {
       i += taken - 1;
+    } else if (const std::size_t page = LongOption(args, i, "--html", s.HtmlPageName); page > 0) {
+      i += page - 1;
+    } else if (const std::size_t from = LongOption(args, i, "--from", folder); from > 0) {
+      i += from - 1;
     } else if (const std::size_t out = LongOption(args, i, "--out", folder); out > 0) {
       i += out - 1;
     } else if (const std::size_t taken = IntervalOptions(s, args, i); taken > 0) {
@@ -376,33 +384,45 @@ void ParseCommandLine(Program& p, const std::vector<std::string>& args) {
   ui::ResetAlarmState(p);
 }
 
-void CheckRunDocumentName(Program& p, const std::vector<std::string>& args) {
+namespace {
+
+// A document's option (--json, --html): a name must follow, and it may not name a trace file.
+void CheckDocumentName(Program& p, const std::vector<std::string>& args, std::string_view option,
+                       std::string_view what, std::string& kept) {
   SessionSettings& s = p.settings;
   bool given = false;
   std::string name;
   for (std::size_t i = 0; i < args.size(); ++i)
-    if (const std::size_t taken = RunDocumentOption(args, i, name); taken > 0) {
+    if (const std::size_t taken = LongOption(args, i, option, name); taken > 0) {
       given = true;
       i += taken - 1;
     }
   if (!given) return;
   const bool batch = IsOn(s.BatchMode);
+  const std::string shown(option);
   if (name.empty()) {
     if (!batch) {
-      ui::ShowMessageBox(p, "--json: no file name follows");
+      ui::ShowMessageBox(p, shown + ": no file name follows");
       return;
     }
-    platform::ErrorLine("--json", "no file name follows (- for standard output)");
+    platform::ErrorLine(shown, "no file name follows (- for standard output)");
     throw platform::ProgramExit{platform::ioerr::kFileNotFound};
   }
   if (name == "-" || !platform::FileExists(name) || !IsTraceFile(name)) return;
-  s.RunDocumentName.clear();
+  kept.clear();
   if (!batch) {
     ui::ShowMessageBox(p, "Trace file not written over: " + UpperCase(name));
     return;
   }
-  platform::ErrorLine(name, "a trace file, not written over by the run document");
+  platform::ErrorLine(name, "a trace file, not written over by " + std::string(what));
   throw platform::ProgramExit{platform::ioerr::kAccessDenied};
+}
+
+}  // namespace
+
+void CheckRunDocumentName(Program& p, const std::vector<std::string>& args) {
+  CheckDocumentName(p, args, "--json", "the run document", p.settings.RunDocumentName);
+  CheckDocumentName(p, args, "--html", "the HTML page", p.settings.HtmlPageName);
 }
 
 std::vector<SwitchWarning> SwitchWarnings(const SessionSettings& s, const std::vector<std::string>& args) {

@@ -27,6 +27,11 @@ std::size_t LongOption(const std::vector<std::string>& args, std::size_t i, std:
 std::size_t LongOptionTaken(const std::vector<std::string>& args, std::size_t i);
 // The run document's option, --json.
 std::size_t RunDocumentOption(const std::vector<std::string>& args, std::size_t i, std::string& name);
+// The options followed by a value; their values are no trace file, event file or switch.
+inline constexpr std::string_view kValueOptions[] = {"--json", "--out", "--html", "--from", "--interval",
+                                                    "--interval-frames"};
+// How many arguments at args[i] one of them takes (0 when args[i] is none of them).
+std::size_t ValueOption(const std::vector<std::string>& args, std::size_t i);
 // The option's last value on the line; `given` tells whether it was there at all.
 std::string LastOptionValue(const std::vector<std::string>& args, std::string_view option, bool& given);
 

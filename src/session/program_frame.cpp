@@ -7,6 +7,7 @@
 #include "reports/report_lines.h"
 #include "reports/reports.h"
 #include "session/command_line.h"
+#include "session/page_from_document.h"
 #include "session/run_driver.h"
 #include "trace/trace_input.h"
 #include "ui/bars.h"
@@ -79,6 +80,7 @@ int RunProgram(platform::Platform& platform, const std::vector<std::string>& arg
 }
 
 int RunProgram(platform::Platform& platform, const std::vector<std::string>& args, ProgramOutput& out) {
+  if (int code = 0; DrawPageFromDocument(args, out, code)) return code;
   auto p = std::make_unique<Program>(platform);
   try {
     ui::FlushKeyboard(*p);
@@ -106,6 +108,11 @@ int RunProgram(platform::Platform& platform, const std::vector<std::string>& arg
     if ((ended || signalled) && p->run.document) {
       std::rewind(p->run.document.get());
       out.document = std::move(p->run.document);
+      out.summary.clear();
+    }
+    out.page.clear();
+    if ((ended || signalled) && !p->run.page.empty()) {
+      out.page = std::move(p->run.page);
       out.summary.clear();
     }
     // Files still open (ESC in debug mode, a run-time error) keep what was written to them.

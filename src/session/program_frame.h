@@ -14,6 +14,7 @@ int RunProgram(platform::Platform& platform, const std::vector<std::string>& arg
 struct ProgramOutput {
   std::string summary;         // after a batch run that reached its end: its summary
   platform::OwnedFile document;  // with --json -: the last run's document, read from its start
+  std::string page;              // with --html -: the last run's page, after the document
 };
 // The same, handing back what goes to standard output.
 int RunProgram(platform::Platform& platform, const std::vector<std::string>& args, ProgramOutput& out);

@@ -75,11 +75,12 @@ std::optional<Refusal> FolderProblem(const std::string& folder, const std::strin
 }
 
 std::optional<Refusal> DocumentProblem(const std::string& name, const std::vector<Identity>& inputs,
-                                       const std::vector<Identity>& reports) {
+                                       const std::vector<Identity>& reports, std::string_view what = "the run document") {
+  const std::string by = std::string(what);
   const std::string folder = FolderOf(name);
   const std::string base = BaseOf(name);
   if (base.empty() || base == "." || base == "..")
-    return Refusal{name, "a folder, not written over by the run document", platform::ioerr::kAccessDenied,
+    return Refusal{name, "a folder, not written over by " + by, platform::ioerr::kAccessDenied,
                    "Folder not written over"};
   // The temporary name beside the document must fit the file system's limits too.
   long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
@@ -94,16 +95,16 @@ std::optional<Refusal> DocumentProblem(const std::string& name, const std::vecto
   if (auto problem = FolderProblem(folder, name)) return problem;
   struct stat st {};
   if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    return Refusal{name, "a folder, not written over by the run document", platform::ioerr::kAccessDenied,
+    return Refusal{name, "a folder, not written over by " + by, platform::ioerr::kAccessDenied,
                    "Folder not written over"};
   const Identity document = IdentityOf(name);
   for (const Identity& input : inputs)
     if (SameFile(document, input))
-      return Refusal{name, "a trace file, not written over by the run document", platform::ioerr::kAccessDenied,
+      return Refusal{name, "a trace file, not written over by " + by, platform::ioerr::kAccessDenied,
                      "Trace file not written over"};
   for (const Identity& report : reports)
     if (SameFile(document, report))
-      return Refusal{name, "a report file of the run, not written over by the run document",
+      return Refusal{name, "a report file of the run, not written over by " + by,
                      platform::ioerr::kAccessDenied, "Report file not written over"};
   return std::nullopt;
 }
@@ -128,7 +129,25 @@ std::optional<Refusal> RunOutputsRefusal(const SessionSettings& s, const ReportF
                        "Trace file not written to"};
   }
   const std::string& document = s.RunDocumentName;
-  if (!document.empty() && document != "-") return DocumentProblem(document, inputs, reports);
+  if (!document.empty() && document != "-")
+    if (auto problem = DocumentProblem(document, inputs, reports)) return problem;
+  const std::string& page = s.HtmlPageName;
+  if (!page.empty() && page != "-") {
+    if (auto problem = DocumentProblem(page, inputs, reports, "the HTML page")) return problem;
+    if (!document.empty() && document != "-" && SameFile(IdentityOf(page), IdentityOf(document)))
+      return Refusal{page, "the run document, not written over by the HTML page", platform::ioerr::kAccessDenied,
+                     "Run document not written over"};
+  }
+  return std::nullopt;
+}
+
+std::optional<Refusal> PageFromDocumentRefusal(const std::string& page, const std::string& document) {
+  if (page == "-") return std::nullopt;
+  const std::vector<Identity> inputs = {IdentityOf(document)};
+  if (auto problem = DocumentProblem(page, {}, {}, "the HTML page")) return problem;
+  if (SameFile(IdentityOf(page), inputs[0]))
+    return Refusal{page, "the run document, not written over by the HTML page", platform::ioerr::kAccessDenied,
+                   "Run document not written over"};
   return std::nullopt;
 }
 

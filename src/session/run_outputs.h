@@ -29,7 +29,11 @@ inline constexpr std::size_t kTemporaryNameExtra = 8;
 // folder, not writable, a trace file of the run or one of its report files: 5). Two names are
 // one file when they are the same device and inode, or, for a file not there yet, the same
 // folder and name in any letter case.
+// The --html page is checked as the run document is, and may not be the run document either.
 std::optional<Refusal> RunOutputsRefusal(const SessionSettings& s, const ReportFileSet& r);
+// The page drawn from a saved document (--from): its name checked as the run document's is, and
+// never the document it is drawn from.
+std::optional<Refusal> PageFromDocumentRefusal(const std::string& page, const std::string& document);
 // The refusal, if there is one: in batch mode its line on standard error and the end of the
 // program with its code, in the menu a message box ("Folder not found: NAME"). Returns whether the run may start.
 bool CheckRunOutputs(Program& p);

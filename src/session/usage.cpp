@@ -8,8 +8,9 @@ constexpr std::string_view kUsageHead =
     " - LAN trace statistics, station and conversation reports\n"
     "\n"
     "Usage:  k_vantel  [trace_file ...]  [event_file]  [-switches]  [--json FILE]\n"
-    "                  [--out DIR]  [--interval S]  [--interval-frames N]\n"
-    "                  [--no-records]\n"
+    "                  [--html FILE]  [--out DIR]  [--interval S]\n"
+    "                  [--interval-frames N]  [--no-records]\n"
+    "        k_vantel  --from DOCUMENT  --html FILE\n"
     "        k_vantel  --help | --version\n"
     "\n"
     "Without arguments Korvantel opens its menu. trace_file is a LANdecoder trace\n"
@@ -33,6 +34,11 @@ constexpr std::string_view kUsageTail =
     "               conflicts, stop (also --json=FILE; - for standard output,\n"
     "               in place of the summary). Its schema is run.schema.json.\n"
     "               A relative FILE is in the current directory.\n"
+    "  --html FILE  at the end of every run, FILE is written anew with one HTML page\n"
+    "               of the run drawn from its document: tables, alarms, charts\n"
+    "               (also --html=FILE; - for standard output).\n"
+    "  --from DOCUMENT  reads no trace: the page of a saved run document goes to\n"
+    "               the --html FILE.\n"
     "  --out DIR    the report files and the default event log go into the\n"
     "               folder DIR, which must exist (also --out=DIR).\n"
     "  --interval S the traffic over time of a run of captures, K_TIME.CSV, counts\n"
@@ -103,7 +109,8 @@ std::string UsageText() {
 bool HandleLongOption(const std::vector<std::string>& args, std::ostream& out, int& exitCode) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--json" || a == "--out" || a == "--interval" || a == "--interval-frames") {
+    if (a == "--json" || a == "--out" || a == "--html" || a == "--from" || a == "--interval" ||
+        a == "--interval-frames") {
       ++i;  // its name, whatever it is
       continue;
     }
