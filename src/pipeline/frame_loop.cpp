@@ -32,6 +32,21 @@ class DuplicateRecords final : public stats::DuplicateSink {
   RunSummary& summary_;
 };
 
+// Where the frame is, for the tables' first and last places: a capture's source has just read its
+// time stamp. A trace whose stamps are all whole microseconds shows them with six decimals.
+void NoteFramePlace(RunState& run) {
+  const SourceFacts& facts = TraceInputFacts(run.input);
+  const std::int64_t time = facts.timed ? facts.lastTime : kNoTime;
+  run.tables.Here = Seen{time, run.tables.TraceIndex, run.frame.FrameNumber};
+  if (facts.timed && time % 1000 != 0) run.traceTimeNanoseconds = true;
+}
+
+// The frames of the trace file per VLAN (each frame's outermost tag).
+void CountVlan(RunState& run) {
+  const DecodedFrame& d = run.decoded;
+  if (d.frame.VLAN_Depth != 0) ++run.traceVlanFrames[d.frame.VLAN_Id[0] & 0xFFF];
+}
+
 void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::DuplicateSink& duplicates) {
   const FrameRecord& f = run.frame;
   DecodedFrame& d = run.decoded;
@@ -59,6 +74,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   stats::LookUpIp6Addr(t, f, d, o);
   stats::LookUpIp62P(t, f, d, o);
   stats::LookUpArpTabl(t, f, d, o, duplicates);
+  CountVlan(run);
 
   reports::WriteMacPairLine(run.reports, s, f, d, probe);
   reports::WriteIpxPairLine(run.reports, s, f, d, probe);
@@ -95,10 +111,13 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   if (run.LanKind == LanKind::TokenRing) run.reports.TokenRingInRun = true;
   o.TraceTitle();
   DuplicateRecords duplicates(run.reports, s, run.summary);
+  run.traceTimeNanoseconds = false;
+  run.traceVlanFrames.assign(4096, 0);
   for (;;) {
     if (trace::TraceInputAtEnd(run.input)) break;
     ResetFrameState(run);
     if (!trace::ReadFrameRecord(run.input, run.frame, run.LanKind, s.ShowDebug, o)) break;
+    NoteFramePlace(run);
     RunStages(run, s, o, duplicates);
     // A signal stops the run here as a confirmed ESC does.
     if (o.BetweenFrames() == Verdict::Stop || platform::StopSignal() != 0) run.StopRequest = Switch::On;
@@ -109,6 +128,7 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   run.reports.files[rf::kTrace].Mark = s.CurrentTrace.Mark;
   reports::CloseReportFiles(run.reports);
   RecordTraceFile(run.summary, run.input, IsOn(run.StopRequest), run.frame.FrameNumber);
+  RecordTraceSightings(run.summary.traces.back(), run.traceTimeNanoseconds, run.traceVlanFrames);
   o.TraceDone();
 }
 
@@ -134,6 +154,7 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   }
   RecordTables(run.summary, run.tables);
   reports::WriteAllSummaryReports(run.reports, s, run.tables, run.sr, run.LanKind, o);
+  reports::WriteStationList(run.reports.files[rf::kStation].Name, s, run.tables, TraceLabels(run.summary));
   WriteRunDocumentFile(run, s, o);
   stats::ReleaseAllTables(run.tables);
 }

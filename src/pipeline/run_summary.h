@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reports/reports.h"
 #include "stats/table_observer.h"
 #include "stats/tables.h"
 #include "trace/trace_source.h"
@@ -23,6 +24,13 @@ struct TraceResult {
   std::int64_t bytes = 0;    // the frame lengths added up
   bool timed = false;        // a capture with at least one frame: the two time stamps hold
   std::int64_t firstTime = 0, lastTime = 0;  // nanoseconds since 1970, UTC
+  // Some time stamp had a fraction of a microsecond: the places' times show nine decimals, else six.
+  bool timeNanoseconds = false;
+  struct VlanFrames {
+    int id;
+    std::int64_t frames;
+  };
+  std::vector<VlanFrames> vlans{};  // the VLAN ids seen (outermost tags), ascending
 };
 
 // One duplicate IP or duplicate MAC event: the frame's binding against the earlier one, and
@@ -58,6 +66,11 @@ struct RunSummary {
 
 // At the end of a trace file: what the reader found in it, and whether the run stopped there.
 void RecordTraceFile(RunSummary& run, const TraceInput& in, bool stopped, std::int32_t frameNumber);
+// At the end of a trace file, after RecordTraceFile: the precision of its times and its frames per
+// VLAN id (indexed by the id).
+void RecordTraceSightings(TraceResult& t, bool nanoseconds, const std::vector<std::int64_t>& vlanFrames);
+// The trace files' names and time precisions, for the station list.
+std::vector<reports::TraceLabel> TraceLabels(const RunSummary& run);
 // A duplicate address event raised in the trace file being read (the next one `traces` gets).
 void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e);
 // Before the tables are released: their entries and refusals.

@@ -1,4 +1,4 @@
-// The report file set: the trace input, the event log and the seventeen CSV files.
+// The report file set: the trace input, the event log and the CSV files.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -15,8 +15,10 @@ namespace rf {
 inline constexpr int kTrace = 0, kEvents = 1, kMac1S = 2, kMac1P = 3, kMac2P = 4, kIpx1S = 5, kIpx1P = 6,
                      kIpx2P = 7, kIp1S = 8, kIp1P = 9, kIp2P = 10, kArp1T = 11, kHwDup = 12, kIpDup = 13,
                      kSrHops = 14, kBcasts = 15, kIp61S = 16, kIp61P = 17, kIp62P = 18;
+// The station list, a plain CSV table written anew by every run.
+inline constexpr int kStation = 19;
 // Entries in all.
-inline constexpr int kCount = 19;
+inline constexpr int kCount = 20;
 }  // namespace rf
 
 struct ReportFileSet {

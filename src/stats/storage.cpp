@@ -37,6 +37,14 @@ void Command(Tables& t, Table<Entry>& table, Index& index, std::string_view name
   }
 }
 
+// The received-only entries of a station table, which have no storage operation of their own.
+template <typename Entry, typename Index>
+void ReleaseReceived(Table<Entry>& table, Index& index) {
+  table.entries.clear();
+  index.Clear();
+  table.Refused = 0;
+}
+
 }  // namespace
 
 void Ptr_ADDR_MAC_(Tables& t, char c, TableObserver& o) { Command(t, t.MAC_Addr, t.MAC_AddrIndex, storage::kMacAddr, c, o); }
@@ -73,6 +81,10 @@ void ReleaseAllTables(Tables& t) {
   Ptr_IP__2P_(t, '-', o);
   Ptr_ADDR_IP6_(t, '-', o);
   Ptr_IP6_2P_(t, '-', o);
+  ReleaseReceived(t.MAC_Rx, t.MAC_RxIndex);
+  ReleaseReceived(t.IPX_Rx, t.IPX_RxIndex);
+  ReleaseReceived(t.IP_Rx, t.IP_RxIndex);
+  ReleaseReceived(t.IP6_Rx, t.IP6_RxIndex);
 }
 
 void SetTableCapacity(Tables& t, int capacity) {
@@ -81,6 +93,8 @@ void SetTableCapacity(Tables& t, int capacity) {
   t.IP6_Addr.TableCapacity = capacity;
   t.IP6_2P.TableCapacity = capacity;
   t.ARP_Tabl.TableCapacity = capacity / 2;
+  for (auto* table : {&t.MAC_Rx, &t.IPX_Rx, &t.IP_Rx}) table->TableCapacity = capacity;
+  t.IP6_Rx.TableCapacity = capacity;
 }
 
 }  // namespace kv::stats

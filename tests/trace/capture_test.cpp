@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 
 #include "platform/runtime_error.h"
 #include "reports/report_test_support.h"
@@ -364,6 +365,12 @@ TEST(CaptureInput, WholeRunWritesTheSameReportsAsForTheTrace) {
     EXPECT_NE(trace.at("K_MAC_1P.CSV").find(lastRecord), std::string::npos);
     for (const auto& [name, text] : trace) {
       ASSERT_TRUE(capture.count(name)) << name;
+      // The station list shows a capture's time stamps where a LANdecoder trace has none.
+      if (name == "K_STATION.CSV") {
+        const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]*Z");
+        EXPECT_EQ(std::regex_replace(capture.at(name), stamp, ""), text);
+        continue;
+      }
       EXPECT_TRUE(capture.at(name) == text) << name << "\n--- trace:\n" << text << "--- capture:\n" << capture.at(name);
     }
     EXPECT_EQ(capture.size(), trace.size());
