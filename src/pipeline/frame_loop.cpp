@@ -47,6 +47,21 @@ void CountProtocolsAndTraffic(RunState& run) {
   stats::CountTraffic(run.traffic, layer3, run.frame.FrameLength, {facts.timed, facts.lastTime});
 }
 
+// Where the frame is, for the tables' first and last places: a capture's source has just read its
+// time stamp. A trace whose stamps are all whole microseconds shows them with six decimals.
+void NoteFramePlace(RunState& run) {
+  const SourceFacts& facts = TraceInputFacts(run.input);
+  const std::int64_t time = facts.timed ? facts.lastTime : kNoTime;
+  run.tables.Here = Seen{time, run.tables.TraceIndex, run.frame.FrameNumber};
+  if (facts.timed && time % 1000 != 0) run.traceTimeNanoseconds = true;
+}
+
+// The frames of the trace file per VLAN (each frame's outermost tag).
+void CountVlan(RunState& run) {
+  const DecodedFrame& d = run.decoded;
+  if (d.frame.VLAN_Depth != 0) ++run.traceVlanFrames[d.frame.VLAN_Id[0] & 0xFFF];
+}
+
 void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::DuplicateSink& duplicates) {
   const FrameRecord& f = run.frame;
   DecodedFrame& d = run.decoded;
@@ -85,6 +100,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   if (d.frame.ND_Type != 0) stats::LookUpNdTabl(t, f, d, t.FrameTime, o, duplicates);
   stats::LookUpService(t, f, d, o, stats::LookUpConversation(t, f, d, o));
   CountProtocolsAndTraffic(run);
+  CountVlan(run);
 
   reports::WriteMacPairLine(run.reports, s, f, d, probe);
   reports::WriteIpxPairLine(run.reports, s, f, d, probe);
@@ -132,12 +148,15 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   o.TraceTitle();
   DuplicateRecords duplicates(run.reports, s, run.summary);
   ZeroLengthRuns zeroLength;
+  run.traceTimeNanoseconds = false;
+  run.traceVlanFrames.assign(4096, 0);
   for (;;) {
     if (trace::TraceInputAtEnd(run.input)) break;
     ResetFrameState(run);
     if (!trace::ReadFrameRecord(run.input, run.frame, run.LanKind, s.ShowDebug, o)) break;
     // Counted and decoded as every frame; the trace's warnings name their runs.
     if (run.frame.FrameLength == 0) zeroLength.Add(run.frame.FrameNumber);
+    NoteFramePlace(run);
     RunStages(run, s, o, duplicates);
     // A signal stops the run here as a confirmed ESC does.
     if (o.BetweenFrames() == Verdict::Stop || platform::StopSignal() != 0) run.StopRequest = Switch::On;
@@ -149,6 +168,7 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   reports::CloseReportFiles(run.reports);
   RecordTraceFile(run.summary, run.input, std::move(zeroLength), IsOn(run.StopRequest), run.frame.FrameNumber);
   RecordArpCounts(run.summary, run.tables);
+  RecordTraceSightings(run.summary.traces.back(), run.traceTimeNanoseconds, run.traceVlanFrames);
   o.TraceDone();
 }
 
@@ -181,6 +201,7 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   reports::WriteAllSummaryReports(run.reports, s, run.tables, run.sr, run.LanKind, o);
   reports::WriteLayer4Tables(run.reports, s, run.tables);
   reports::WritePlainTables(run.reports, s, run.traffic, run.protocols);
+  reports::WriteStationList(run.reports.files[rf::kStation].Name, s, run.tables, TraceLabels(run.summary));
   WriteRunDocumentFile(run, s, o);
   WriteRunPageFile(run, s, o);
   stats::ReleaseAllTables(run.tables);

@@ -258,6 +258,83 @@ void Vlan(Document& d, stats::VlanDomain domain) {
   d.w().EndArray();
 }
 
+// A place where a table entry was seen, with the frame's time in its trace's precision (null for
+// a trace without times); null for an entry no frame made.
+void SeenPlace(Document& d, std::string_view key, const RunSummary& run, const Seen& seen) {
+  if (seen.Trace < 0) {
+    d.Null(key);
+    return;
+  }
+  d.Key(key);
+  d.w().StartObject();
+  d.Field("trace", seen.Trace);
+  const bool known = seen.Trace >= 0 && static_cast<std::size_t>(seen.Trace) < run.traces.size();
+  if (known)
+    d.Field("file", run.traces[static_cast<std::size_t>(seen.Trace)].name);
+  else
+    d.Null("file");
+  d.Field("frame", static_cast<std::int64_t>(seen.Frame));
+  if (seen.Timed())
+    d.Field("time", stats::SeenTimeText(seen.Time, known && run.traces[static_cast<std::size_t>(seen.Trace)].timeNanoseconds));
+  else
+    d.Null("time");
+  d.w().EndObject();
+}
+
+// First and last seen, the time between them, the rate of `bytes` over it and the VLANs.
+void Sightings(Document& d, const RunSummary& run, const Sighting& s, std::int64_t bytes) {
+  SeenPlace(d, "first", run, s.First);
+  SeenPlace(d, "last", run, s.Last);
+  std::int64_t ns = 0;
+  if (stats::SeenSeconds(s, ns)) {
+    const std::string seconds = SecondsText(ns);
+    d.Key("durationSeconds");
+    d.w().RawValue(seconds.data(), seconds.size(), rapidjson::kNumberType);
+  } else {
+    d.Null("durationSeconds");
+  }
+  double rate = 0;
+  d.Key("bitsPerSecond");
+  if (stats::SeenRate(s, bytes, rate))
+    d.w().Double(rate);
+  else
+    d.w().Null();
+  d.Key("vlans");
+  d.w().StartArray();
+  for (std::uint16_t id : s.Vlans.ids) d.w().Int(id);
+  d.w().EndArray();
+}
+
+// A station's received counts and sightings; the rate is over the bytes sent and received.
+template <typename Entry>
+void StationSightings(Document& d, const RunSummary& run, const Entry& e) {
+  d.Field("framesRx", e.FramesRx);
+  d.Field("bytesRx", e.BytesRx);
+  Sightings(d, run, e.Where, e.TotalBytes() + e.BytesRx);
+}
+
+// The addresses that received frames and sent none, in the order first seen; `address` writes
+// an entry's address fields.
+template <typename Entry, typename AddressOf>
+void ReceivedOnly(Document& d, const RunSummary& run, const Table<Entry>& table, AddressOf address) {
+  d.Key("receivedOnly");
+  d.w().StartObject();
+  d.Field("capacity", table.TableCapacity);
+  d.Field("refused", table.Refused);
+  d.Key("stations");
+  d.w().StartArray();
+  for (int k = 1; k <= table.TableCount(); ++k) {
+    const Entry& e = table[k];
+    if (e.TakenOver) continue;
+    d.w().StartObject();
+    address(e);
+    StationSightings(d, run, e);
+    d.w().EndObject();
+  }
+  d.w().EndArray();
+  d.w().EndObject();
+}
+
 void Switches(Document& d, const SessionSettings& s) {
   d.Key("switches");
   d.w().StartObject();
@@ -327,6 +404,15 @@ void Traces(Document& d, const RunSummary& run) {
     d.Field("malformedArp", t.malformedArp);
     d.Field("arpProbes", t.arpProbes);
     d.Field("rarp", t.rarp);
+    d.Key("vlans");
+    d.w().StartArray();
+    for (const TraceResult::VlanFrames& v : t.vlans) {
+      d.w().StartObject();
+      d.Field("id", v.id);
+      d.Field("frames", v.frames);
+      d.w().EndObject();
+    }
+    d.w().EndArray();
     d.w().EndObject();
   }
   d.w().EndArray();
@@ -345,22 +431,15 @@ void TableHead(Document& d, std::string_view name, const TableType& t) {
 enum class Layer { Mac, Ipx, Ip };
 
 // A station table in the summaries' ranking: most bytes sent first.
-void Stations(Document& d, Tables& t, Layer layer, Probe& probe) {
+void Stations(Document& d, Tables& t, Layer layer, const RunSummary& run, Probe& probe) {
   const auto& table = layer == Layer::Mac ? t.MAC_Addr : (layer == Layer::Ipx ? t.IPX_Addr : t.IP_Addr);
   TableHead(d, layer == Layer::Mac ? "MAC_Addr" : (layer == Layer::Ipx ? "IPX_Addr" : "IP_Addr"), table);
   stats::SortByBytes(t, layer == Layer::Mac ? 1 : (layer == Layer::Ip ? 2 : 3), probe);
-  d.Key("stations");
-  d.w().StartArray();
-  for (int k = 1; k <= t.RankCount; ++k) {
-    const int number = t.RankIndex[static_cast<std::size_t>(k)];
-    const StationEntry& e = table[number];
-    d.w().StartObject();
-    d.Field("rank", k);
-    d.Field("entry", number);
-    // Address texts made in place: a table may hold a million stations.
-    FixedText<17> mac;
-    FixedText<15> ip;
-    FixedText<8> network;
+  // Address texts made in place: a table may hold a million stations.
+  FixedText<17> mac;
+  FixedText<15> ip;
+  FixedText<8> network;
+  const auto address = [&](const StationEntry& e) {
     if (layer == Layer::Mac) {
       AssignMacText(mac, e.Address);
       d.Field("address", mac.view());
@@ -373,17 +452,29 @@ void Stations(Document& d, Tables& t, Layer layer, Probe& probe) {
       AssignIpText(ip, e.Network);
       d.Field("address", ip.view());
     }
+  };
+  d.Key("stations");
+  d.w().StartArray();
+  for (int k = 1; k <= t.RankCount; ++k) {
+    const int number = t.RankIndex[static_cast<std::size_t>(k)];
+    const StationEntry& e = table[number];
+    d.w().StartObject();
+    d.Field("rank", k);
+    d.Field("entry", number);
+    address(e);
     d.Field("frames", e.FramesTx);
     d.Field("bytes", e.TotalBytes());
+    StationSightings(d, run, e);
     d.w().EndObject();
   }
   d.w().EndArray();
+  ReceivedOnly(d, run, layer == Layer::Mac ? t.MAC_Rx : (layer == Layer::Ipx ? t.IPX_Rx : t.IP_Rx), address);
   d.w().EndObject();
 }
 
 // A pair table in entry order; A is the destination of the pair's first frame, B its source.
 template <typename TableType>
-void Pairs(Document& d, std::string_view name, const TableType& table, bool ipx) {
+void Pairs(Document& d, std::string_view name, const TableType& table, bool ipx, const RunSummary& run) {
   TableHead(d, name, table);
   d.Key("pairs");
   d.w().StartArray();
@@ -406,6 +497,7 @@ void Pairs(Document& d, std::string_view name, const TableType& table, bool ipx)
     d.Field("framesBtoA", e.FramesBtoA);
     d.Field("bytesAtoB", e.BytesAtoB);
     d.Field("bytesBtoA", e.BytesBtoA);
+    Sightings(d, run, e.Where, e.BytesAtoB + e.BytesBtoA);
     d.w().EndObject();
   }
   d.w().EndArray();
@@ -413,7 +505,7 @@ void Pairs(Document& d, std::string_view name, const TableType& table, bool ipx)
 }
 
 // IP6_Addr in its ranking, and IP6_2P in entry order, as the IPv4 tables.
-void Ip6Stations(Document& d, Tables& t, Probe& probe) {
+void Ip6Stations(Document& d, Tables& t, const RunSummary& run, Probe& probe) {
   TableHead(d, "IP6_Addr", t.IP6_Addr);
   stats::SortByBytes(t, 4, probe);
   d.Key("stations");
@@ -429,13 +521,18 @@ void Ip6Stations(Document& d, Tables& t, Probe& probe) {
     d.Field("address", text.view());
     d.Field("frames", e.FramesTx);
     d.Field("bytes", e.TotalBytes());
+    StationSightings(d, run, e);
     d.w().EndObject();
   }
   d.w().EndArray();
+  ReceivedOnly(d, run, t.IP6_Rx, [&](const Ip6StationEntry& e) {
+    AssignIp6Text(text, e.Address);
+    d.Field("address", text.view());
+  });
   d.w().EndObject();
 }
 
-void Ip6Pairs(Document& d, const Tables& t) {
+void Ip6Pairs(Document& d, const Tables& t, const RunSummary& run) {
   TableHead(d, "IP6_2P", t.IP6_2P);
   d.Key("pairs");
   d.w().StartArray();
@@ -452,6 +549,7 @@ void Ip6Pairs(Document& d, const Tables& t) {
     d.Field("framesBtoA", e.FramesBtoA);
     d.Field("bytesAtoB", e.BytesAtoB);
     d.Field("bytesBtoA", e.BytesBtoA);
+    Sightings(d, run, e.Where, e.BytesAtoB + e.BytesBtoA);
     d.w().EndObject();
   }
   d.w().EndArray();
@@ -742,14 +840,14 @@ void WriteDocument(std::FILE* out, RunState& run, const SessionSettings& s, Prob
   d.Key("tables");
   d.w().StartObject();
   Tables& t = run.tables;
-  Stations(d, t, Layer::Mac, probe);
-  Pairs(d, "MAC_2P", t.MAC_2P, false);
-  Stations(d, t, Layer::Ipx, probe);
-  Pairs(d, "IPX_2P", t.IPX_2P, true);
-  Stations(d, t, Layer::Ip, probe);
-  Pairs(d, "IP__2P", t.IP__2P, false);
-  Ip6Stations(d, t, probe);
-  Ip6Pairs(d, t);
+  Stations(d, t, Layer::Mac, summary, probe);
+  Pairs(d, "MAC_2P", t.MAC_2P, false, summary);
+  Stations(d, t, Layer::Ipx, summary, probe);
+  Pairs(d, "IPX_2P", t.IPX_2P, true, summary);
+  Stations(d, t, Layer::Ip, summary, probe);
+  Pairs(d, "IP__2P", t.IP__2P, false, summary);
+  Ip6Stations(d, t, summary, probe);
+  Ip6Pairs(d, t, summary);
   ArpTable(d, t, summary);
   NdTable(d, t, summary);
   d.w().EndObject();

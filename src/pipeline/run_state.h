@@ -1,6 +1,9 @@
 // The state of a run: the trace input, the current frame and its decoding, the routing totals,
 // the tables and the report files.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "core/frame_record.h"
 #include "core/values.h"
 #include "decode/decoded_frame.h"
@@ -27,6 +30,10 @@ struct RunState {
   // On once the user has confirmed the exit question during a run.
   Switch StopRequest = Switch::Off;
   RunSummary summary;  // the results of the last run
+  // The trace file being read: a time stamp with a fraction of a microsecond, and its frames per
+  // VLAN id.
+  bool traceTimeNanoseconds = false;
+  std::vector<std::int64_t> traceVlanFrames;
   // The last run's document when it goes to standard output: kept in a temporary file until the
   // program has ended.
   platform::OwnedFile document;

@@ -66,6 +66,19 @@ void RecordTraceFile(RunSummary& run, const TraceInput& in, ZeroLengthRuns zeroL
   if (stopped) run.stoppedAtFrame = frameNumber;
 }
 
+void RecordTraceSightings(TraceResult& t, bool nanoseconds, const std::vector<std::int64_t>& vlanFrames) {
+  t.timeNanoseconds = nanoseconds;
+  t.vlans.clear();
+  for (std::size_t id = 0; id < vlanFrames.size(); ++id)
+    if (vlanFrames[id] != 0) t.vlans.push_back({static_cast<int>(id), vlanFrames[id]});
+}
+
+std::vector<reports::TraceLabel> TraceLabels(const RunSummary& run) {
+  std::vector<reports::TraceLabel> out;
+  for (const TraceResult& t : run.traces) out.push_back({t.name, t.timeNanoseconds});
+  return out;
+}
+
 void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e) {
   // A duplicate IPv6 event has the form of a duplicate IP event.
   const bool ip = e.kind != stats::DuplicateKind::Mac;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stats/conflicts.h"
+#include "reports/reports.h"
 #include "stats/table_observer.h"
 #include "stats/tables.h"
 #include "trace/trace_source.h"
@@ -48,6 +49,13 @@ struct TraceResult {
   int timeDigits = 9;                          // the decimals of a second its time stamps hold
   // ARP frames that hold no binding: malformed ones, probes (sender IP 0.0.0.0) and RARP.
   std::int64_t malformedArp = 0, arpProbes = 0, rarp = 0;
+  // Some time stamp had a fraction of a microsecond: the places' times show nine decimals, else six.
+  bool timeNanoseconds = false;
+  struct VlanFrames {
+    int id;
+    std::int64_t frames;
+  };
+  std::vector<VlanFrames> vlans{};  // the VLAN ids seen (outermost tags), ascending
 };
 
 // One duplicate IP or duplicate MAC event: the frame's binding against the earlier one, and
@@ -103,6 +111,11 @@ struct RunSummary {
 // At the end of a trace file: what the reader found in it, and whether the run stopped there.
 void RecordTraceFile(RunSummary& run, const TraceInput& in, ZeroLengthRuns zeroLength, bool stopped,
                      std::int32_t frameNumber);
+// At the end of a trace file, after RecordTraceFile: the precision of its times and its frames per
+// VLAN id (indexed by the id).
+void RecordTraceSightings(TraceResult& t, bool nanoseconds, const std::vector<std::int64_t>& vlanFrames);
+// The trace files' names and time precisions, for the station list.
+std::vector<reports::TraceLabel> TraceLabels(const RunSummary& run);
 // A duplicate address event raised in the trace file being read (the next one `traces` gets).
 void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e);
 // After RecordTraceFile: the trace's ARP frames that held no binding.

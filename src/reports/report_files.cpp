@@ -106,7 +106,7 @@ void InitReportFileSet(ReportFileSet& r, const SessionSettings& s) {
       "K_IPX_1P.CSV", "K_IPX_2P.CSV", "K_IP__1S.CSV", "K_IP__1P.CSV", "K_IP__2P.CSV", "K_ARP_1T.CSV",
       "K_HW_DUP.CSV", "K_IP_DUP.CSV", "K_SRHOPS.CSV", "K_BCASTS.CSV", "K_IP6_1S.CSV", "K_IP6_1P.CSV",
       "K_IP6_2P.CSV", "K_ND_1T.CSV",  "K_IP6DUP.CSV", "K_SERVICE.CSV", "K_CONV.CSV", "K_TIME.CSV",
-      "K_PROTO.CSV"};
+      "K_PROTO.CSV",  "K_STATION.CSV"};
   for (std::size_t i = 0; i < r.files.size(); ++i) r.files[i] = TraceFile{kNames[i], FileState::Off, 0, 0};
   r.files[rf::kTrace].Name = s.CurrentTrace.Name;
   r.files[rf::kEvents].Name = s.EventFileName;

@@ -18,9 +18,9 @@ inline constexpr int kTrace = 0, kEvents = 1, kMac1S = 2, kMac1P = 3, kMac2P = 4
 // Neighbor Discovery: the ND table summary and the duplicate IPv6 addresses.
 inline constexpr int kNd1T = 19, kIp6Dup = 20;
 // The plain CSV tables, written anew by every run.
-inline constexpr int kService = 21, kConv = 22, kTime = 23, kProto = 24;
+inline constexpr int kService = 21, kConv = 22, kTime = 23, kProto = 24, kStation = 25;
 // Entries in all.
-inline constexpr int kCount = 25;
+inline constexpr int kCount = 26;
 }  // namespace rf
 
 struct ReportFileSet {

@@ -1,6 +1,9 @@
 // The report steps: open and close per trace file, chronological lines per frame, the duplicate
 // address records, summaries per run.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "core/frame_record.h"
 #include "core/probe.h"
 #include "core/settings.h"
@@ -42,5 +45,15 @@ void WriteAllSummaryReports(ReportFileSet& r, const SessionSettings& s, Tables& 
 // K_SERVICE.CSV and K_CONV.CSV, written anew at the end of every run: one heading row, then one
 // row per service (most bytes first) or conversation (in the order they began).
 void WriteLayer4Tables(ReportFileSet& r, const SessionSettings& s, const Tables& t);
+// A trace file of the run as the station list names it, and whether its times show nine decimals.
+struct TraceLabel {
+  std::string name;
+  bool nanoseconds = false;
+};
+
+// K_STATION.CSV: every station of MAC_Addr, IPX_Addr, IP_Addr and IP6_Addr, then the addresses
+// that only received, with sent and received counts and where each was first and last seen.
+void WriteStationList(const std::string& name, const SessionSettings& s, const Tables& t,
+                      const std::vector<TraceLabel>& traces);
 
 }  // namespace kv::reports

@@ -1,9 +1,11 @@
-// The IPv6 tables IP6_Addr and IP6_2P: frames and bytes per sending station and per pair.
+// The IPv6 tables IP6_Addr and IP6_2P: frames and bytes per sending station and per pair, per
+// address received, and where each was seen.
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "stats/stats.h"
+#include "stats/sighting.h"
 #include "stats/storage.h"
 
 namespace kv::stats {
@@ -34,6 +36,16 @@ std::uint64_t Ip6PairHash(const Ip6& destination, const Ip6& source) {
   return Ip6Hash(destination) + Ip6Hash(source);
 }
 
+// The frame's destination credited as its receiver, after the sender.
+void ReceiveIp6(Tables& t, const FrameRecord& f, const DecodedFrame& d) {
+  const Ip6& key = d.frame.IP6_Destin;
+  const std::uint64_t hash = Ip6Hash(key);
+  const auto same = [&](const Ip6StationEntry* e) { return e->Address == key; };
+  Ip6StationEntry* const* slot = t.IP6_AddrIndex.Find(hash, same);
+  ReceiveIn(t, f, d, slot ? *slot : nullptr, t.IP6_Rx, t.IP6_RxIndex, hash, same,
+            [&](Ip6StationEntry& e) { e.Address = key; });
+}
+
 }  // namespace
 
 void LookUpIp6Addr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
@@ -61,19 +73,27 @@ void LookUpIp6Addr(Tables& t, const FrameRecord& f, const DecodedFrame& d, Table
         e.GigaBytesTx += 1;
         e.BytesTx -= kGiga;
       }
+      SeenNow(e.Where, t.Here, d);
+      ReceiveIp6(t, f, d);
       return;
     }
   }
   message(kStationNotFound);
   Ip6StationEntry* e = NewEntry(t, table, storage::kIp6Addr, o);
-  if (!e) return;
+  if (!e) {
+    ReceiveIp6(t, f, d);
+    return;
+  }
   watching = o.Watching();
   message(kStationNew);
   e->Address = key;
   e->FramesTx = 1;
   e->BytesTx = f.FrameLength;
   e->GigaBytesTx = 0;
+  StartSighting(e->Where, t.Here, d);
   t.IP6_AddrIndex.Insert(hash, e);
+  TakeOverReceived(*e, t.IP6_Rx, t.IP6_RxIndex, hash, [&](const Ip6StationEntry* r) { return r->Address == key; });
+  ReceiveIp6(t, f, d);
 }
 
 // The pair is the entry with B = S and A = D (rev=0) or B = D and A = S (rev=1); rev=1 decides
@@ -107,6 +127,7 @@ void LookUpIp62P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableOb
         e.FramesBtoA += 1;
         e.BytesBtoA += f.FrameLength;
       }
+      SeenNow(e.Where, t.Here, d);
       return;
     }
   }
@@ -121,6 +142,7 @@ void LookUpIp62P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableOb
   e->FramesBtoA = 1;
   e->BytesAtoB = 0;
   e->BytesBtoA = f.FrameLength;
+  StartSighting(e->Where, t.Here, d);
   t.IP6_2PIndex.Insert(hash, e);
 }
 

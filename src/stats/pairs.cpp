@@ -4,6 +4,7 @@
 
 #include "core/address_text.h"
 #include "stats/stats.h"
+#include "stats/sighting.h"
 #include "stats/storage.h"
 #include "stats/table_keys.h"
 
@@ -70,8 +71,8 @@ void Tell(Probe& o, std::string_view text, const PairText& key) { StatusMessage(
 // when it holds both (S = D). A frame finds the entry that the first frame of its pair made, in
 // either direction, so no other entry holds the pair and the first one found is it.
 template <typename KeyTextOf>
-void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet& set, const PairKey& k,
-                KeyTextOf keyText) {
+void PairLookUp(Tables& t, const FrameRecord& f, const DecodedFrame& decoded, TableObserver& o, const PairSet& set,
+                const PairKey& k, KeyTextOf keyText) {
   const PairTexts& m = set.m;
   const std::uint64_t hash = PairHash(k);  // the same for both directions
   // Asked once: only a wait changes who watches, and none comes before the entry is made.
@@ -96,6 +97,7 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet
         if (m.useBeforeFound) Tell(o, m.found, keyText());
       }
       Count(set.table[static_cast<int>(*found)], rev, f.FrameLength);
+      SeenNow(set.table[static_cast<int>(*found)].Where, t.Here, decoded);
       return;
     }
   }
@@ -109,6 +111,7 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet
   e->FramesBtoA = 1;
   e->BytesAtoB = 0;
   e->BytesBtoA = f.FrameLength;
+  StartSighting(e->Where, t.Here, decoded);
   set.index.Insert(hash, static_cast<std::uint32_t>(set.table.TableCount()));  // e's number
 }
 
@@ -116,19 +119,19 @@ void PairLookUp(Tables& t, const FrameRecord& f, TableObserver& o, const PairSet
 
 void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (IsOn(d.frame.MAC_DestinAbsent)) return;  // a pair needs both sides
-  PairLookUp(t, f, o, {t.MAC_2P, t.MAC_2PIndex, kMacTexts, storage::kMac2P}, MacPairKey(d),
+  PairLookUp(t, f, d, o, {t.MAC_2P, t.MAC_2PIndex, kMacTexts, storage::kMac2P}, MacPairKey(d),
              [&] { return PairText{d.texts.MAC_DestinText, d.texts.MAC_SourceText}; });
 }
 
 void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (!IsOn(d.frame.IPX_Flag)) return;
-  PairLookUp(t, f, o, {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, storage::kIpx2P}, IpxPairKey(d),
+  PairLookUp(t, f, d, o, {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, storage::kIpx2P}, IpxPairKey(d),
              [&] { return PairText{d.texts.IPX_DestinNetText, d.texts.IPX_SourceNetText}; });
 }
 
 void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (!IsOn(d.frame.IP_Flag)) return;
-  PairLookUp(t, f, o, {t.IP__2P, t.IP__2PIndex, kIpTexts, storage::kIp2P}, IpPairKey(d),
+  PairLookUp(t, f, d, o, {t.IP__2P, t.IP__2PIndex, kIpTexts, storage::kIp2P}, IpPairKey(d),
              [&] { return PairText{d.texts.IP_DestinText, d.texts.IP_SourceText}; });
 }
 

@@ -1,5 +1,6 @@
 // The table steps of the frame loop, the end-of-run release and the ranking by bytes sent.
 #pragma once
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -47,6 +48,15 @@ std::string AddressText(const Tables& t, std::string_view kind, int length, int 
 // True when the ARP_Tabl entry's IP address is above ARP_SenderIp (octets in order, unsigned);
 // equal addresses, and an entry number outside the table, give false.
 bool IpAbove(const Tables& t, const DecodedFrame& d, int arpEntryNumber);
+
+// A place's time stamp (nanoseconds since 1970) as ISO 8601 UTC text with six or nine decimals:
+// "2024-05-01T10:00:00.123456Z".
+std::string SeenTimeText(std::int64_t ns, bool nanoseconds);
+// Seconds from the first place to the last when both have times; false otherwise.
+bool SeenSeconds(const Sighting& s, std::int64_t& nanoseconds);
+// Bits per second over the time from first to last seen, when both have times and it is longer
+// than 0; false otherwise.
+bool SeenRate(const Sighting& s, std::int64_t bytes, double& bitsPerSecond);
 
 // A status text put together from parts, in a colour of the screen's palette.
 void StatusMessage(Probe& probe, std::initializer_list<std::string_view> parts, int colour = 11);

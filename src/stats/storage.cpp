@@ -40,6 +40,14 @@ void Command(Tables& t, Table<Entry>& table, Index& index, std::string_view name
   }
 }
 
+// The received-only entries of a station table, which have no storage operation of their own.
+template <typename Entry, typename Index>
+void ReleaseReceived(Table<Entry>& table, Index& index) {
+  table.entries.clear();
+  index.Clear();
+  table.Refused = 0;
+}
+
 }  // namespace
 
 void Ptr_ADDR_MAC_(Tables& t, char c, TableObserver& o) { Command(t, t.MAC_Addr, t.MAC_AddrIndex, storage::kMacAddr, c, o); }
@@ -83,6 +91,10 @@ void ReleaseAllTables(Tables& t) {
   Ptr_ADDR_ND_(t, '-', o);
   Ptr_CONV_(t, '-', o);
   Ptr_SERVICE_(t, '-', o);
+  ReleaseReceived(t.MAC_Rx, t.MAC_RxIndex);
+  ReleaseReceived(t.IPX_Rx, t.IPX_RxIndex);
+  ReleaseReceived(t.IP_Rx, t.IP_RxIndex);
+  ReleaseReceived(t.IP6_Rx, t.IP6_RxIndex);
 }
 
 void SetTableCapacity(Tables& t, int capacity) {
@@ -94,6 +106,8 @@ void SetTableCapacity(Tables& t, int capacity) {
   t.Conversations.TableCapacity = capacity;
   t.ARP_Tabl.TableCapacity = capacity / 2;
   t.ND_Tabl.TableCapacity = capacity / 2;
+  for (auto* table : {&t.MAC_Rx, &t.IPX_Rx, &t.IP_Rx}) table->TableCapacity = capacity;
+  t.IP6_Rx.TableCapacity = capacity;
 }
 
 }  // namespace kv::stats

@@ -30,6 +30,36 @@ constexpr int DefaultTableCapacity(bool anyCapture) {
   return anyCapture ? kCaptureTableCapacity : kDefaultTableCapacity;
 }
 
+// The time stamp of a place in a trace without times (a LANdecoder trace).
+inline constexpr std::int64_t kNoTime = std::numeric_limits<std::int64_t>::min();
+
+// A place in the run: the trace file (0 the first of the run, -1 never), the frame number and the
+// frame's time stamp in nanoseconds since 1970 (UTC), or kNoTime.
+struct Seen {
+  std::int64_t Time = kNoTime;
+  std::int32_t Trace = -1;
+  std::int32_t Frame = 0;
+  bool Timed() const { return Time != kNoTime; }
+};
+
+// The VLAN ids an entry was seen on (each frame's outermost tag), in the order first seen. Most
+// entries have none and hold no memory; a frame of the VLAN seen last costs one comparison.
+struct VlanSet {
+  std::vector<std::uint16_t> ids;
+  void Add(std::uint16_t id) {
+    if (!ids.empty() && ids.back() == id) return;
+    for (std::uint16_t known : ids)
+      if (known == id) return;
+    ids.push_back(id);
+  }
+};
+
+// Where an entry was first and last seen, and on which VLANs.
+struct Sighting {
+  Seen First, Last;
+  VlanSet Vlans;
+};
+
 // A sending station. Key bytes in frame order: MAC address (6), IPX node (6) and network (4),
 // or IP address (4).
 struct StationEntry {
@@ -38,6 +68,12 @@ struct StationEntry {
   std::int64_t FramesTx = 0;
   std::int64_t BytesTx = 0;      // below the carry: at most 1,000,000,000
   std::int64_t GigaBytesTx = 0;  // units of 1,000,000,000 bytes
+  // Frames to this address (a group address too), and their bytes.
+  std::int64_t FramesRx = 0;
+  std::int64_t BytesRx = 0;
+  Sighting Where{};
+  // A received-only entry whose address has since sent: its figures went to the station entry.
+  bool TakenOver = false;
   // The whole byte count.
   std::int64_t TotalBytes() const { return GigaBytesTx * 1000000000LL + BytesTx; }
 };
@@ -75,6 +111,7 @@ struct PairEntry {
   PairSide B;  // the source of the first frame
   std::int64_t FramesAtoB = 0, FramesBtoA = 0;
   std::int64_t BytesAtoB = 0, BytesBtoA = 0;
+  Sighting Where{};
 };
 
 // An IPv6 sending station (IP6_Addr) and an IPv6 conversation pair (IP6_2P), keyed by their
@@ -84,6 +121,10 @@ struct Ip6StationEntry {
   std::int64_t FramesTx = 0;
   std::int64_t BytesTx = 0;      // below the carry: at most 1,000,000,000
   std::int64_t GigaBytesTx = 0;  // units of 1,000,000,000 bytes
+  std::int64_t FramesRx = 0;
+  std::int64_t BytesRx = 0;
+  Sighting Where{};
+  bool TakenOver = false;
   std::int64_t TotalBytes() const { return GigaBytesTx * 1000000000LL + BytesTx; }
 };
 
@@ -92,6 +133,7 @@ struct Ip6PairEntry {
   Ip6 B{};  // the source of the first frame
   std::int64_t FramesAtoB = 0, FramesBtoA = 0;
   std::int64_t BytesAtoB = 0, BytesBtoA = 0;
+  Sighting Where{};
 };
 
 struct ArpEntry {
@@ -320,6 +362,15 @@ struct Tables {
   stats::HashIndex<const ArpEntry*> ARP_IpIndex;
   // The first binding in table order (the lowest IP address) of each hardware address.
   stats::HashIndex<const ArpEntry*> ARP_HwIndex;
+  // Addresses that received frames but have sent none (no entry in their station table), with
+  // the same capacity; their entries are taken over by the station entry once the address sends.
+  // They leave the station tables and their summaries as they are.
+  Table<StationEntry> MAC_Rx, IPX_Rx, IP_Rx;
+  Table<Ip6StationEntry> IP6_Rx;
+  stats::HashIndex<StationEntry*> MAC_RxIndex, IPX_RxIndex, IP_RxIndex;
+  stats::HashIndex<Ip6StationEntry*> IP6_RxIndex;
+  // The current frame's place, set by the frame loop before the table steps.
+  Seen Here;
   bool AllocOk = true;
   int ArpInsertPosition = 0;
   int ArpCountBefore = 0;

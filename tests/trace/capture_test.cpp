@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 
 #include "platform/runtime_error.h"
 #include "reports/report_test_support.h"
@@ -372,6 +373,12 @@ TEST(CaptureInput, WholeRunWritesTheSameReportsAsForTheTrace) {
       // A capture's conversations carry the frames' time stamps, which a LANdecoder trace has not.
       if (name == "K_CONV.CSV") continue;
       if (name == "K_TIME.CSV") continue;  // a capture's intervals are seconds, a trace's frames
+      // The station list shows a capture's time stamps where a LANdecoder trace has none.
+      if (name == "K_STATION.CSV") {
+        const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]*Z");
+        EXPECT_EQ(std::regex_replace(capture.at(name), stamp, ""), text);
+        continue;
+      }
       EXPECT_TRUE(capture.at(name) == text) << name << "\n--- trace:\n" << text << "--- capture:\n" << capture.at(name);
     }
     EXPECT_EQ(capture.size(), trace.size());
