@@ -29,6 +29,8 @@ std::string ResolveName(std::string_view name);
 // Whether the name is an existing ordinary file: only such a file is opened to look at its first
 // bytes, since opening a FIFO or a device may wait for ever.
 bool IsRegularFile(const std::string& name);
+// Whether anything of that name is there: a file of any kind, a directory, a FIFO, a device.
+bool PathExists(const std::string& name);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 std::uint32_t PackDosTime(std::time_t t);
 

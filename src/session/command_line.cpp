@@ -256,9 +256,10 @@ PositionalArguments ReadPositionalArguments(const std::vector<std::string>& args
     }
     const std::string& a = args[i];
     if (a.empty() || IsSwitch(a)) continue;
-    const bool exists = platform::FileExists(a);
-    // The first argument is a trace file whatever it holds; a later one when it is a trace file,
-    // or names one by its extension but does not exist.
+    // The first argument is a trace file whatever it is (a directory or a FIFO too: the run names
+    // what it is); a later one when it is a trace file, or names one by its extension but does
+    // not exist.
+    const bool exists = platform::FileExists(a) || (i == 0 && platform::PathExists(a));
     if (i == 0 || (exists ? IsTraceFile(a) : ui::IsTraceFileName(a))) {
       (exists ? named.traces : named.missing).push_back(a);
     } else if (!eventNamed) {

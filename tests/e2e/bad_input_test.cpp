@@ -111,6 +111,8 @@ TEST(BadInput, CommandLinesCheckedBeforeTheRun) {
       {"batch mode with only an event file", "-B:ON -H:OFF x.dat", 2,
        "k_vantel: -B:ON: no trace file named (x.dat is taken as the event file)\n"},
       {"a trace not found", "gone.enf -B:ON -H:OFF", 2, "k_vantel: gone.enf: File not found\n"},
+      {"a folder as the trace", "dd -B:ON -H:OFF", 10, "k_vantel: dd: is a directory\n", true},
+      {"a device as the trace", "/dev/null -B:ON -H:OFF", 10, "k_vantel: /dev/null: is not a regular file\n", true},
       {"--out in a missing folder", "A.ENF -B:ON -H:OFF --out gone", 3, "k_vantel: gone: folder not found\n"},
       {"--out without a folder", "A.ENF -B:ON -H:OFF --out", 2, "k_vantel: --out: no folder name follows\n"},
       {"switch values not kept, and an unknown switch", "A.ENF -B:ON -H:NOPE -H:OFF -T:10 -M:43 -A:ONX -Q:ON", 1,
