@@ -291,7 +291,7 @@ void Page::Traces() {
   const Value* traces = ArrayOf(doc_, "traces");
   bool vlans = false, arp = false;
   for (std::size_t i = 0; i < Size(traces); ++i) {
-    vlans = vlans || Has(&At(traces, i), "vlans");
+    vlans = vlans || Size(ArrayOf(&At(traces, i), "vlans")) > 0;
     arp = arp || Has(&At(traces, i), "arpProbes") || Has(&At(traces, i), "malformedArp") || Has(&At(traces, i), "rarp");
   }
   std::vector<std::pair<std::string, bool>> heads = {{"#", true},          {"File", false},      {"Format", false},
