@@ -40,6 +40,8 @@ const Value* ArrayOf(const Value* v, const char* key) {
   return a && a->IsArray() ? a : nullptr;
 }
 bool Has(const Value* v, const char* key) { return Member(v, key) != nullptr; }
+// Whether the key is there at all, null or not: which columns a document's entries have.
+bool HasKey(const Value* v, const char* key) { return v && v->IsObject() && v->HasMember(key); }
 std::int64_t Int(const Value* v) {
   if (!v) return 0;
   if (v->IsInt64()) return v->GetInt64();
@@ -73,6 +75,21 @@ std::string Str(const Value* v, std::size_t most = kLongText) {
 std::string Str(const Value* v, const char* key, std::size_t most = kLongText) { return Str(Member(v, key), most); }
 std::size_t Size(const Value* a) { return a && a->IsArray() ? a->Size() : 0; }
 const Value& At(const Value* a, std::size_t i) { return (*a)[static_cast<rapidjson::SizeType>(i)]; }
+// A flag of the document as "yes" or "no"; a count where an older document had one.
+std::string Flag(const Value* v, const char* key) {
+  const Value* f = Member(v, key);
+  if (f && f->IsNumber()) return std::to_string(Int(f));
+  return f && f->IsBool() && f->GetBool() ? "yes" : "no";
+}
+// An entry's broadcast domain: its VLAN tags outermost first ("100/10") when it has more than
+// one, else its VLAN id; empty when untagged.
+std::string VlanText(const Value* e) {
+  const Value* tags = ArrayOf(e, "vlanTags");
+  if (Size(tags) < 2) return Str(e, "vlan");
+  std::string text;
+  for (std::size_t k = 0; k < Size(tags); ++k) text += (k ? "/" : "") + Str(&At(tags, k));
+  return text;
+}
 
 // "2024-05-01T10:00:00.123456Z" as seconds since 1970; NaN for anything else.
 double IsoSeconds(const std::string& text) {
@@ -107,7 +124,7 @@ class Table {
   }
   void Number(std::int64_t n) { out_ += "<td class=\"n\">" + Thousands(n) + "</td>"; }
   void Close(std::size_t shown, std::size_t total, std::string_view what) {
-    if (shown == 0) out_ += "<tr><td colspan=\"99\">none</td></tr>";
+    if (shown == 0) out_ += "<tr class=\"none\"><td colspan=\"99\">none</td></tr>";
     out_ += "</tbody></table></div>\n";
     if (total > shown)
       out_ += "<p class=\"more\">The top " + Thousands(static_cast<std::int64_t>(shown)) + " of " +
@@ -145,6 +162,7 @@ class Page {
   void Protocols();
   void Talkers();
   void StationTable(const char* key, const char* title);
+  void ReceivedOnly(const char* key, const char* title);
   void Conversations();
   void PairTable(const char* key, const char* title);
   void Services();
@@ -247,10 +265,13 @@ void Page::Notes() {
     const std::int64_t capacity = Int(Member(doc_, "switches"), "T");
     for (auto it = tables_->MemberBegin(); it != tables_->MemberEnd(); ++it) {
       const std::int64_t refused = Int(&it->value, "refused");
+      const std::string name = Cut(std::string_view(it->name.GetString(), it->name.GetStringLength()), kCellText);
       if (refused > 0)
-        notes.push_back("Table full: " + Thousands(refused) + " frame(s) not counted in " +
-                        Cut(std::string_view(it->name.GetString(), it->name.GetStringLength()), kCellText) +
-                        ", raise -T above " + Thousands(capacity > 0 ? capacity : Int(&it->value, "capacity")));
+        notes.push_back("Table full: " + Thousands(refused) + " frame(s) not counted in " + name + ", raise -T above " +
+                        Thousands(capacity > 0 ? capacity : Int(&it->value, "capacity")));
+      if (const std::int64_t rx = Int(Member(&it->value, "receivedOnly"), "refused"); rx > 0)
+        notes.push_back("Table full: " + Thousands(rx) + " frame(s) to addresses that only received not counted in " +
+                        name);
     }
   }
   for (const char* part : {"services", "conversations"}) {
@@ -270,7 +291,7 @@ void Page::Traces() {
   const Value* traces = ArrayOf(doc_, "traces");
   bool vlans = false, arp = false;
   for (std::size_t i = 0; i < Size(traces); ++i) {
-    vlans = vlans || Has(&At(traces, i), "vlans");
+    vlans = vlans || Size(ArrayOf(&At(traces, i), "vlans")) > 0;
     arp = arp || Has(&At(traces, i), "arpProbes") || Has(&At(traces, i), "malformedArp") || Has(&At(traces, i), "rarp");
   }
   std::vector<std::pair<std::string, bool>> heads = {{"#", true},          {"File", false},      {"Format", false},
@@ -391,7 +412,7 @@ void Page::Alarms() {
       t.Start();
       t.Text(Str(e, "kind"));
       t.Text(Str(e, "address"));
-      t.Text(Str(e, "vlan"));
+      t.Text(VlanText(e));
       std::string bound;
       const Value* a = ArrayOf(e, "addresses");
       for (std::size_t k = 0; k < std::min<std::size_t>(Size(a), 8); ++k) bound += (k ? ", " : "") + Str(&At(a, k), kCellText);
@@ -404,7 +425,7 @@ void Page::Alarms() {
   }
   bool vlan = false, time = false;
   for (std::size_t i = 0; i < Size(duplicates); ++i) {
-    vlan = vlan || Has(&At(duplicates, i), "vlan") || Member(&At(duplicates, i), "vlan");
+    vlan = vlan || Has(&At(duplicates, i), "vlan");
     time = time || Has(&At(duplicates, i), "time");
   }
   std::vector<std::pair<std::string, bool>> heads = {{"Kind", false},       {"Address", false},     {"IP", false},
@@ -413,7 +434,8 @@ void Page::Alarms() {
   if (vlan) heads.push_back({"VLAN", false});
   if (time) heads.push_back({"Time", false});
   Table t(out_, "duplicates", "Duplicate address events: " + Thousands(Int(doc_, "duplicateIp")) + " IP, " +
-                                  Thousands(Int(doc_, "duplicateMac")) + " MAC",
+                                  Thousands(Int(doc_, "duplicateMac")) + " MAC" +
+                                  (Has(doc_, "duplicateIp6") ? ", " + Thousands(Int(doc_, "duplicateIp6")) + " IPv6" : ""),
           heads);
   const std::size_t shown = std::min(Size(duplicates), kRowsShown);
   for (std::size_t i = 0; i < shown; ++i) {
@@ -427,7 +449,7 @@ void Page::Alarms() {
     t.Text(Str(Member(e, "earlier"), "hw"));
     t.Text(PlaceText(Member(e, "raisedAt")));
     t.Text(PlaceText(Member(e, "learntAt")));
-    if (vlan) t.Text(Str(e, "vlan"));
+    if (vlan) t.Text(VlanText(e));
     if (time) t.Text(Str(e, "time"));
     t.End();
   }
@@ -568,8 +590,8 @@ void Page::StationTable(const char* key, const char* title) {
   const Value* stations = ArrayOf(table, "stations");
   if (Size(stations) == 0) return;
   out_ += std::string("<h3>") + title + "</h3>\n";
-  const bool received = Has(&At(stations, 0), "bytesRx");
-  const bool seen = Has(&At(stations, 0), "first");
+  const bool received = HasKey(&At(stations, 0), "bytesRx");
+  const bool seen = HasKey(&At(stations, 0), "first");
   std::vector<Bar> bars;
   for (std::size_t i = 0; i < std::min(Size(stations), kBarsShown); ++i) {
     const Value* e = &At(stations, i);
@@ -617,6 +639,10 @@ void Page::Talkers() {
   StationTable("IPX_Addr", "IPX stations");
   StationTable("IP_Addr", "IP stations");
   StationTable("IP6_Addr", "IPv6 stations");
+  ReceivedOnly("MAC_Addr", "MAC addresses");
+  ReceivedOnly("IPX_Addr", "IPX addresses");
+  ReceivedOnly("IP_Addr", "IP addresses");
+  ReceivedOnly("IP6_Addr", "IPv6 addresses");
 }
 
 // Entries of an array ordered by a total, most first; only the first `most` are sorted.
@@ -634,6 +660,29 @@ std::vector<std::size_t> TopEntries(const Value* list, std::size_t most, Total t
   return order;
 }
 
+// The addresses that received frames and sent none, most bytes received first.
+void Page::ReceivedOnly(const char* key, const char* title) {
+  const Value* stations = ArrayOf(Member(Member(tables_, key), "receivedOnly"), "stations");
+  if (Size(stations) == 0) return;
+  out_ += std::string("<h3>") + title + " that only received</h3>\n";
+  const std::vector<std::size_t> top = TopEntries(stations, kRowsShown, [](const Value* e) { return Int(e, "bytesRx"); });
+  Table t(out_, std::string(key) + ".receivedOnly", std::string(title) + " that received frames and sent none, by bytes received",
+          {{"Address", false}, {"Frames received", true}, {"Bytes received", true}, {"First seen", false},
+           {"Last seen", false}, {"Rate", false}, {"VLANs", false}});
+  for (const std::size_t i : top) {
+    const Value* e = &At(stations, i);
+    t.Start();
+    t.Text(StationAddress(e));
+    t.Number(Int(e, "framesRx"));
+    t.Number(Int(e, "bytesRx"));
+    PlaceCells(t, e);
+    t.Text(Has(e, "bitsPerSecond") ? BitRate(Real(e, "bitsPerSecond")) : "");
+    t.Text(VlanList(e));
+    t.End();
+  }
+  t.Close(top.size(), Size(stations), "addresses");
+}
+
 std::int64_t PairBytes(const Value* e) { return Int(e, "bytesAtoB") + Int(e, "bytesBtoA"); }
 
 void Page::PairTable(const char* key, const char* title) {
@@ -641,7 +690,7 @@ void Page::PairTable(const char* key, const char* title) {
   if (Size(pairs) == 0) return;
   out_ += std::string("<h3>") + title + "</h3>\n";
   const bool ipx = Has(&At(pairs, 0), "nodeA");
-  const bool seen = Has(&At(pairs, 0), "first");
+  const bool seen = HasKey(&At(pairs, 0), "first");
   const std::vector<std::size_t> top = TopEntries(pairs, kRowsShown, PairBytes);
   const auto side = [&](const Value* e, const char* a, const char* node) {
     return ipx ? Str(e, a, kCellText) + ":" + Str(e, node, kCellText) : Str(e, a, kCellText);
@@ -690,7 +739,7 @@ void Page::Conversations() {
     Table t(out_, "conversations", "TCP and UDP conversations ranked by bytes in both directions",
             {{"Protocol", false}, {"A", false}, {"Port A", true}, {"B", false}, {"Port B", true},
              {"Frames A to B", true}, {"Frames B to A", true}, {"Bytes A to B", true}, {"Bytes B to A", true},
-             {"First seen", false}, {"Last seen", false}, {"Duration", false}, {"SYN", true}, {"FIN", true}, {"RST", true}});
+             {"First seen", false}, {"Last seen", false}, {"Duration", false}, {"SYN", false}, {"FIN", false}, {"RST", false}});
     for (const std::size_t i : top) {
       const Value* e = &At(rows, i);
       t.Start();
@@ -705,9 +754,9 @@ void Page::Conversations() {
       t.Number(Int(e, "bytesBtoA"));
       PlaceCells(t, e);
       t.Text(Has(e, "durationSeconds") ? Seconds(Real(e, "durationSeconds")) : "");
-      t.Number(Int(e, "syn"));
-      t.Number(Int(e, "fin"));
-      t.Number(Int(e, "rst"));
+      t.Text(Flag(e, "syn"));
+      t.Text(Flag(e, "fin"));
+      t.Text(Flag(e, "rst"));
       t.End();
     }
     t.Close(top.size(), Size(rows), "conversations");
@@ -757,19 +806,24 @@ void Page::Neighbours() {
       continue;
     }
     const Value* bindings = ArrayOf(table, "bindings");
-    const bool vlan = Size(bindings) > 0 && Has(&At(bindings, 0), "vlan");
-    std::vector<std::pair<std::string, bool>> heads = {{"Entry", true}, {"Hardware", false}, {nd ? "IPv6" : "IP", false}, {"Learnt at", false}};
-    if (vlan || nd) heads.push_back({"VLAN", false});
-    Table t(out_, key, nd ? "IPv6 neighbours learnt from Neighbor Discovery" : "ARP table learnt from the traffic", heads);
     const std::size_t shown = std::min(Size(bindings), kRowsShown);
+    // The VLAN column where a shown binding is tagged; IPv6 bindings name theirs as "ip6".
+    bool vlan = nd;
+    for (std::size_t i = 0; i < shown && !vlan; ++i) vlan = Has(&At(bindings, i), "vlan");
+    std::vector<std::pair<std::string, bool>> heads = {{"Entry", true}, {"Hardware", false}, {nd ? "IPv6" : "IP", false}, {"Learnt at", false}};
+    if (vlan) heads.push_back({"VLAN", false});
+    std::string caption = nd ? "IPv6 neighbours learnt from Neighbor Discovery" : "ARP table learnt from the traffic";
+    if (nd && Has(table, "messages"))
+      caption += " (" + Thousands(Int(table, "messages")) + " messages, " + Thousands(Int(table, "probes")) + " probes)";
+    Table t(out_, key, caption, heads);
     for (std::size_t i = 0; i < shown; ++i) {
       const Value* e = &At(bindings, i);
       t.Start();
       t.Number(Int(e, "entry"));
       t.Text(Str(e, "hw", kCellText));
-      t.Text(Str(e, "ip", kCellText));
+      t.Text(Str(e, nd && Has(e, "ip6") ? "ip6" : "ip", kCellText));
       t.Text(PlaceText(Member(e, "learntAt")));
-      if (vlan || nd) t.Text(Str(e, "vlan"));
+      if (vlan) t.Text(VlanText(e));
       t.End();
     }
     t.Close(shown, Size(bindings), "bindings");

@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
+#include <set>
 
+#include "support/capture_builder.h"
 #include "support/harness.h"
+#include "support/nd_frames.h"
 #include "support/run_document.h"
 
 namespace kv::test {
@@ -48,8 +51,8 @@ std::string Unescaped(std::string s) {
   return s;
 }
 
-// The body rows of the table with data-key KEY, each as its cells' texts; nullopt when the page
-// has no such table.
+// The body rows of the table with data-key KEY, each as its cells' texts (an empty table's "none"
+// row left out); nullopt when the page has no such table.
 std::optional<std::vector<std::vector<std::string>>> TableRows(const std::string& html, const std::string& key) {
   const std::size_t start = html.find("data-key=\"" + key + "\"");
   if (start == std::string::npos) return std::nullopt;
@@ -57,6 +60,7 @@ std::optional<std::vector<std::vector<std::string>>> TableRows(const std::string
   std::vector<std::vector<std::string>> rows;
   for (std::size_t tr = html.find("<tr", body); tr < end; tr = html.find("<tr", tr + 3)) {
     const std::size_t trEnd = html.find("</tr>", tr);
+    if (html.compare(tr, 17, "<tr class=\"none\">") == 0) continue;
     std::vector<std::string> cells;
     for (std::size_t td = html.find("<td", tr); td < trEnd; td = html.find("<td", td + 3)) {
       const std::size_t open = html.find('>', td) + 1;
@@ -73,7 +77,36 @@ std::string Figure(std::string cell) {
 }
 std::string Text(const Value& v, const char* key) {
   const Value& m = v[key];
+  if (m.IsNull()) return "";
+  if (m.IsBool()) return m.GetBool() ? "yes" : "no";
   return m.IsString() ? m.GetString() : std::to_string(m.GetInt64());
+}
+std::string WithCommas(std::int64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+// A place as a cell shows it: "FILE, frame N", and its time in brackets when it has one.
+std::string PlaceCell(const Value& place) {
+  if (place.IsNull()) return "";
+  std::string text = Text(place, "file") + ", frame " + WithCommas(place["frame"].GetInt64());
+  if (place.HasMember("time") && place["time"].IsString()) text += std::string(" (") + place["time"].GetString() + ")";
+  return text;
+}
+std::string Joined(const Value& list, const char* between) {
+  std::string text;
+  for (const Value& v : list.GetArray())
+    text += (text.empty() ? "" : between) + (v.IsString() ? std::string(v.GetString()) : std::to_string(v.GetInt64()));
+  return text;
+}
+// A broadcast domain as a cell shows it: the VLAN, or the tags outermost first when there are several.
+std::string VlanCell(const Value& e) {
+  if (e.HasMember("vlanTags") && e["vlanTags"].Size() > 1) return Joined(e["vlanTags"], "/");
+  return e.HasMember("vlan") ? Text(e, "vlan") : "";
 }
 
 // Entries by a total, most first, then in array order: the page's ranking of pairs and services.
@@ -115,8 +148,31 @@ void ExpectTablesMatchDocument(const std::string& html, const rapidjson::Documen
       EXPECT_EQ(Figure(shown[i][2]), Text(e, "frames")) << key << " row " << i;
       EXPECT_EQ(Figure(shown[i][3]), Text(e, "bytes")) << key << " row " << i;
       if (e.HasMember("bytesRx")) {
+        EXPECT_EQ(Figure(shown[i][4]), Text(e, "framesRx")) << key << " row " << i;
         EXPECT_EQ(Figure(shown[i][5]), Text(e, "bytesRx")) << key << " row " << i;
       }
+      if (e.HasMember("first")) {
+        EXPECT_EQ(shown[i][6], PlaceCell(e["first"])) << key << " row " << i;
+        EXPECT_EQ(shown[i][7], PlaceCell(e["last"])) << key << " row " << i;
+        EXPECT_EQ(shown[i][9], Joined(e["vlans"], ", ")) << key << " row " << i;
+      }
+    }
+  }
+  // The addresses that only received, most bytes received first.
+  for (const char* key : {"MAC_Addr", "IPX_Addr", "IP_Addr", "IP6_Addr"}) {
+    if (!doc["tables"][key].HasMember("receivedOnly")) continue;
+    const Value& list = doc["tables"][key]["receivedOnly"]["stations"];
+    if (list.Empty()) continue;
+    const auto shown = rows(std::string(key) + ".receivedOnly");
+    const std::vector<std::size_t> order = Ranked(list, [](const Value& e) { return e["bytesRx"].GetInt64(); });
+    ASSERT_EQ(shown.size(), order.size()) << key;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const Value& e = list[static_cast<rapidjson::SizeType>(order[i])];
+      const std::string address = e.HasMember("network") ? Text(e, "network") + ":" + Text(e, "node") : Text(e, "address");
+      EXPECT_EQ(shown[i][0], address) << key << " row " << i;
+      EXPECT_EQ(Figure(shown[i][1]), Text(e, "framesRx")) << key << " row " << i;
+      EXPECT_EQ(Figure(shown[i][2]), Text(e, "bytesRx")) << key << " row " << i;
+      EXPECT_EQ(shown[i][3], PlaceCell(e["first"])) << key << " row " << i;
     }
   }
   const auto pairBytes = [](const Value& e) { return e["bytesAtoB"].GetInt64() + e["bytesBtoA"].GetInt64(); };
@@ -134,21 +190,32 @@ void ExpectTablesMatchDocument(const std::string& html, const rapidjson::Documen
         EXPECT_EQ(Figure(shown[i][static_cast<std::size_t>(column)]), Text(e, field)) << key << " row " << i;
     }
   }
-  const Value& bindings = doc["tables"]["ARP_Tabl"]["bindings"];
-  const auto arp = rows("ARP_Tabl");
-  ASSERT_EQ(arp.size(), std::max<std::size_t>(1, std::min<std::size_t>(bindings.Size(), 100)));
-  for (std::size_t i = 0; i < std::min<std::size_t>(bindings.Size(), 100); ++i) {
-    EXPECT_EQ(arp[i][1], Text(bindings[static_cast<rapidjson::SizeType>(i)], "hw"));
-    EXPECT_EQ(arp[i][2], Text(bindings[static_cast<rapidjson::SizeType>(i)], "ip"));
+  // The ARP and neighbour tables in table order; IPv6 bindings name their address "ip6".
+  for (const auto& [key, address] : {std::pair{"ARP_Tabl", "ip"}, std::pair{"ND_Tabl", "ip6"}}) {
+    if (!doc["tables"].HasMember(key)) continue;
+    const Value& bindings = doc["tables"][key]["bindings"];
+    const auto shown = rows(key);
+    ASSERT_EQ(shown.size(), std::min<std::size_t>(bindings.Size(), 100)) << key;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const Value& e = bindings[static_cast<rapidjson::SizeType>(i)];
+      EXPECT_EQ(shown[i][1], Text(e, "hw")) << key << " row " << i;
+      EXPECT_EQ(shown[i][2], Text(e, address)) << key << " row " << i;
+      EXPECT_EQ(shown[i][3], PlaceCell(e["learntAt"]).substr(0, PlaceCell(e["learntAt"]).find(" ("))) << key;
+      if (shown[i].size() > 4) {
+        EXPECT_EQ(shown[i][4], VlanCell(e)) << key;
+      }
+    }
   }
   const Value& duplicates = doc["duplicates"];
   const auto dup = rows("duplicates");
+  ASSERT_EQ(dup.size(), std::min<std::size_t>(duplicates.Size(), 100));
   for (std::size_t i = 0; i < std::min<std::size_t>(duplicates.Size(), 100); ++i) {
     const Value& e = duplicates[static_cast<rapidjson::SizeType>(i)];
     EXPECT_EQ(dup[i][0], Text(e, "kind"));
     EXPECT_EQ(dup[i][1], Text(e, "address"));
     EXPECT_EQ(dup[i][2], Text(e["binding"], "ip"));
     EXPECT_EQ(dup[i][3], Text(e["binding"], "hw"));
+    EXPECT_EQ(dup[i][6], PlaceCell(e["raisedAt"]).substr(0, PlaceCell(e["raisedAt"]).find(" (")));
   }
   if (doc.HasMember("services")) {
     const Value& list = doc["services"]["rows"];
@@ -174,6 +241,10 @@ void ExpectTablesMatchDocument(const std::string& html, const rapidjson::Documen
       EXPECT_EQ(Figure(shown[i][2]), Text(e, "aPort"));
       EXPECT_EQ(shown[i][3], Text(e, "b"));
       EXPECT_EQ(Figure(shown[i][7]), Text(e, "bytesAtoB"));
+      EXPECT_EQ(Figure(shown[i][8]), Text(e, "bytesBtoA"));
+      EXPECT_EQ(shown[i][9], PlaceCell(e["first"]));
+      for (const auto& [column, field] : std::vector<std::pair<int, const char*>>{{12, "syn"}, {13, "fin"}, {14, "rst"}})
+        EXPECT_EQ(shown[i][static_cast<std::size_t>(column)], Text(e, field)) << "conversation row " << i;
     }
   }
   if (doc.HasMember("traffic")) {
@@ -207,8 +278,13 @@ void ExpectTablesMatchDocument(const std::string& html, const rapidjson::Documen
     ASSERT_EQ(shown.size(), doc["conflicts"].Size());
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const Value& e = doc["conflicts"][static_cast<rapidjson::SizeType>(i)];
+      EXPECT_EQ(shown[i][0], Text(e, "kind"));
       EXPECT_EQ(shown[i][1], Text(e, "address"));
+      EXPECT_EQ(shown[i][2], VlanCell(e));
+      EXPECT_EQ(shown[i][3], Joined(e["addresses"], ", "));
       EXPECT_EQ(Figure(shown[i][4]), Text(e, "count"));
+      EXPECT_EQ(shown[i][5], PlaceCell(e["first"]));
+      EXPECT_EQ(shown[i][6], PlaceCell(e["last"]));
     }
   }
 }
@@ -246,72 +322,58 @@ std::string Serialized(const Value& v) {
   return b.GetString();
 }
 
-// The sample run's document with every part the other reports add: station and pair extras,
-// conflicts, services, conversations, traffic, the protocol tree, the neighbour table and the
-// trace files' VLAN and ARP counts.
-std::string DocumentWithNewParts(const std::string& sample) {
-  rapidjson::Document doc = Parsed(sample);
-  auto& a = doc.GetAllocator();
-  const auto json = [&](const std::string& text) {
-    rapidjson::Document part(&a);
-    part.Parse(text.c_str());
-    EXPECT_FALSE(part.HasParseError()) << text;
-    return Value(part, a);
-  };
-  const std::string place = R"({"trace":0,"file":"OFFICE.ENF","frame":)";
-  const auto at = [&](int frame, const char* time) {
-    return place + std::to_string(frame) + ",\"time\":\"2024-05-01T10:00:" + time + "Z\"}";
-  };
-  Value& trace = doc["traces"][0];
-  trace.AddMember("vlans", json(R"([{"id":10,"frames":1200},{"id":20,"frames":300}])"), a);
-  trace.AddMember("malformedArp", 1, a);
-  trace.AddMember("arpProbes", 4, a);
-  trace.AddMember("rarp", 0, a);
-  trace["firstTime"] = json(R"("2024-05-01T10:00:00.000000Z")");
-  trace["lastTime"] = json(R"("2024-05-01T10:00:59.500000Z")");
-  int k = 0;
-  for (Value& e : doc["tables"]["MAC_Addr"]["stations"].GetArray()) {
-    e.AddMember("framesRx", 10 + k, a);
-    e.AddMember("bytesRx", 5000 + 37 * k, a);
-    e.AddMember("first", json(at(k + 1, "01.5")), a);
-    e.AddMember("last", json(at(k + 900, "42.25")), a);
-    e.AddMember("durationSeconds", 40.75, a);
-    e.AddMember("bitsPerSecond", 12345.5, a);
-    e.AddMember("vlans", json(k % 2 ? "[10]" : "[10,20]"), a);
-    ++k;
+// A capture with every alarm and table of a page: ARP conflicts untagged, in VLAN 10 and behind a
+// QinQ tag, a duplicate IPv6 address from Neighbor Discovery, TCP over IPv4 and IPv6, and UDP to
+// 150 ports, more services and conversations than -T:128 holds. One frame a second.
+const Bytes kHwA{0x00, 0x00, 0x0C, 0x01, 0x02, 0x03}, kHwB{0x08, 0x00, 0x20, 0x0A, 0x0B, 0x0C},
+    kHwC{0x02, 0x60, 0x8C, 0x44, 0x55, 0x66};
+using nd::Word16;
+using Tags = std::vector<std::pair<unsigned, unsigned>>;  // (tag type, VLAN id), outermost first
+
+Bytes Tagged(const Bytes& destination, const Bytes& source, const Tags& tags, unsigned type, const Bytes& payload) {
+  if (tags.empty()) return EthernetFrame(destination, source, static_cast<std::uint16_t>(type), payload);
+  Bytes inner;
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    inner = Concat({inner, Word16(tags[i].second), Word16(i + 1 < tags.size() ? tags[i + 1].first : type)});
+  return EthernetFrame(destination, source, static_cast<std::uint16_t>(tags[0].first), Concat({inner, payload}));
+}
+Bytes Arp(const Bytes& hw, std::uint8_t ip, const Tags& tags = {}) {
+  return Tagged(Repeat(0xFF, 6), hw, tags, 0x0806,
+                Concat({{0, 1, 8, 0, 6, 4, 0, 1}, hw, {10, 0, 0, ip}, Repeat(0, 6), {10, 0, 0, 99}}));
+}
+Bytes Ip4(const Bytes& from, const Bytes& to, std::uint8_t a, std::uint8_t b, std::uint8_t protocol, const Bytes& l4) {
+  return EthernetFrame(to, from, 0x0800,
+                       Concat({{0x45, 0}, Word16(static_cast<unsigned>(20 + l4.size())), {0, 1, 0, 0, 64, protocol, 0, 0},
+                               {10, 0, 0, a}, {10, 0, 0, b}, l4}));
+}
+Bytes Ip6(const Bytes& from, const Bytes& to, unsigned a, unsigned b, const Bytes& l4) {
+  return EthernetFrame(to, from, 0x86DD,
+                       Concat({{0x60, 0, 0, 0}, Word16(static_cast<unsigned>(l4.size())), {6, 64}, nd::Global(a),
+                               nd::Global(b), l4}));
+}
+Bytes Tcp(unsigned from, unsigned to, std::uint8_t flags, std::size_t data) {
+  return Concat({Word16(from), Word16(to), Repeat(1, 8), {0x50, flags}, Word16(8192), Repeat(0, 4), Repeat(0x61, data)});
+}
+Bytes Udp(unsigned from, unsigned to, std::size_t data) {
+  return Concat({Word16(from), Word16(to), Word16(static_cast<unsigned>(8 + data)), {0, 0}, Repeat(0x62, data)});
+}
+
+void CaptureRun(const TempDir& d) {
+  CaptureBuilder c(kLinkEthernet);
+  c.Packet(Arp(kHwA, 5));
+  for (int i = 0; i < 3; ++i) c.Packet(Arp(kHwB, 5));
+  c.Packet(Arp(kHwC, 9, {{0x8100, 10}})).Packet(Arp(kHwA, 9, {{0x8100, 10}}));
+  c.Packet(Arp(kHwC, 11, {{0x88A8, 100}, {0x8100, 10}})).Packet(Arp(kHwB, 11, {{0x88A8, 100}, {0x8100, 10}}));
+  for (const Bytes& hw : {kHwA, kHwB})
+    c.Packet(nd::NdFrame(hw, nd::Global(1), nd::Advertisement(nd::Global(1), nd::LinkOption(2, hw))));
+  for (int i = 0; i < 6; ++i) {
+    c.Packet(Ip4(kHwA, kHwB, 5, 7, 6, Tcp(1025, 80, i == 0 ? 0x02 : 0x18, 40 * static_cast<std::size_t>(i))));
+    c.Packet(Ip4(kHwB, kHwA, 7, 5, 6, Tcp(80, 1025, i == 5 ? 0x11 : 0x18, 700)));
+    c.Packet(Ip6(kHwA, kHwC, 1, 3, Tcp(40000, 443, i == 5 ? 0x04 : 0x18, 100)));
   }
-  for (Value& e : doc["tables"]["IP__2P"]["pairs"].GetArray()) {
-    e.AddMember("first", json(at(5, "02")), a);
-    e.AddMember("last", json(at(50, "30")), a);
-    e.AddMember("durationSeconds", 28, a);
-    e.AddMember("bitsPerSecond", json("null"), a);
-    e.AddMember("vlans", json("[]"), a);
-  }
-  doc.AddMember("conflicts", json("[{\"kind\":\"ip\",\"address\":\"192.168.10.23\",\"vlan\":10,\"addresses\":[\"00-C0-4F-9A-77-01\",\"00-A0-24-4B-10-17\"],\"count\":3,\"first\":" + at(1, "00.5") + ",\"last\":" + at(2535, "31") + "},{\"kind\":\"ip6\",\"address\":\"fe80::1\",\"vlan\":null,\"addresses\":[\"00-00-0C-3A-11-01\",\"08-00-20-7A-3C-05\"],\"count\":1,\"first\":" + at(40, "12") + ",\"last\":" + at(40, "12") + "}]"), a);
-  std::string services = R"({"capacity":4096,"entries":150,"refused":0,"full":false,"rows":[)";
-  for (int i = 0; i < 150; ++i)
-    services += (i ? "," : "") + std::string("{\"protocol\":\"") + (i % 3 ? "TCP" : "UDP") + "\",\"port\":" +
-                std::to_string(1000 + i) + ",\"frames\":" + std::to_string(i * 7 % 50 + 1) + ",\"bytes\":" +
-                std::to_string((i * 7919) % 100000) + ",\"clients\":" + std::to_string(i % 5) + ",\"servers\":1}";
-  doc.AddMember("services", json(services + "]}"), a);
-  doc.AddMember("conversations", json(R"({"capacity":4096,"entries":3,"refused":12,"full":true,"rows":[
-    {"protocol":"TCP","a":"192.168.10.5","aPort":1025,"b":"192.168.10.1","bPort":80,"framesAtoB":10,"framesBtoA":12,"bytesAtoB":900,"bytesBtoA":15000,"first":)" + at(3, "00.1") + R"(,"last":)" + at(60, "05") + R"(,"durationSeconds":4.9,"syn":2,"fin":2,"rst":0},
-    {"protocol":"UDP","a":"192.168.10.7","aPort":137,"b":"192.168.10.255","bPort":137,"framesAtoB":4,"framesBtoA":0,"bytesAtoB":400,"bytesBtoA":0,"first":)" + at(8, "01") + R"(,"last":)" + at(9, "01.2") + R"(,"durationSeconds":0.2,"syn":0,"fin":0,"rst":0},
-    {"protocol":"TCP","a":"10.0.0.1","aPort":22,"b":"10.0.0.2","bPort":50000,"framesAtoB":100,"framesBtoA":90,"bytesAtoB":64000,"bytesBtoA":7000,"first":)" + at(100, "03") + R"(,"last":)" + at(3000, "59") + R"(,"durationSeconds":56,"syn":1,"fin":0,"rst":1}]})"), a);
-  std::string traffic = R"({"unit":"seconds","interval":0.25,"rows":[)";
-  for (int i = 0; i < 240; ++i)
-    traffic += (i ? "," : "") + std::string("{\"start\":") + std::to_string(i * 0.25) + ",\"frames\":" +
-               std::to_string(20 + i % 17) + ",\"bytes\":" + std::to_string(9000 + 311 * (i % 23)) +
-               ",\"protocols\":{\"IP\":{\"frames\":" + std::to_string(10 + i % 7) + ",\"bytes\":" +
-               std::to_string(6000 + 100 * (i % 9)) + "},\"IPX\":{\"frames\":5,\"bytes\":2000},\"ARP\":{\"frames\":1,\"bytes\":60}}}";
-  doc.AddMember("traffic", json(traffic + "]}"), a);
-  doc.AddMember("protocols", json(R"([{"name":"Ethernet II","frames":2500,"bytes":1200000,"children":[
-      {"name":"IP","frames":2000,"bytes":1100000,"children":[{"name":"TCP","frames":1500,"bytes":1000000,"children":[]},{"name":"UDP","frames":500,"bytes":100000,"children":[]}]},
-      {"name":"ARP","frames":300,"bytes":18000,"children":[]}]},
-    {"name":"raw 802.3","frames":400,"bytes":150000,"children":[{"name":"IPX","frames":400,"bytes":150000,"children":[]}]},
-    {"name":"802.2","frames":367,"bytes":90292,"children":[]}])"), a);
-  doc["tables"].AddMember("ND_Tabl", json(R"({"capacity":512,"entries":1,"refused":0,"full":false,"bindings":[{"entry":1,"hw":"00-00-0C-3A-11-01","ip":"fe80::1","vlan":null,"learntAt":)" + at(40, "12") + "}]}"), a);
-  return Serialized(doc);
+  for (unsigned port = 1000; port < 1150; ++port) c.Packet(Ip4(kHwC, kHwB, 9, 7, 17, Udp(5000, port, port % 200)));
+  c.WriteTo(d.path() + "/ALARMS.PCAP");
+  ASSERT_EQ(RunBinary(d, "ALARMS.PCAP -B:ON -H:OFF -T:128 --json run.json --html page.html"), 1) << d.Read("ERR.TXT");
 }
 
 TEST(HtmlPage, EachSampleRunShowsTheDocumentsFiguresAndFromGivesTheSamePage) {
@@ -327,10 +389,10 @@ TEST(HtmlPage, EachSampleRunShowsTheDocumentsFiguresAndFromGivesTheSamePage) {
     ExpectTablesMatchDocument(page, doc);
     ExpectChartsTitled(page, 2);
     ExpectSelfContained(page);
-    // Today's documents have none of these parts.
-    for (const char* missing : {"Traffic over time is not in this document", "The protocol mix is not in this document",
-                                "TCP and UDP services are not in this document"})
-      EXPECT_NE(page.find(missing), std::string::npos) << missing;
+    // The document has every part the page shows.
+    EXPECT_EQ(page.find("not in this document"), std::string::npos);
+    for (const char* key : {"conflicts", "traffic", "protocols", "services", "conversations", "ND_Tabl"})
+      EXPECT_TRUE(TableRows(page, key).has_value()) << key;
     ASSERT_EQ(RunBinary(d, "--from run.json --html again.html"), 1) << d.Read("ERR.TXT");
     EXPECT_EQ(d.Read("again.html"), page);
     ASSERT_EQ(RunBinary(d, "--from=run.json --html=-"), 1);
@@ -338,29 +400,67 @@ TEST(HtmlPage, EachSampleRunShowsTheDocumentsFiguresAndFromGivesTheSamePage) {
   }
 }
 
-TEST(HtmlPage, ADocumentWithEveryNewPartShowsEachOfThem) {
+TEST(HtmlPage, ACaptureRunShowsItsAlarmsIpv6AndTcpAndUdpTables) {
+  TempDir d;
+  CaptureRun(d);
+  const std::string page = d.Read("page.html");
+  const rapidjson::Document doc = ParseRunDocument(d.Read("run.json"));
+  // The run has what the page is to show.
+  std::set<std::string> kinds;
+  for (const Value& e : doc["conflicts"].GetArray()) kinds.insert(Text(e, "kind") + "/" + VlanCell(e));
+  EXPECT_EQ(kinds, (std::set<std::string>{"ip/", "ip/10", "ip/100/10", "ip6/"}));
+  ASSERT_GT(doc["services"]["refused"].GetInt64(), 0);
+  ASSERT_GT(doc["tables"]["IP6_Addr"]["stations"].Size(), 0u);
+  ASSERT_GT(doc["tables"]["ND_Tabl"]["bindings"].Size(), 0u);
+  ASSERT_EQ(Text(doc["traffic"], "unit"), "seconds");
+  EXPECT_LT(page.size(), 2u << 20);
+  ExpectTablesMatchDocument(page, doc);
+  // Alarms, traffic (2), protocols, stations and pairs of MAC, IP and IPv6, services.
+  ExpectChartsTitled(page, 11);
+  ExpectSelfContained(page);
+  EXPECT_EQ(page.find("not in this document"), std::string::npos);
+  const std::string services = WithCommas(static_cast<std::int64_t>(doc["services"]["rows"].Size()));
+  for (const std::string& shown :
+       {std::string("Frames per interval"), std::string("Bytes per interval"), std::string("Frames by protocol"),
+        std::string("bytes received"), std::string("Top services by bytes"),
+        "The top 100 of " + services + " services are shown",
+        "Table full: " + WithCommas(doc["services"]["refused"].GetInt64()) + " frame(s) not counted in services",
+        std::string("seconds from the first frame"), std::string(" IPv6</caption>")})
+    EXPECT_NE(page.find(shown), std::string::npos) << shown;
+  // The traces table names the frames of each VLAN.
+  const auto traces = TableRows(page, "traces");
+  ASSERT_TRUE(traces.has_value());
+  std::string vlans;
+  for (const Value& v : doc["traces"][0]["vlans"].GetArray())
+    vlans += (vlans.empty() ? "" : ", ") + Text(v, "id") + " (" + WithCommas(v["frames"].GetInt64()) + ")";
+  EXPECT_FALSE(vlans.empty());
+  EXPECT_EQ((*traces)[0][11], vlans);
+  // --from gives the same page.
+  ASSERT_EQ(RunBinary(d, "--from run.json --html again.html"), 1) << d.Read("ERR.TXT");
+  EXPECT_EQ(d.Read("again.html"), page);
+}
+
+TEST(HtmlPage, AnOlderDocumentNamesThePartsItLacks) {
   TempDir d;
   SampleRun(d, {"OFFICE.ENF"});
-  const std::string sample = d.Read("run.json");
-  EXPECT_EQ(SchemaErrors(Parsed(sample)), "");
-  d.Write("new.json", DocumentWithNewParts(sample));
-  ASSERT_EQ(RunBinary(d, "--from new.json --html new.html"), 1) << d.Read("ERR.TXT");
-  const std::string page = d.Read("new.html");
-  const rapidjson::Document doc = Parsed(d.Read("new.json"));
+  rapidjson::Document doc = Parsed(d.Read("run.json"));
+  for (const char* part : {"conflicts", "traffic", "protocols", "services", "conversations"}) doc.RemoveMember(part);
+  doc["tables"].RemoveMember("ND_Tabl");
+  for (Value& e : doc["tables"]["MAC_Addr"]["stations"].GetArray())
+    for (const char* extra : {"framesRx", "bytesRx", "first", "last", "durationSeconds", "bitsPerSecond", "vlans"})
+      e.RemoveMember(extra);
+  d.Write("old.json", Serialized(doc));
+  ASSERT_EQ(RunBinary(d, "--from old.json --html old.html"), 1) << d.Read("ERR.TXT");
+  const std::string page = d.Read("old.html");
   ExpectTablesMatchDocument(page, doc);
-  ExpectChartsTitled(page, 8);
-  EXPECT_EQ(page.find("not in this document"), std::string::npos);
-  for (const char* shown : {"Frames per interval", "Bytes per interval", "Frames by protocol", "bytes received",
-                            "Top services by bytes", "The top 100 of 150 services are shown; 50 more",
-                            "Table full: 12 frame(s) not counted in conversations", "seconds from the first frame"})
-    EXPECT_NE(page.find(shown), std::string::npos) << shown;
-  // The MAC stations' extras: received counts, places with their times, rate and VLANs.
+  for (const char* missing : {"Traffic over time is not in this document", "The protocol mix is not in this document",
+                              "TCP and UDP services are not in this document",
+                              "TCP and UDP conversations are not in this document",
+                              "The IPv6 neighbour table is not in this document"})
+    EXPECT_NE(page.find(missing), std::string::npos) << missing;
   const auto mac = TableRows(page, "MAC_Addr");
   ASSERT_TRUE(mac.has_value());
-  EXPECT_EQ((*mac)[0][4], "10");
-  EXPECT_EQ((*mac)[0][6], "OFFICE.ENF, frame 1 (2024-05-01T10:00:01.5Z)");
-  EXPECT_EQ((*mac)[0][8], "12.3 kbit/s");
-  EXPECT_EQ((*mac)[0][9], "10, 20");
+  EXPECT_EQ((*mac)[0].size(), 4u);  // rank, address, frames and bytes sent
 }
 
 TEST(HtmlPage, TextFromTheDocumentIsEscapedAndAHugeDocumentStaysUnderTwoMegabytes) {
@@ -524,10 +624,11 @@ TEST_F(HtmlPageInChromium, TheCheckSeesAConsoleErrorAndAWideElement) {
 TEST_F(HtmlPageInChromium, PagesLoadWithoutErrorsShowTheDocumentAndFitPhoneAndDesktop) {
   TempDir d;
   SampleRun(d, {"OFFICE.ENF", "CAMPUS.TRF", "OFFICE2.ENF"});
-  d.Write("new.json", DocumentWithNewParts(d.Read("run.json")));
-  ASSERT_EQ(RunBinary(d, "--from new.json --html new.html"), 1) << d.Read("ERR.TXT");
+  fs::rename(d.path() + "/page.html", d.path() + "/samples.html");
+  fs::rename(d.path() + "/run.json", d.path() + "/samples.json");
+  CaptureRun(d);
   for (const auto& [page, document] : std::vector<std::pair<std::string, std::string>>{
-           {"page.html", "run.json"}, {"new.html", "new.json"}}) {
+           {"samples.html", "samples.json"}, {"page.html", "run.json"}}) {
     SCOPED_TRACE(page);
     const rapidjson::Document doc = Parsed(d.Read(document));
     std::string log;
