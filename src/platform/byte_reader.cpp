@@ -23,7 +23,7 @@ void ByteReader::Open(const std::string& name) {
   if (fd_ < 0) RuntimeError(DosErrorForOpen(errno), name, std::strerror(errno));
   struct stat st {};
   size_ = fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  if (!buf_) buf_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBuffer);
+  if (!buf_) buf_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
 }
 
 void ByteReader::Filter(std::unique_ptr<ByteFilter> filter) {
@@ -54,9 +54,9 @@ bool ByteReader::FillUp() {
   // The buffer is filled whole (a pipe gives its bytes in smaller pieces); fewer bytes only at the
   // end or before a failed read.
   const std::size_t before = len_;
-  while (len_ < kBuffer) {
-    const ssize_t got = filter_ ? filter_->Fill(fd_, buf_.get() + len_, kBuffer - len_)
-                                : ::read(fd_, buf_.get() + len_, kBuffer - len_);
+  while (len_ < capacity_) {
+    const ssize_t got = filter_ ? filter_->Fill(fd_, buf_.get() + len_, capacity_ - len_)
+                                : ::read(fd_, buf_.get() + len_, capacity_ - len_);
     if (got < 0 && errno == EINTR) {
       EndAtOnceIfAsked();
       continue;
@@ -71,6 +71,15 @@ bool ByteReader::FillUp() {
 }
 
 void ByteReader::Gather(std::size_t n) {
+  if (n > capacity_) {
+    // A record larger than the buffer: the buffer grows to hold it whole.
+    auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+    std::memcpy(larger.get(), buf_.get() + pos_, len_ - pos_);
+    buf_ = std::move(larger);
+    capacity_ = n;
+    len_ -= pos_;
+    pos_ = 0;
+  }
   if (pos_ > 0) {
     std::memmove(buf_.get(), buf_.get() + pos_, len_ - pos_);
     len_ -= pos_;

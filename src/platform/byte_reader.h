@@ -43,7 +43,7 @@ class ByteReader {
   // As Read, but a failed read gives -1 with errno set (when no byte came before it) instead of
   // the run-time error.
   std::ptrdiff_t ReadQuietly(std::uint8_t* dst, std::size_t n);
-  // The next n bytes (n at most kBuffer) taken in place: a view that stays valid until the next
+  // The next n bytes taken in place (the buffer grows to hold a larger n): a view that stays valid until the next
   // call of the reader; fewer bytes only at the end of the file or before a failed read, which
   // Failed() then tells.
   std::span<const std::uint8_t> Take(std::size_t n) {
@@ -79,6 +79,7 @@ class ByteReader {
   std::string name_;
   std::unique_ptr<ByteFilter> filter_;
   std::unique_ptr<std::uint8_t[]> buf_;
+  std::size_t capacity_ = kBuffer;  // buf_'s size: kBuffer, or the largest n taken at once
   std::size_t pos_ = 0, len_ = 0;  // the bytes at hand: buf_[pos_] to buf_[len_ - 1]
   std::uint64_t filled_ = 0, size_ = 0;
   int error_ = 0;       // a failed read, not yet told

@@ -12,8 +12,6 @@ namespace {
 constexpr std::size_t kRecordHeader = 16;
 // libpcap takes a larger captured length for a damaged file.
 constexpr std::uint32_t kLargestPacket = 262144;
-// A whole record's bytes are taken in place at once.
-static_assert(kLargestPacket <= platform::ByteReader::kBuffer);
 
 }  // namespace
 
