@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct CapturedFrame {
   std::size_t stored = 0;  // how many of its bytes the trace keeps
   std::string note;        // what makes this frame worth pointing at (e.g. an address conflict)
   bool keep_whole = false;  // never cut by the slice setting
+  std::uint32_t interface_id = 0;  // the pcapng interface it was captured on
 };
 
 struct Capture {

@@ -1,4 +1,5 @@
-// k_samples: writes the sample LANdecoder traces (and, with --pcap, the same frames as pcap files).
+// k_samples: writes the sample LANdecoder traces and today's pcapng capture (and, with --pcap, the
+// same frames as classic pcap files).
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -31,6 +32,26 @@ void write_trace(const std::filesystem::path& dir, const char* base, const char*
     if (!capture.frames[i].note.empty()) std::printf("  frame %zu: %s\n", i + 1, capture.frames[i].note.c_str());
 }
 
+// Today's capture is a pcapng file with its two interfaces; with --pcap also a classic pcap file
+// (both interfaces are Ethernet, so one link type holds them all).
+void write_modern(const std::filesystem::path& dir, const Capture& capture, bool pcap) {
+  PcapngWriter out(dir / "MODERN.pcapng", "k_samples");
+  out.add_interface(kPcapEthernet, "trunk0", "office switch, VLAN trunk mirror");
+  out.add_interface(kPcapEthernet, "wan0", "router uplink to the DSL modem (PPPoE)");
+  for (const CapturedFrame& f : capture.frames)
+    out.write_packet(f.interface_id, f.bytes.data(), f.stored, f.bytes.size(), kModernStartUnix * 1000000 + f.time_us);
+  out.close();
+  if (pcap) {
+    PcapWriter classic(dir / "MODERN.pcap", kPcapEthernet);
+    for (const CapturedFrame& f : capture.frames)
+      classic.write_record(f.bytes.data(), f.stored, f.bytes.size(), kModernStartUnix * 1000000 + f.time_us);
+    classic.close();
+  }
+  std::printf("MODERN.pcapng: %zu frames\n", capture.frames.size());
+  for (std::size_t i = 0; i < capture.frames.size(); ++i)
+    if (!capture.frames[i].note.empty()) std::printf("  frame %zu: %s\n", i + 1, capture.frames[i].note.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +75,7 @@ int main(int argc, char** argv) {
                 office2_trace(), pcap);
     write_trace(out, "CAMPUS", ".TRF", "Campus ring 0x010", "1997-03-06 14:05:00", kCampusStartUnix, campus_trace(),
                 pcap);
+    write_modern(out, modern_trace(), pcap);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "k_samples: %s\n", e.what());
     return 1;

@@ -101,4 +101,67 @@ void PcapWriter::write_record(const std::uint8_t* frame, std::size_t stored, std
 
 void PcapWriter::close() { close_or_throw(out_, path_); }
 
+namespace {
+// A block: type, total length, the body padded to 32 bits, the total length again.
+Bytes pcapng_block(std::uint32_t type, const Bytes& body) {
+  const auto length = static_cast<std::uint32_t>(12 + (body.size() + 3) / 4 * 4);
+  Bytes out;
+  put32le(out, type);
+  put32le(out, length);
+  put(out, body);
+  out.resize(length - 4, 0);
+  put32le(out, length);
+  return out;
+}
+
+// An option: code, length, the value padded to 32 bits.
+void put_option(Bytes& out, std::uint16_t code, std::string_view text) {
+  put16le(out, code);
+  put16le(out, static_cast<std::uint16_t>(text.size()));
+  put_text(out, text);
+  out.resize(out.size() + (4 - text.size() % 4) % 4, 0);
+}
+
+void put_end_of_options(Bytes& out) { put32le(out, 0); }
+}  // namespace
+
+PcapngWriter::PcapngWriter(const std::filesystem::path& path, std::string_view application) : path_(path) {
+  open_or_throw(out_, path);
+  Bytes shb;
+  put32le(shb, 0x1A2B3C4D);  // byte-order magic
+  put16le(shb, 1);           // version 1.0
+  put16le(shb, 0);
+  put32le(shb, 0xFFFFFFFF);  // section length: not given
+  put32le(shb, 0xFFFFFFFF);
+  put_option(shb, 4, application);  // shb_userappl
+  put_end_of_options(shb);
+  write_or_throw(out_, path_, pcapng_block(0x0A0D0D0A, shb));
+}
+
+void PcapngWriter::add_interface(std::uint32_t linktype, std::string_view name, std::string_view description) {
+  Bytes idb;
+  put16le(idb, static_cast<std::uint16_t>(linktype));
+  put16le(idb, 0);
+  put32le(idb, 65535);  // snapshot length
+  put_option(idb, 2, name);         // if_name
+  put_option(idb, 3, description);  // if_description
+  put_end_of_options(idb);
+  write_or_throw(out_, path_, pcapng_block(1, idb));
+}
+
+void PcapngWriter::write_packet(std::uint32_t interface_id, const std::uint8_t* frame, std::size_t stored,
+                                std::size_t frame_length, std::uint64_t unix_time_us) {
+  if (stored > frame_length) throw std::invalid_argument("slice longer than frame: " + path_.string());
+  Bytes epb;
+  put32le(epb, interface_id);
+  put32le(epb, static_cast<std::uint32_t>(unix_time_us >> 32));  // microseconds, the default resolution
+  put32le(epb, static_cast<std::uint32_t>(unix_time_us));
+  put32le(epb, static_cast<std::uint32_t>(stored));
+  put32le(epb, static_cast<std::uint32_t>(frame_length));
+  epb.insert(epb.end(), frame, frame + stored);
+  write_or_throw(out_, path_, pcapng_block(6, epb));
+}
+
+void PcapngWriter::close() { close_or_throw(out_, path_); }
+
 }  // namespace samples

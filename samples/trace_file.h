@@ -1,4 +1,4 @@
-// Writers for LANdecoder trace files (.ENF Ethernet, .TRF Token Ring) and classic pcap files.
+// Writers for LANdecoder trace files (.ENF Ethernet, .TRF Token Ring), classic pcap and pcapng files.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +42,25 @@ class PcapWriter {
   PcapWriter(const std::filesystem::path& path, std::uint32_t linktype);
 
   void write_record(const std::uint8_t* frame, std::size_t stored, std::size_t frame_length, std::uint64_t unix_time_us);
+
+  void close();
+
+ private:
+  std::ofstream out_;
+  std::filesystem::path path_;
+};
+
+// A pcapng file (little-endian): a section header, one interface description per interface (link
+// type and name; microsecond time stamps), then enhanced packet blocks.
+class PcapngWriter {
+ public:
+  PcapngWriter(const std::filesystem::path& path, std::string_view application);
+
+  // Interfaces are numbered from 0 in the order they are added, before the first packet.
+  void add_interface(std::uint32_t linktype, std::string_view name, std::string_view description);
+
+  void write_packet(std::uint32_t interface_id, const std::uint8_t* frame, std::size_t stored, std::size_t frame_length,
+                    std::uint64_t unix_time_us);
 
   void close();
 

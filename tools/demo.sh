@@ -11,7 +11,7 @@ rm -rf demo
 mkdir demo
 cp build/samples/traces/OFFICE.ENF build/samples/traces/CAMPUS.TRF build/samples/traces/OFFICE2.ENF demo/
 cd demo
-# One run over all three traces: the keys of the menu come from a pipe (Trace Files, mark all,
+# One run over the three LANdecoder traces: the keys of the menu come from a pipe (Trace Files, mark all,
 # Run!, start, then Exit). -H:OFF: no halts on alarms and no countdowns. The run also writes its
 # HTML page, report.html.
 # A normal end of Korvantel has exit code 1.
@@ -29,5 +29,20 @@ echo "Duplicate address events found (K_EVENTS.LOG):"
 grep '^dup/' K_EVENTS.LOG | sed 's/^/  /'
 echo
 echo "The run's page, to open in a browser: $root/demo/report.html"
+echo
+# Today's capture (VLANs, IPv6, PPPoE) in a second run, in batch mode, with its reports in their
+# own folder.
+cp "$root/build/samples/traces/MODERN.pcapng" .
+mkdir modern
+rc=0
+"$root/build/k_vantel" MODERN.pcapng -B:ON -H:OFF --out modern --html modern/report.html </dev/null >modern/summary.txt || rc=$?
+if [ "$rc" != 1 ]; then
+  echo "Korvantel ended with exit code $rc on MODERN.pcapng" >&2
+  exit 1
+fi
+echo "Korvantel ran over MODERN.pcapng (today's office LAN: VLANs, IPv6, PPPoE)."
+echo "Its reports are in $root/demo/modern, its summary in modern/summary.txt:"
+sed -n '/^Table /p' modern/summary.txt | sed 's/^/  /'
+echo "Its page: $root/demo/modern/report.html"
 echo
 echo "To open the interactive menu on these traces:  cd $root/demo && ../build/k_vantel"

@@ -18,6 +18,7 @@
 #include "session/program_frame.h"
 #include "support/harness.h"
 #include "support/run_document.h"
+#include "trace/gzip_stream.h"
 #include "trace/trace_input.h"
 #include "trace/trace_observer.h"
 
@@ -111,7 +112,8 @@ void ReadLanDecoderTrace(const std::uint8_t* data, std::size_t size) {
 }
 
 void ReadCapture(const std::uint8_t* data, std::size_t size) {
-  if (!trace::IsCaptureStart({data, size})) return;
+  // Captures, and gzip streams, which may hold one.
+  if (!trace::IsCaptureStart({data, size}) && !trace::IsCompressedStart({data, size})) return;
   Workspace::Get().Run("T.PCAP", data, size, [=] {
     // Every other pair of input lengths with an observer that watches the passing stages.
     const std::string difference = CaptureWaysDiffer("T.PCAP", DebugFor(size), size / 2 % 2 == 0);

@@ -9,7 +9,7 @@ namespace kv::fuzz {
 // The input as a LANdecoder trace, read record by record to its end. Inputs that start like a
 // capture file are left to the capture reader.
 void ReadLanDecoderTrace(const std::uint8_t* data, std::size_t size);
-// The input as a pcap or pcapng capture, read packet by packet to its end, once with every record
+// The input as a pcap or pcapng capture (or a gzip stream), read packet by packet to its end, once with every record
 // read by libpcap and once as the program reads it; a difference aborts.
 void ReadCapture(const std::uint8_t* data, std::size_t size);
 // The whole program in batch mode with the rest of the input as its trace file; the first byte
