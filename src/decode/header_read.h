@@ -18,6 +18,9 @@ struct Field {
   int offset;
   std::array<std::uint8_t, N>& into;
 };
+// Field{offset, octets} takes N from the octets (compilers without aggregate deduction need it).
+template <std::size_t N>
+Field(int, std::array<std::uint8_t, N>&) -> Field<N>;
 
 // The bytes of every field that the slice holds, put in place; a header cut by the slice leaves
 // the bytes beyond it as they were (reset, or kept from an earlier frame).
