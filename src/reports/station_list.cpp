@@ -1,5 +1,6 @@
 // K_STATION.CSV: every station of every layer with its sent and received counts and where it was
-// first and last seen, one header row and one record per line.
+// first and last seen, one header row and one record per line; a place's time as the CSV tables
+// write it.
 #include <array>
 #include <charconv>
 #include <cstdio>

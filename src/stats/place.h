@@ -21,7 +21,7 @@ struct Seen {
 namespace stats {
 
 // A time stamp as ISO 8601 UTC text, "2024-05-01T12:30:05.123456Z", with `digits` decimals of a
-// second (0 to 9; none and no point for 0): the resolution of the place's trace.
+// second, the resolution of the place's trace (held to 1 .. 9: a trace of whole seconds shows one).
 std::string PlaceTimeText(std::int64_t ns, int digits);
 
 }  // namespace stats
