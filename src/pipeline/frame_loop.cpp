@@ -43,17 +43,14 @@ class DuplicateRecords final : public stats::DuplicateSink {
 // The frame in the protocol mix and in the traffic over time, at its time stamp when it has one.
 void CountProtocolsAndTraffic(RunState& run) {
   const int layer3 = stats::CountProtocols(run.protocols, run.LanKind, run.frame, run.decoded);
-  const SourceFacts& facts = TraceInputFacts(run.input);
-  stats::CountTraffic(run.traffic, layer3, run.frame.FrameLength, {facts.timed, facts.lastTime});
+  stats::CountTraffic(run.traffic, layer3, run.frame.FrameLength, run.tables.Here.Time);
 }
 
-// Where the frame is, for the tables' first and last places: a capture's source has just read its
-// time stamp. A trace whose stamps are all whole microseconds shows them with six decimals.
+// Where the frame is, with the time stamp its source read (none for a LANdecoder trace or an
+// untimed block): every table step and counter of the frame takes its place from here.
 void NoteFramePlace(RunState& run) {
-  const SourceFacts& facts = TraceInputFacts(run.input);
-  const std::int64_t time = facts.timed ? facts.lastTime : kNoTime;
-  run.tables.Here = Seen{time, run.tables.TraceIndex, run.frame.FrameNumber};
-  if (facts.timed && time % 1000 != 0) run.traceTimeNanoseconds = true;
+  const FrameRecord& f = run.frame;
+  run.tables.Here = Seen{f.Timed ? f.Time : kNoTime, run.tables.TraceIndex, f.FrameNumber};
 }
 
 // The frames of the trace file per VLAN (each frame's outermost tag).
@@ -82,12 +79,6 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   decode::FormatAddresses(f, lan, d, probe);
 
   Tables& t = run.tables;
-  // The frame's time stamp, for where a binding was learnt and an event raised: only ARP and
-  // Neighbor Discovery frames need it.
-  if (IsOn(d.frame.ARP_Flag) || d.frame.ND_Type != 0) {
-    const SourceFacts& facts = TraceInputFacts(run.input);
-    t.FrameTime = facts.timed ? facts.lastTime : stats::kNoTime;
-  }
   stats::LookUpMacAddr(t, f, d, o);
   stats::LookUpMac2P(t, f, d, o);
   stats::LookUpIpxAddr(t, f, d, o);
@@ -97,7 +88,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   stats::LookUpIp6Addr(t, f, d, o);
   stats::LookUpIp62P(t, f, d, o);
   stats::LookUpArpTabl(t, f, d, o, duplicates);
-  if (d.frame.ND_Type != 0) stats::LookUpNdTabl(t, f, d, t.FrameTime, o, duplicates);
+  if (d.frame.ND_Type != 0) stats::LookUpNdTabl(t, f, d, o, duplicates);
   stats::LookUpService(t, f, d, o, stats::LookUpConversation(t, f, d, o));
   CountProtocolsAndTraffic(run);
   CountVlan(run);
@@ -148,7 +139,6 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   o.TraceTitle();
   DuplicateRecords duplicates(run.reports, s, run.summary);
   ZeroLengthRuns zeroLength;
-  run.traceTimeNanoseconds = false;
   run.traceVlanFrames.assign(4096, 0);
   for (;;) {
     if (trace::TraceInputAtEnd(run.input)) break;
@@ -168,7 +158,7 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   reports::CloseReportFiles(run.reports);
   RecordTraceFile(run.summary, run.input, std::move(zeroLength), IsOn(run.StopRequest), run.frame.FrameNumber);
   RecordArpCounts(run.summary, run.tables);
-  RecordTraceSightings(run.summary.traces.back(), run.traceTimeNanoseconds, run.traceVlanFrames);
+  RecordTraceSightings(run.summary.traces.back(), run.traceVlanFrames);
   o.TraceDone();
 }
 
@@ -199,9 +189,10 @@ void ProcessRun(RunState& run, SessionSettings& s, RunObserver& o) {
   RecordTables(run.summary, run.tables);
   RecordLayer4Tables(run.summary, run.tables);
   reports::WriteAllSummaryReports(run.reports, s, run.tables, run.sr, run.LanKind, o);
-  reports::WriteLayer4Tables(run.reports, s, run.tables);
+  const std::vector<reports::TraceLabel> traces = TraceLabels(run.summary);
+  reports::WriteLayer4Tables(run.reports, s, run.tables, traces);
   reports::WritePlainTables(run.reports, s, run.traffic, run.protocols);
-  reports::WriteStationList(run.reports.files[rf::kStation].Name, s, run.tables, TraceLabels(run.summary));
+  reports::WriteStationList(run.reports.files[rf::kStation].Name, s, run.tables, traces);
   WriteRunDocumentFile(run, s, o);
   WriteRunPageFile(run, s, o);
   stats::ReleaseAllTables(run.tables);

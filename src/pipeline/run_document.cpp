@@ -185,19 +185,6 @@ int LinkTypeOf(const TraceResult& t) {
   }
 }
 
-// Nanoseconds since 1970 as "2024-05-01T12:30:05.123456789Z".
-std::string TimeText(std::int64_t ns) {
-  std::int64_t seconds = ns / 1000000000, fraction = ns % 1000000000;
-  if (fraction < 0) fraction += 1000000000, --seconds;
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%09lldZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long long>(fraction));
-  return buf;
-}
-
 // Nanoseconds as a number of seconds with nine decimals, exact.
 std::string SecondsText(std::int64_t ns) {
   const bool negative = ns < 0;
@@ -208,42 +195,37 @@ std::string SecondsText(std::int64_t ns) {
   return buf;
 }
 
-// A frame's time stamp with as many decimals as its trace's time stamps hold (1 to 9).
-std::string FrameTimeText(std::int64_t ns, int digits) {
-  std::string text = TimeText(ns);  // nine decimals, then "Z"
-  const std::size_t cut = static_cast<std::size_t>(9 - std::clamp(digits, 1, 9));
-  text.erase(text.size() - 1 - cut, cut);
-  return text;
+// The decimals of a second the time stamps of trace `trace` hold (9 for a trace not in the run).
+int TimeDigits(const RunSummary& run, std::int32_t trace) {
+  const bool known = trace >= 0 && static_cast<std::size_t>(trace) < run.traces.size();
+  return known ? run.traces[static_cast<std::size_t>(trace)].timeDigits : 9;
 }
 
-// "time": a frame's time stamp as its trace holds it, or null in a trace without times.
-void TimeField(Document& d, const RunSummary& run, std::int32_t trace, std::int64_t time) {
-  if (time == stats::kNoTime) {
+// "time": a frame's time stamp in its trace's resolution, or null for a frame without one.
+void TimeField(Document& d, const RunSummary& run, const Seen& at) {
+  if (at.Timed())
+    d.Field("time", stats::PlaceTimeText(at.Time, TimeDigits(run, at.Trace)));
+  else
     d.Null("time");
+}
+
+// A place in the run: its trace file by number in `traces` and name, its frame number and the
+// frame's time; null for a place no frame made.
+void Place(Document& d, std::string_view key, const RunSummary& run, const Seen& at) {
+  if (at.Trace < 0) {
+    d.Null(key);
     return;
   }
-  const bool known = trace >= 0 && static_cast<std::size_t>(trace) < run.traces.size();
-  d.Field("time", FrameTimeText(time, known ? run.traces[static_cast<std::size_t>(trace)].timeDigits : 9));
-}
-
-// A place in the run: a trace file by its number in `traces` and name, a frame number and the
-// frame's time.
-void Place(Document& d, std::string_view key, const RunSummary& run, std::int32_t trace, std::int64_t frame,
-           std::int64_t time = stats::kNoTime) {
   d.Key(key);
   d.w().StartObject();
-  d.Field("trace", trace);
-  if (trace >= 0 && static_cast<std::size_t>(trace) < run.traces.size())
-    d.Field("file", run.traces[static_cast<std::size_t>(trace)].name);
+  d.Field("trace", at.Trace);
+  if (static_cast<std::size_t>(at.Trace) < run.traces.size())
+    d.Field("file", run.traces[static_cast<std::size_t>(at.Trace)].name);
   else
     d.Null("file");
-  d.Field("frame", frame);
-  TimeField(d, run, trace, time);
+  d.Field("frame", static_cast<std::int64_t>(at.Frame));
+  TimeField(d, run, at);
   d.w().EndObject();
-}
-
-void Place(Document& d, std::string_view key, const RunSummary& run, const stats::SeenAt& at) {
-  Place(d, key, run, at.trace, at.frame, at.time);
 }
 
 // A broadcast domain: "vlan", the innermost VLAN id or null, and "vlanTags", every id outermost
@@ -258,33 +240,10 @@ void Vlan(Document& d, stats::VlanDomain domain) {
   d.w().EndArray();
 }
 
-// A place where a table entry was seen, with the frame's time in its trace's precision (null for
-// a trace without times); null for an entry no frame made.
-void SeenPlace(Document& d, std::string_view key, const RunSummary& run, const Seen& seen) {
-  if (seen.Trace < 0) {
-    d.Null(key);
-    return;
-  }
-  d.Key(key);
-  d.w().StartObject();
-  d.Field("trace", seen.Trace);
-  const bool known = seen.Trace >= 0 && static_cast<std::size_t>(seen.Trace) < run.traces.size();
-  if (known)
-    d.Field("file", run.traces[static_cast<std::size_t>(seen.Trace)].name);
-  else
-    d.Null("file");
-  d.Field("frame", static_cast<std::int64_t>(seen.Frame));
-  if (seen.Timed())
-    d.Field("time", stats::SeenTimeText(seen.Time, known && run.traces[static_cast<std::size_t>(seen.Trace)].timeNanoseconds));
-  else
-    d.Null("time");
-  d.w().EndObject();
-}
-
 // First and last seen, the time between them, the rate of `bytes` over it and the VLANs.
 void Sightings(Document& d, const RunSummary& run, const Sighting& s, std::int64_t bytes) {
-  SeenPlace(d, "first", run, s.First);
-  SeenPlace(d, "last", run, s.Last);
+  Place(d, "first", run, s.First);
+  Place(d, "last", run, s.Last);
   std::int64_t ns = 0;
   if (stats::SeenSeconds(s, ns)) {
     const std::string seconds = SecondsText(ns);
@@ -391,8 +350,8 @@ void Traces(Document& d, const RunSummary& run) {
     }
     d.w().EndArray();
     if (t.timed) {
-      d.Field("firstTime", TimeText(t.firstTime));
-      d.Field("lastTime", TimeText(t.lastTime));
+      d.Field("firstTime", stats::PlaceTimeText(t.firstTime, 9));
+      d.Field("lastTime", stats::PlaceTimeText(t.lastTime, 9));
       const std::string seconds = SecondsText(t.lastTime - t.firstTime);
       d.Key("durationSeconds");
       d.w().RawValue(seconds.data(), seconds.size(), rapidjson::kNumberType);
@@ -571,7 +530,7 @@ void ArpTable(Document& d, const Tables& t, const RunSummary& run) {
     d.Field("hw", hw.view());
     d.Field("ip", ip.view());
     Vlan(d, e.Domain);
-    Place(d, "learntAt", run, e.LearntTrace, e.LearntFrame, e.LearntTime);
+    Place(d, "learntAt", run, e.Learnt);
     d.w().EndObject();
   }
   d.w().EndArray();
@@ -599,7 +558,7 @@ void NdTable(Document& d, const Tables& t, const RunSummary& run) {
     const int vlan = stats::InnermostVlan(e.Domain);
     if (vlan < 0) d.Null("vlan");
     else d.Field("vlan", vlan);
-    Place(d, "learntAt", run, e.LearntTrace, e.LearntFrame);
+    Place(d, "learntAt", run, Seen{kNoTime, e.Learnt.Trace, e.Learnt.Frame});  // ND_Tabl names no time
     d.w().EndObject();
   }
   d.w().EndArray();
@@ -629,9 +588,9 @@ void Duplicates(Document& d, const RunSummary& run) {
     Binding(d, "earlier", e.earlierIp, e.earlierHw);
     d.Field("l3Protocol", e.l3Protocol);
     Vlan(d, e.domain);
-    TimeField(d, run, e.trace, e.time);
-    Place(d, "raisedAt", run, e.trace, e.frame, e.time);
-    Place(d, "learntAt", run, e.learntTrace, e.learntFrame, e.learntTime);
+    TimeField(d, run, e.at);
+    Place(d, "raisedAt", run, e.at);
+    Place(d, "learntAt", run, e.learnt);
     d.w().EndObject();
   }
   d.w().EndArray();
@@ -756,24 +715,6 @@ std::string Utf8Text(std::string_view bytes) {
 namespace {
 
 // The TCP and UDP tables: services ranked by bytes, conversations in the order they began.
-// A place of these tables also names the frame's time (null for a LANdecoder trace).
-void SeenPlace(Document& d, std::string_view key, const RunSummary& run, const FrameSeen& at) {
-  d.Key(key);
-  d.w().StartObject();
-  d.Field("trace", at.Trace);
-  if (at.Trace >= 0 && static_cast<std::size_t>(at.Trace) < run.traces.size())
-    d.Field("file", run.traces[static_cast<std::size_t>(at.Trace)].name);
-  else
-    d.Null("file");
-  d.Field("frame", static_cast<std::int64_t>(at.Frame));
-  if (at.Timed) {
-    d.Field("time", stats::SeenTimeText(at));
-  } else {
-    d.Null("time");
-  }
-  d.w().EndObject();
-}
-
 void Services(Document& d, const Tables& t) {
   TableHead(d, "services", t.Services);
   d.Key("rows");
@@ -809,8 +750,8 @@ void Conversations(Document& d, const Tables& t, const RunSummary& run) {
     d.Field("framesBtoA", e.FramesBtoA);
     d.Field("bytesAtoB", e.BytesAtoB);
     d.Field("bytesBtoA", e.BytesBtoA);
-    SeenPlace(d, "first", run, e.First);
-    SeenPlace(d, "last", run, e.Last);
+    Place(d, "first", run, e.First);
+    Place(d, "last", run, e.Last);
     if (const std::string seconds = stats::DurationText(e); !seconds.empty()) {
       d.Key("durationSeconds");
       d.w().RawValue(seconds.data(), seconds.size(), rapidjson::kNumberType);
@@ -863,8 +804,9 @@ void WriteDocument(std::FILE* out, RunState& run, const SessionSettings& s, Prob
   if (summary.stopped && !summary.traces.empty()) {
     // The last frame read is the one the run stopped at.
     const TraceResult& last = summary.traces.back();
-    Place(d, "stoppedAt", summary, static_cast<std::int32_t>(summary.traces.size() - 1), summary.stoppedAtFrame,
-          last.timed ? last.lastTime : stats::kNoTime);
+    Place(d, "stoppedAt", summary,
+          Seen{last.timed ? last.lastTime : kNoTime, static_cast<std::int32_t>(summary.traces.size() - 1),
+               static_cast<std::int32_t>(summary.stoppedAtFrame)});
   }
   else
     d.Null("stoppedAt");

@@ -30,9 +30,7 @@ struct RunState {
   // On once the user has confirmed the exit question during a run.
   Switch StopRequest = Switch::Off;
   RunSummary summary;  // the results of the last run
-  // The trace file being read: a time stamp with a fraction of a microsecond, and its frames per
-  // VLAN id.
-  bool traceTimeNanoseconds = false;
+  // The trace file being read: its frames per VLAN id.
   std::vector<std::int64_t> traceVlanFrames;
   // The last run's document when it goes to standard output: kept in a temporary file until the
   // program has ended.

@@ -66,8 +66,7 @@ void RecordTraceFile(RunSummary& run, const TraceInput& in, ZeroLengthRuns zeroL
   if (stopped) run.stoppedAtFrame = frameNumber;
 }
 
-void RecordTraceSightings(TraceResult& t, bool nanoseconds, const std::vector<std::int64_t>& vlanFrames) {
-  t.timeNanoseconds = nanoseconds;
+void RecordTraceSightings(TraceResult& t, const std::vector<std::int64_t>& vlanFrames) {
   t.vlans.clear();
   for (std::size_t id = 0; id < vlanFrames.size(); ++id)
     if (vlanFrames[id] != 0) t.vlans.push_back({static_cast<int>(id), vlanFrames[id]});
@@ -75,7 +74,7 @@ void RecordTraceSightings(TraceResult& t, bool nanoseconds, const std::vector<st
 
 std::vector<reports::TraceLabel> TraceLabels(const RunSummary& run) {
   std::vector<reports::TraceLabel> out;
-  for (const TraceResult& t : run.traces) out.push_back({t.name, t.timeNanoseconds});
+  for (const TraceResult& t : run.traces) out.push_back({t.name, t.timeDigits});
   return out;
 }
 
@@ -83,18 +82,16 @@ void RecordDuplicate(RunSummary& run, const stats::DuplicateEvent& e) {
   // A duplicate IPv6 event has the form of a duplicate IP event.
   const bool ip = e.kind != stats::DuplicateKind::Mac;
   ++(e.kind == stats::DuplicateKind::Ip6 ? run.duplicateIp6 : ip ? run.duplicateIp : run.duplicateMac);
-  DuplicateResult r{e.kind, static_cast<std::int32_t>(run.traces.size()), e.frameNumber, std::string(e.senderIp),
-                    std::string(e.senderHw), {}, {}, e.learntTrace, e.learntFrame, std::string(e.l3Protocol)};
+  DuplicateResult r{e.kind, Seen{e.time, static_cast<std::int32_t>(run.traces.size()), e.frameNumber},
+                    std::string(e.senderIp), std::string(e.senderHw), {}, {}, e.learnt, std::string(e.l3Protocol)};
   // The stored address that differs is the hardware address for a duplicate IP, the IP address
   // for a duplicate MAC; the other half is the frame's.
   r.earlierIp = ip ? r.ip : std::string(e.stored);
   r.earlierHw = ip ? std::string(e.stored) : r.hw;
   r.domain = e.domain;
-  r.time = e.time;
-  r.learntTime = e.learntTime;
   // One conflict: the address both claim, and the two other addresses, the earlier first.
   run.conflicts.Add(e.kind == stats::DuplicateKind::Ip6 ? "ip6" : ip ? "ip" : "mac", ip ? r.ip : r.hw, r.domain, ip ? r.earlierHw : r.earlierIp, ip ? r.hw : r.ip,
-                    {r.trace, r.frame, r.time});
+                    r.at);
   run.duplicates.push_back(std::move(r));
 }
 

@@ -46,11 +46,10 @@ struct TraceResult {
   bool compressed = false;                   // gzip
   std::uint64_t fileBytes = 0, dataBytes = 0;  // as stored, and as read (inflated)
   ZeroLengthRuns zeroLength{};
-  int timeDigits = 9;                          // the decimals of a second its time stamps hold
+  int timeDigits = 9;                          // the decimals of a second its time stamps hold:
+                                               // its places' times show as many
   // ARP frames that hold no binding: malformed ones, probes (sender IP 0.0.0.0) and RARP.
   std::int64_t malformedArp = 0, arpProbes = 0, rarp = 0;
-  // Some time stamp had a fraction of a microsecond: the places' times show nine decimals, else six.
-  bool timeNanoseconds = false;
   struct VlanFrames {
     int id;
     std::int64_t frames;
@@ -62,15 +61,12 @@ struct TraceResult {
 // where each was seen. Trace files are numbered in run order from 0.
 struct DuplicateResult {
   stats::DuplicateKind kind;
-  std::int32_t trace = 0;
-  std::int64_t frame = 0;
+  Seen at;                           // the frame that raised it
   std::string ip, hw;                // the frame's binding
   std::string earlierIp, earlierHw;  // the binding stored before
-  std::int32_t learntTrace = 0;
-  std::int64_t learntFrame = 0;
+  Seen learnt;                       // where the binding stored before was learnt
   std::string l3Protocol;
   stats::VlanDomain domain = stats::kUntagged;  // of both bindings
-  std::int64_t time = stats::kNoTime, learntTime = stats::kNoTime;
 };
 
 struct TableResult {
@@ -111,9 +107,8 @@ struct RunSummary {
 // At the end of a trace file: what the reader found in it, and whether the run stopped there.
 void RecordTraceFile(RunSummary& run, const TraceInput& in, ZeroLengthRuns zeroLength, bool stopped,
                      std::int32_t frameNumber);
-// At the end of a trace file, after RecordTraceFile: the precision of its times and its frames per
-// VLAN id (indexed by the id).
-void RecordTraceSightings(TraceResult& t, bool nanoseconds, const std::vector<std::int64_t>& vlanFrames);
+// At the end of a trace file, after RecordTraceFile: its frames per VLAN id (indexed by the id).
+void RecordTraceSightings(TraceResult& t, const std::vector<std::int64_t>& vlanFrames);
 // The trace files' names and time precisions, for the station list.
 std::vector<reports::TraceLabel> TraceLabels(const RunSummary& run);
 // A duplicate address event raised in the trace file being read (the next one `traces` gets).

@@ -51,7 +51,8 @@ class PlainTable {
 
 }  // namespace
 
-void WriteLayer4Tables(ReportFileSet& r, const SessionSettings& s, const Tables& t) {
+void WriteLayer4Tables(ReportFileSet& r, const SessionSettings& s, const Tables& t,
+                       const std::vector<TraceLabel>& traces) {
   const std::string separator = Cut(s.CsvSeparator, 3);
   {
     PlainTable out(r.files[rf::kService].Name);
@@ -75,8 +76,8 @@ void WriteLayer4Tables(ReportFileSet& r, const SessionSettings& s, const Tables&
     Row(out.Line(), separator,
         {stats::ProtocolName(e.Protocol), stats::ConversationAddress(e, true, a), Num(e.APort),
          stats::ConversationAddress(e, false, b), Num(e.BPort), Num(e.FramesAtoB), Num(e.FramesBtoA),
-         Num(e.BytesAtoB), Num(e.BytesBtoA), Num(e.First.Trace + 1), Num(e.First.Frame), stats::SeenTimeText(e.First),
-         Num(e.Last.Trace + 1), Num(e.Last.Frame), stats::SeenTimeText(e.Last), stats::DurationText(e),
+         Num(e.BytesAtoB), Num(e.BytesBtoA), Num(e.First.Trace + 1), Num(e.First.Frame), PlaceTime(e.First, traces),
+         Num(e.Last.Trace + 1), Num(e.Last.Frame), PlaceTime(e.Last, traces), stats::DurationText(e),
          YesNo(e.Syn), YesNo(e.Fin), YesNo(e.Rst)});
     out.Next();
   }

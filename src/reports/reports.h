@@ -44,12 +44,17 @@ void WriteAllSummaryReports(ReportFileSet& r, const SessionSettings& s, Tables& 
 
 // K_SERVICE.CSV and K_CONV.CSV, written anew at the end of every run: one heading row, then one
 // row per service (most bytes first) or conversation (in the order they began).
-void WriteLayer4Tables(ReportFileSet& r, const SessionSettings& s, const Tables& t);
-// A trace file of the run as the station list names it, and whether its times show nine decimals.
+// A trace file of the run as the CSV tables name it, and the decimals of a second its time stamps
+// hold (its places' times show as many).
 struct TraceLabel {
   std::string name;
-  bool nanoseconds = false;
+  int timeDigits = 9;
 };
+// The time of a place as ISO 8601 UTC text in its trace's resolution; empty without a time.
+std::string PlaceTime(const Seen& at, const std::vector<TraceLabel>& traces);
+
+void WriteLayer4Tables(ReportFileSet& r, const SessionSettings& s, const Tables& t,
+                       const std::vector<TraceLabel>& traces);
 
 // K_STATION.CSV: every station of MAC_Addr, IPX_Addr, IP_Addr and IP6_Addr, then the addresses
 // that only received, with sent and received counts and where each was first and last seen.

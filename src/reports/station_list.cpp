@@ -1,5 +1,6 @@
 // K_STATION.CSV: every station of every layer with its sent and received counts and where it was
-// first and last seen, one header row and one record per line.
+// first and last seen, one header row and one record per line; a place's time as the CSV tables
+// write it.
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -59,10 +60,7 @@ void Place(ListContext& c, const Seen& seen) {
   const bool known = seen.Trace >= 0 && static_cast<std::size_t>(seen.Trace) < c.traces.size();
   c.out.Field(known ? std::string_view(c.shownNames[static_cast<std::size_t>(seen.Trace)]) : std::string_view());
   c.out.Number(seen.Frame);
-  if (seen.Timed())
-    c.out.Field(stats::SeenTimeText(seen.Time, known && c.traces[static_cast<std::size_t>(seen.Trace)].nanoseconds));
-  else
-    c.out.Field("");
+  c.out.Field(PlaceTime(seen, c.traces));
 }
 
 // The VLAN ids joined by "/".
@@ -100,6 +98,12 @@ void Layer(ListContext& c, std::string_view layer, const Table<Entry>& stations,
 }
 
 }  // namespace
+
+std::string PlaceTime(const Seen& at, const std::vector<TraceLabel>& traces) {
+  if (!at.Timed()) return {};
+  const bool known = at.Trace >= 0 && static_cast<std::size_t>(at.Trace) < traces.size();
+  return stats::PlaceTimeText(at.Time, known ? traces[static_cast<std::size_t>(at.Trace)].timeDigits : 9);
+}
 
 void WriteStationList(const std::string& name, const SessionSettings& s, const Tables& t,
                       const std::vector<TraceLabel>& traces) {

@@ -46,7 +46,7 @@ void Duplicate(ArpStep& a, DuplicateKind kind, const ArpEntry& earlier, int i) {
   StatusMessage(a.o, {address, " * ", stored, " * ", other}, 14);
   a.o.Marks();
   a.sink.Record({kind, a.f.FrameNumber, i, d.texts.ARP_SenderIpText, d.texts.ARP_SenderHwText, stored, d.frame.L3_Protocol,
-                 earlier.LearntTrace, earlier.LearntFrame, a.domain, a.t.FrameTime, earlier.LearntTime});
+                 earlier.Learnt, a.domain, a.t.Here.Time});
   a.o.Alarm();
 }
 
@@ -123,8 +123,7 @@ bool Store(ArpStep& a, bool withMessage) {
   Ptr_ADDR_ARP_(t, '+', a.o);
   if (!t.AllocOk) return false;
   if (withMessage) StatusMessage(a.o, {"LookUp(ARP_Tabl): init new ARP <", d.texts.ARP_SenderHwText, ">"});
-  const auto stored = t.ARP_Tabl.entries.insert(ArpEntry{d.frame.ARP_SenderIp, d.frame.ARP_SenderHw, t.TraceIndex,
-                                                         a.f.FrameNumber, a.domain, t.FrameTime});
+  const auto stored = t.ARP_Tabl.entries.insert(ArpEntry{d.frame.ARP_SenderIp, d.frame.ARP_SenderHw, a.domain, t.Here});
   const ArpEntry* binding = &*stored.first;
   t.ARP_IpIndex.Insert(IpHash(d.frame.ARP_SenderIp, a.domain), binding);
   if (const ArpEntry** first = FirstOf(t, d.frame.ARP_SenderHw, a.domain)) {

@@ -31,7 +31,7 @@ std::vector<std::uint16_t> VlanTags(VlanDomain domain) {
 int InnermostVlan(VlanDomain domain) { return domain == kUntagged ? -1 : static_cast<int>(domain & kIdMask); }
 
 void ConflictLog::Add(std::string_view kind, std::string_view address, VlanDomain domain, std::string_view earlier,
-                      std::string_view other, const SeenAt& at) {
+                      std::string_view other, const Seen& at) {
   // The two other addresses in a fixed order, so that A against B and B against A meet.
   const std::string_view low = std::min(earlier, other), high = std::max(earlier, other);
   std::string key;

@@ -2,13 +2,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "decode/decoded_frame.h"
+#include "stats/place.h"
 
 namespace kv::stats {
 
@@ -25,16 +25,6 @@ std::vector<std::uint16_t> VlanTags(VlanDomain domain);
 // The innermost VLAN id (the one the stations themselves are on), or -1 when untagged.
 int InnermostVlan(VlanDomain domain);
 
-// A frame's time stamp in nanoseconds since 1970 (UTC), or kNoTime for a trace without times.
-inline constexpr std::int64_t kNoTime = std::numeric_limits<std::int64_t>::min();
-
-// Where an event was seen: the run's trace file (0 the first), the frame number and its time.
-struct SeenAt {
-  std::int32_t trace = 0;
-  std::int64_t frame = 0;
-  std::int64_t time = kNoTime;
-};
-
 // The events of one conflict: one address of one kind claimed inside one broadcast domain by two
 // bindings that differ in their other address; the same two bindings met again in either order
 // are the same conflict.
@@ -44,7 +34,7 @@ struct Conflict {
   VlanDomain domain = kUntagged;
   std::array<std::string, 2> addresses;  // the two bindings' other addresses: the earlier, the new
   std::int64_t count = 0;
-  SeenAt first, last;
+  Seen first, last;
 };
 
 // The conflicts of a run in the order of their first event.
@@ -53,7 +43,7 @@ class ConflictLog {
   // One event: `earlier` is the other address of the binding stored before, `other` that of the
   // frame's binding.
   void Add(std::string_view kind, std::string_view address, VlanDomain domain, std::string_view earlier,
-           std::string_view other, const SeenAt& at);
+           std::string_view other, const Seen& at);
   const std::vector<Conflict>& list() const { return conflicts_; }
   void clear();
 

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "stats/storage.h"
 
@@ -62,7 +61,7 @@ ConversationEntry* LookUpConversation(Tables& t, const FrameRecord& f, const Dec
     e->APort = source.port;
     e->B = destination.address;
     e->BPort = destination.port;
-    e->First = FrameSeen{t.TraceIndex, f.FrameNumber, f.Timed, f.Time};
+    e->First = t.Here;
     t.ConversationsIndex.Insert(hash, e);
     aToB = true;
   }
@@ -73,7 +72,7 @@ ConversationEntry* LookUpConversation(Tables& t, const FrameRecord& f, const Dec
     e->FramesBtoA += 1;
     e->BytesBtoA += f.FrameLength;
   }
-  e->Last = FrameSeen{t.TraceIndex, f.FrameNumber, f.Timed, f.Time};
+  e->Last = t.Here;
   if (protocol == L4Kind::Tcp) {
     const std::uint8_t flags = d.frame.TCP_Flags;
     e->Syn = e->Syn || (flags & kTcpSyn) != 0;
@@ -99,23 +98,8 @@ std::string_view ConversationAddress(const ConversationEntry& e, bool sideA, Ip6
 
 std::string_view ProtocolName(L4Kind protocol) { return protocol == L4Kind::Tcp ? "TCP" : "UDP"; }
 
-std::string SeenTimeText(const FrameSeen& at) {
-  if (!at.Timed) return {};
-  std::int64_t seconds = at.Time / 1000000000, fraction = at.Time % 1000000000;
-  if (fraction < 0) fraction += 1000000000, --seconds;
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[64];
-  const bool micro = fraction % 1000 == 0;
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%0*lldZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, micro ? 6 : 9,
-                static_cast<long long>(micro ? fraction / 1000 : fraction));
-  return buf;
-}
-
 std::string DurationText(const ConversationEntry& e) {
-  if (!e.First.Timed || !e.Last.Timed) return {};
+  if (!e.First.Timed() || !e.Last.Timed()) return {};
   const std::int64_t ns = e.Last.Time - e.First.Time;  // never negative in one capture; kept exact
   const bool negative = ns < 0;
   const std::uint64_t n = negative ? 0 - static_cast<std::uint64_t>(ns) : static_cast<std::uint64_t>(ns);

@@ -21,9 +21,6 @@ std::string_view ConversationAddress(const ConversationEntry& e, bool sideA, Ip6
 // "TCP" or "UDP".
 std::string_view ProtocolName(L4Kind protocol);
 
-// A frame's time stamp as ISO 8601 UTC text: six decimals when it is whole microseconds (as most
-// captures' are), else nine; empty without a time stamp (a LANdecoder trace).
-std::string SeenTimeText(const FrameSeen& at);
 // The seconds from a conversation's first frame to its last, with nine decimals, exact; empty
 // when either has no time stamp.
 std::string DurationText(const ConversationEntry& e);

@@ -20,7 +20,6 @@ struct NdStep {
   Tables& t;
   const FrameRecord& f;
   const DecodedFrame& d;
-  std::int64_t time;
   TableObserver& o;
   DuplicateSink& sink;
   NdKey key;
@@ -31,7 +30,7 @@ struct NdStep {
 
 // The frame's binding against an earlier claim on its address at `stored`: status, marks,
 // alarm, the event in full, marks, the records, alarm, as a duplicate IP event.
-void Duplicate(NdStep& a, const Mac& stored, int entry, std::int32_t trace, std::int64_t frame, std::int64_t time) {
+void Duplicate(NdStep& a, const Mac& stored, int entry, const Seen& learnt) {
   MacText17 storedText;
   AssignMacText(storedText, stored);
   StatusMessage(a.o, {"Duplicate IPv6 Address: ", a.addressText}, 14);
@@ -40,10 +39,7 @@ void Duplicate(NdStep& a, const Mac& stored, int entry, std::int32_t trace, std:
   StatusMessage(a.o, {a.addressText, " * ", storedText, " * ", a.hwText}, 14);
   a.o.Marks();
   DuplicateEvent e{DuplicateKind::Ip6, a.f.FrameNumber, entry, a.addressText.view(), a.hwText.view(), storedText.view(),
-                   a.d.frame.L3_Protocol, trace, frame};
-  e.domain = a.key.Domain;
-  e.time = a.time;
-  e.learntTime = time;
+                   a.d.frame.L3_Protocol, learnt, a.key.Domain, a.t.Here.Time};
   a.sink.Record(e);
   a.o.Alarm();
 }
@@ -61,7 +57,7 @@ bool Bind(NdStep& a) {
       StatusMessage(a.o, {" [", NumberText(number, a.f.FrameNumber), "] HW Address already in ND Table: ", a.hwText});
       return false;
     }
-    Duplicate(a, e.HwAddress, table.NumberOf(e), e.LearntTrace, e.LearntFrame, e.LearntTime);
+    Duplicate(a, e.HwAddress, table.NumberOf(e), e.Learnt);
     return true;
   }
   const bool first = table.TableCount() == 0;
@@ -69,14 +65,14 @@ bool Bind(NdStep& a) {
   if (!t.AllocOk) return false;
   if (!first) StatusMessage(a.o, {"LookUp(ND_Tabl): init new ND <", a.hwText, ">"});
   const auto stored =
-      table.entries.insert(NdEntry{a.key.Address, a.hw, a.key.Domain, t.TraceIndex, a.f.FrameNumber, a.time});
+      table.entries.insert(NdEntry{a.key.Address, a.hw, a.key.Domain, t.Here});
   table.byAddress.emplace(a.key, &*stored.first);
   if (!first) StatusMessage(a.o, {" "});
   return false;
 }
 
 // A solicitation from ::: the prober (the frame's sender) asks whether its target is in use.
-void Probe(Tables& t, const FrameRecord& f, const DecodedFrame& d, std::int64_t time, TableObserver& o) {
+void Probe(Tables& t, const DecodedFrame& d, TableObserver& o) {
   NdTable& table = t.ND_Tabl;
   ++table.Probes;
   Ip6Text45 target;
@@ -84,7 +80,7 @@ void Probe(Tables& t, const FrameRecord& f, const DecodedFrame& d, std::int64_t 
   StatusMessage(o, {"ND probe (duplicate address detection) for ", target});
   if (IsOn(d.frame.MAC_Absent)) return;  // no prober to tell apart from an answer
   const NdKey key{d.frame.ND_Target, VlanDomainOf(d.frame)};
-  const NdProbe probe{d.kept.MAC_Source, t.TraceIndex, f.FrameNumber, time};
+  const NdProbe probe{d.kept.MAC_Source, t.Here};
   if (const auto open = table.probes.find(key); open != table.probes.end())
     open->second = probe;
   else if (static_cast<int>(table.probes.size()) < table.TableCapacity)
@@ -108,17 +104,16 @@ void Ptr_ADDR_ND_(Tables& t, char c, TableObserver& o) {
   }
 }
 
-void LookUpNdTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, std::int64_t time, TableObserver& o,
-                  DuplicateSink& sink) {
+void LookUpNdTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink) {
   const FrameFields& g = d.frame;
   if (g.ND_Type == 0) return;
   ++t.ND_Tabl.Messages;
   if (g.ND_Type == kNeighborSolicit && g.IP6_Source == Ip6{}) {
-    Probe(t, f, d, time, o);
+    Probe(t, d, o);
     return;
   }
   if (!IsOn(g.ND_LinkOption)) return;
-  NdStep a{t, f, d, time, o, sink, {g.ND_Type == kNeighborAdvert ? g.ND_Target : g.IP6_Source, VlanDomainOf(g)},
+  NdStep a{t, f, d, o, sink, {g.ND_Type == kNeighborAdvert ? g.ND_Target : g.IP6_Source, VlanDomainOf(g)},
            g.ND_LinkAddr, {}, {}};
   AssignIp6Text(a.addressText, a.key.Address);
   AssignMacText(a.hwText, a.hw);
@@ -133,7 +128,7 @@ void LookUpNdTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, std::i
   } else if (g.ND_Type == kNeighborAdvert) {
     const NdProbe probe = open->second;
     table.probes.erase(open);
-    if (!raised) Duplicate(a, probe.HwAddress, 0, probe.Trace, probe.Frame, probe.Time);
+    if (!raised) Duplicate(a, probe.HwAddress, 0, probe.At);
   }
 }
 

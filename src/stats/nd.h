@@ -17,9 +17,8 @@ namespace kv::stats {
 // nothing. One IPv6 address at two hardware addresses in one broadcast domain, or an
 // advertisement that answers an open probe from another hardware address than the prober's, is
 // a duplicate IPv6 event: status, marks and alarm as a duplicate IP event, and the sink's record.
-// `time` is the frame's time stamp (kNdNoTime in a trace without times).
-void LookUpNdTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, std::int64_t time, TableObserver& o,
-                  DuplicateSink& sink);
+// Bindings, probes and events take their place from t.Here.
+void LookUpNdTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink);
 
 // "+" tells whether ND_Tabl has room for one more binding; "-" empties it with its probes and counts.
 void Ptr_ADDR_ND_(Tables& t, char command, TableObserver& o);

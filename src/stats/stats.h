@@ -49,9 +49,6 @@ std::string AddressText(const Tables& t, std::string_view kind, int length, int 
 // equal addresses, and an entry number outside the table, give false.
 bool IpAbove(const Tables& t, const DecodedFrame& d, int arpEntryNumber);
 
-// A place's time stamp (nanoseconds since 1970) as ISO 8601 UTC text with six or nine decimals:
-// "2024-05-01T10:00:00.123456Z".
-std::string SeenTimeText(std::int64_t ns, bool nanoseconds);
 // Seconds from the first place to the last when both have times; false otherwise.
 bool SeenSeconds(const Sighting& s, std::int64_t& nanoseconds);
 // Bits per second over the time from first to last seen, when both have times and it is longer

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/probe.h"
+#include "stats/place.h"
 
 namespace kv::stats {
 
@@ -50,14 +51,10 @@ struct DuplicateEvent {
   std::int32_t frameNumber;
   int entryNumber;  // the ARP_Tabl (Ip6: ND_Tabl) entry that holds the earlier binding; 0: a probe
   std::string_view senderIp, senderHw, stored, l3Protocol;
-  // Where the earlier binding was learnt: the run's trace file (0 the first) and frame number.
-  std::int32_t learntTrace = 0;
-  std::int64_t learntFrame = 0;
-  // The broadcast domain of both bindings (a stats::VlanDomain), the frame's time stamp and the
-  // earlier binding's (stats::kNoTime in a trace without times).
+  Seen learnt{};  // where the earlier binding was learnt (the prober's frame for a probe)
+  // The broadcast domain of both bindings (a stats::VlanDomain) and the frame's time stamp.
   std::uint64_t domain = 0;
-  std::int64_t time = 0;
-  std::int64_t learntTime = 0;
+  std::int64_t time = kNoTime;
 };
 
 // Where the duplicate address events are recorded (the duplicate files and the event log).

@@ -1,26 +1,10 @@
-// Address texts of table entries, the texts and spans of the places where entries were seen, and
+// Address texts of table entries, the spans of the places where entries were seen, and
 // the status messages the table steps put together.
-#include <cstdio>
-#include <ctime>
-
 #include "core/address_text.h"
 #include "core/text.h"
 #include "stats/stats.h"
 
 namespace kv::stats {
-
-std::string SeenTimeText(std::int64_t ns, bool nanoseconds) {
-  std::int64_t seconds = ns / 1000000000, fraction = ns % 1000000000;
-  if (fraction < 0) fraction += 1000000000, --seconds;
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&time, &tm);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%0*lldZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, nanoseconds ? 9 : 6,
-                static_cast<long long>(nanoseconds ? fraction : fraction / 1000));
-  return buf;
-}
 
 bool SeenSeconds(const Sighting& s, std::int64_t& nanoseconds) {
   if (!s.First.Timed() || !s.Last.Timed()) return false;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <ext/pb_ds/assoc_container.hpp>
@@ -16,6 +15,7 @@
 #include "core/address.h"
 #include "decode/decoded_frame.h"
 #include "stats/hash_index.h"
+#include "stats/place.h"
 
 namespace kv {
 
@@ -29,18 +29,6 @@ inline constexpr int kMaxTableCapacity = 4194304;
 constexpr int DefaultTableCapacity(bool anyCapture) {
   return anyCapture ? kCaptureTableCapacity : kDefaultTableCapacity;
 }
-
-// The time stamp of a place in a trace without times (a LANdecoder trace).
-inline constexpr std::int64_t kNoTime = std::numeric_limits<std::int64_t>::min();
-
-// A place in the run: the trace file (0 the first of the run, -1 never), the frame number and the
-// frame's time stamp in nanoseconds since 1970 (UTC), or kNoTime.
-struct Seen {
-  std::int64_t Time = kNoTime;
-  std::int32_t Trace = -1;
-  std::int32_t Frame = 0;
-  bool Timed() const { return Time != kNoTime; }
-};
 
 // The VLAN ids an entry was seen on (each frame's outermost tag), in the order first seen. Most
 // entries have none and hold no memory; a frame of the VLAN seen last costs one comparison.
@@ -139,22 +127,10 @@ struct Ip6PairEntry {
 struct ArpEntry {
   Ip4 IpAddress{};
   Mac HwAddress{};
-  // Where the binding was learnt: the run's trace file (0 the first) and the frame number.
-  std::int32_t LearntTrace = 0;
-  std::int32_t LearntFrame = 0;
   // The broadcast domain it was seen on (stats::VlanDomain: its VLAN tags; 0 untagged): the same
   // addresses on two VLANs are two bindings, and conflicts are sought inside one domain only.
   std::uint64_t Domain = 0;
-  std::int64_t LearntTime = 0;  // the frame's time stamp (stats::kNoTime for a trace without times)
-};
-
-// Where a frame was seen: the run's trace file (0 the first), the frame number and, for a
-// capture, its time stamp in nanoseconds since 1970 (UTC).
-struct FrameSeen {
-  std::int32_t Trace = 0;
-  std::int32_t Frame = 0;
-  bool Timed = false;
-  std::int64_t Time = 0;
+  Seen Learnt{};  // the frame that taught it
 };
 
 // A TCP or UDP service: the protocol and the service port of its conversations (a port below
@@ -178,7 +154,7 @@ struct ConversationEntry {
   std::uint16_t APort = 0, BPort = 0;
   std::int64_t FramesAtoB = 0, FramesBtoA = 0;
   std::int64_t BytesAtoB = 0, BytesBtoA = 0;
-  FrameSeen First, Last;
+  Seen First, Last;
   bool Syn = false, Fin = false, Rst = false;  // TCP frames with these flags were seen
   ServiceEntry* Service = nullptr;              // its service, once the service table took it
 };
@@ -280,14 +256,8 @@ struct NdEntry {
   Ip6 Address{};
   Mac HwAddress{};
   std::uint64_t Domain = 0;
-  // Where the binding was learnt: the run's trace file (0 the first), the frame number, and the
-  // frame's time stamp in nanoseconds since 1970 (kNdNoTime for a trace without times).
-  std::int32_t LearntTrace = 0;
-  std::int32_t LearntFrame = 0;
-  std::int64_t LearntTime = 0;
+  Seen Learnt{};  // the frame that taught it
 };
-
-inline constexpr std::int64_t kNdNoTime = std::numeric_limits<std::int64_t>::min();
 
 // The table order of ND_Tabl: domain (untagged first), hardware address, then IPv6 address.
 struct NdBefore {
@@ -302,9 +272,7 @@ struct NdBefore {
 // asks for, in its domain, and the prober's hardware address with where it was seen.
 struct NdProbe {
   Mac HwAddress{};
-  std::int32_t Trace = 0;
-  std::int32_t Frame = 0;
-  std::int64_t Time = 0;
+  Seen At{};
 };
 
 // An IPv6 address inside a domain, as the key of the ND look-ups.
@@ -369,14 +337,13 @@ struct Tables {
   Table<Ip6StationEntry> IP6_Rx;
   stats::HashIndex<StationEntry*> MAC_RxIndex, IPX_RxIndex, IP_RxIndex;
   stats::HashIndex<Ip6StationEntry*> IP6_RxIndex;
-  // The current frame's place, set by the frame loop before the table steps.
+  // The current frame's place, set by the frame loop from the frame record before the table
+  // steps: the one place every step and counter takes the frame's time from.
   Seen Here;
   bool AllocOk = true;
   int ArpInsertPosition = 0;
   int ArpCountBefore = 0;
-  int TraceIndex = 0;  // the run's trace file being read (0 the first), for where a binding was learnt
-  // The current frame's time stamp, nanoseconds since 1970 (stats::kNoTime when the trace has none).
-  std::int64_t FrameTime = 0;
+  int TraceIndex = 0;  // the run's trace file being read (0 the first)
   // ARP frames of the trace being read that hold no binding.
   struct ArpFrameCounts {
     std::int64_t malformed = 0, probes = 0, rarp = 0;

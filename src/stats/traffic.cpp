@@ -27,10 +27,11 @@ void Widen(TrafficSeries& t) {
   }
 }
 
-std::int64_t IntervalOf(TrafficSeries& t, FrameTime time) {
+std::int64_t IntervalOf(TrafficSeries& t, std::int64_t time) {
   if (t.unit == TrafficUnit::Frames) return (t.frames - 1) / t.interval;
-  if (time.known) t.latest = std::max(t.latest, time.ns);
-  const std::int64_t at = time.known ? time.ns : t.latest;
+  const bool known = time != kNoTime;
+  if (known) t.latest = std::max(t.latest, time);
+  const std::int64_t at = known ? time : t.latest;
   if (at <= t.origin) return 0;
   // Unsigned: the distance between two far time stamps may not fit a signed number.
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(at) - static_cast<std::uint64_t>(t.origin)) /
@@ -46,12 +47,13 @@ void StartTraffic(TrafficSeries& t, std::int64_t secondsInterval, std::int64_t f
   t.interval = t.secondsInterval;  // until the first frame tells
 }
 
-void CountTraffic(TrafficSeries& t, int layer3, std::int64_t length, FrameTime time) {
+void CountTraffic(TrafficSeries& t, int layer3, std::int64_t length, std::int64_t time) {
   if (!t.started) {
     t.started = true;
-    t.unit = time.known ? TrafficUnit::Seconds : TrafficUnit::Frames;
-    t.interval = time.known ? t.secondsInterval : t.framesInterval;
-    t.origin = t.latest = time.ns;
+    const bool known = time != kNoTime;
+    t.unit = known ? TrafficUnit::Seconds : TrafficUnit::Frames;
+    t.interval = known ? t.secondsInterval : t.framesInterval;
+    t.origin = t.latest = known ? time : 0;
   }
   ++t.frames;
   std::int64_t k = IntervalOf(t, time);

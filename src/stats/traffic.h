@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "stats/place.h"
 #include "stats/protocol_mix.h"
 
 namespace kv::stats {
@@ -37,16 +38,11 @@ struct TrafficSeries {
 // A fresh series for a run with the intervals asked for.
 void StartTraffic(TrafficSeries& t, std::int64_t secondsInterval, std::int64_t framesInterval);
 
-// The frame's time stamp, when its trace gives one.
-struct FrameTime {
-  bool known = false;
-  std::int64_t ns = 0;
-};
-
-// Counts a frame of `length` bytes with its layer-3 protocol. A time before the run's first frame
+// Counts a frame of `length` bytes with its layer-3 protocol at its time stamp (kNoTime when it
+// has none). A time before the run's first frame
 // time counts in the first interval; a frame without a time in a run of seconds counts at the
 // latest time seen.
-void CountTraffic(TrafficSeries& t, int layer3, std::int64_t length, FrameTime time);
+void CountTraffic(TrafficSeries& t, int layer3, std::int64_t length, std::int64_t time);
 
 // The start of interval k: seconds after the first frame time (in nanoseconds), or the number of
 // its first frame.

@@ -74,7 +74,8 @@ std::unique_ptr<FrameSource> OpenCaptureSource(platform::ByteReader& file, const
     return std::make_unique<PcapSource>(name, file, header);
   }
   libpcap->ReadToTheEnd();
-  return std::make_unique<LibpcapSource>(name, TraceFormat::Pcap, std::move(libpcap), o);
+  return std::make_unique<LibpcapSource>(name, TraceFormat::Pcap, std::move(libpcap),
+                                         OneOf(magic, kMicrosecondPcap) ? 6 : 9, o);
 }
 
 }  // namespace kv::trace

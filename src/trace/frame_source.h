@@ -49,8 +49,9 @@ struct SourceFacts {
   // The file as stored and the bytes read from it; they differ for a compressed file (gzip).
   bool compressed = false;
   std::uint64_t fileBytes = 0, dataBytes = 0;
-  // The decimals of a second the file's time stamps hold: 6 for a classic pcap file with
-  // microseconds, else 9 (libpcap hands a pcapng file's times over in nanoseconds).
+  // The decimals of a second the file's time stamps hold, as the file says: a classic pcap file's
+  // magic (6 or 9), a pcapng file's if_tsresol (the finest of the interfaces that gave times);
+  // else 9, what a count of nanoseconds holds.
   int timeDigits = 9;
 };
 

@@ -60,9 +60,10 @@ int LibpcapStream::Seek(void* self, off64_t* offset, int whence) {
 }
 
 LibpcapSource::LibpcapSource(std::string name, TraceFormat format, std::unique_ptr<LibpcapStream> stream,
-                             TraceObserver& o)
+                             int timeDigits, TraceObserver& o)
     : CaptureSource(std::move(name), format, stream->handle() ? pcap_datalink(stream->handle()) : -1),
       stream_(std::move(stream)) {
+  facts_.timeDigits = timeDigits;
   if (!stream_->handle()) ShowProblem(o, stream_->error());
 }
 

@@ -45,7 +45,9 @@ class LibpcapStream {
 class LibpcapSource final : public CaptureSource {
  public:
   // A stream whose libpcap could not open the file is a problem told to the observer.
-  LibpcapSource(std::string name, TraceFormat format, std::unique_ptr<LibpcapStream> stream, TraceObserver& o);
+  // `timeDigits`: the decimals of a second the file's magic says its time stamps hold.
+  LibpcapSource(std::string name, TraceFormat format, std::unique_ptr<LibpcapStream> stream, int timeDigits,
+                TraceObserver& o);
   std::uint64_t Position() const override { return stream_->Position(); }
 
  private:

@@ -33,6 +33,14 @@ std::uint64_t UnitsPerSecond(std::uint8_t resolution) {
   return units;
 }
 
+// The decimals of a second that show a time stamp in if_tsresol's unit: n for 10^-n, as many as
+// a count of nanoseconds holds (9) for a smaller unit or a binary fraction (2^-n, n above 0).
+int DecimalsOf(std::uint8_t resolution) {
+  const int n = resolution & 0x7F;
+  if (resolution & 0x80) return n == 0 ? 0 : 9;
+  return std::min(n, 9);
+}
+
 }  // namespace
 
 PcapngSource::PcapngSource(std::string name, platform::ByteReader& file, TraceObserver& o)
@@ -167,7 +175,10 @@ PcapngSource::Block PcapngSource::InterfaceDescription(std::uint32_t body) {
     const std::uint32_t kept = std::min<std::uint32_t>(length, sizeof value);
     if (!Take(value, kept) || !Take(nullptr, padded - kept)) return Block::Ended;
     left -= padded;
-    if (code == kTimeResolution && length >= 1) i.unitsPerSecond = UnitsPerSecond(value[0]);
+    if (code == kTimeResolution && length >= 1) {
+      i.unitsPerSecond = UnitsPerSecond(value[0]);
+      i.timeDigits = DecimalsOf(value[0]);
+    }
     if (code == kTimeOffset && length >= 8) {
       std::uint64_t offset;
       std::memcpy(&offset, value, sizeof offset);
@@ -214,6 +225,8 @@ PcapngSource::Block PcapngSource::PacketBlock(std::uint32_t type, std::uint32_t 
       static_cast<std::int64_t>(static_cast<unsigned __int128>(stamp % units) * 1000000000u / units);
   into = {captured, onWire, PacketTime(seconds + i.offsetSeconds, nanoseconds), kept_.data(), i.linkType,
           type != kSimplePacket};
+  // The file's times show in the finest unit of the interfaces whose packets gave one.
+  if (into.timed) facts_.timeDigits = facts_.timed ? std::max(facts_.timeDigits, i.timeDigits) : i.timeDigits;
   return Block::Packet;
 }
 

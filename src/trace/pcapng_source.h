@@ -27,6 +27,7 @@ class PcapngSource final : public CaptureSource {
     int linkType = -1;          // libpcap's DLT number
     std::uint32_t snapshot = 0;  // 0: no limit
     std::uint64_t unitsPerSecond = 1000000;  // if_tsresol
+    int timeDigits = 6;                       // the decimals of a second its unit shows
     std::int64_t offsetSeconds = 0;          // if_tsoffset
   };
   // What reading a block gave: a packet, a block of another kind, or the end of the reading.

@@ -154,7 +154,7 @@ TEST(Layer4Run, ServicesConversationsAndTheirFlags) {
                                       "TCP,23,2,120,1,1,", "UDP,7000,1,110,1,1,", "UDP,4000,1,82,1,1,"}));
   const std::vector<std::string> conv = Lines(h.dir.Read("K_CONV.CSV"));
   ASSERT_EQ(conv.size(), 8u);
-  // Side A sent the first frame; times are the capture's (whole microseconds: six decimals).
+  // Side A sent the first frame; times are in the capture's resolution (microseconds: six decimals).
   EXPECT_EQ(conv[1].substr(0, conv[1].find(",1,1,") + 5), "TCP,10.0.0.1,1025,10.0.0.2,80,3,3,294,474,1,1,");
   EXPECT_NE(conv[1].find(",yes,yes,no,"), std::string::npos) << conv[1];
   EXPECT_NE(conv[2].find(",yes,no,yes,"), std::string::npos) << conv[2];  // SYN, then RST

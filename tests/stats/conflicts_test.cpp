@@ -41,7 +41,7 @@ TEST(VlanDomains, EachStackOfTagsIsItsOwnDomain) {
 
 TEST(ConflictLog, EventsOfTheSameAddressesAndDomainAreOneConflict) {
   ConflictLog log;
-  const auto at = [](int frame) { return SeenAt{0, frame, kNoTime}; };
+  const auto at = [](int frame) { return Seen{kNoTime, 0, frame}; };
   log.Add("ip", "10.0.0.5", kUntagged, "A", "B", at(2));
   log.Add("ip", "10.0.0.5", kUntagged, "B", "A", at(4));  // either order
   log.Add("ip", "10.0.0.5", 0x100A, "A", "B", at(5));     // another domain
@@ -51,8 +51,8 @@ TEST(ConflictLog, EventsOfTheSameAddressesAndDomainAreOneConflict) {
   const std::vector<Conflict>& c = log.list();
   ASSERT_EQ(c.size(), 4u);
   EXPECT_EQ(c[0].count, 3);
-  EXPECT_EQ(c[0].first.frame, 2);
-  EXPECT_EQ(c[0].last.frame, 9);
+  EXPECT_EQ(c[0].first.Frame, 2);
+  EXPECT_EQ(c[0].last.Frame, 9);
   EXPECT_EQ(c[0].addresses, (std::array<std::string, 2>{"A", "B"}));
   for (std::size_t i = 1; i < c.size(); ++i) EXPECT_EQ(c[i].count, 1);
   EXPECT_EQ(c[1].domain, 0x100Au);

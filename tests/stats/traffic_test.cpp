@@ -18,22 +18,22 @@ std::vector<std::int64_t> Frames(const TrafficSeries& t) {
 TEST(Traffic, IntervalsOfTimesAndOfFrames) {
   const struct {
     const char* name;
-    std::vector<FrameTime> times;
+    std::vector<std::int64_t> times;
     std::vector<std::int64_t> frames;
   } cases[] = {
-      {"from the first frame, zeros between", {{true, 5 * kSecond}, {true, 5 * kSecond + 999999999}, {true, 8 * kSecond}},
+      {"from the first frame, zeros between", {5 * kSecond, 5 * kSecond + 999999999, 8 * kSecond},
        {2, 0, 0, 1}},
-      {"earlier than the first: the first interval", {{true, 5 * kSecond}, {true, 7 * kSecond}, {true, 1 * kSecond}},
+      {"earlier than the first: the first interval", {5 * kSecond, 7 * kSecond, 1 * kSecond},
        {2, 0, 1}},
-      {"out of order within the run", {{true, 0}, {true, 3 * kSecond}, {true, kSecond}, {true, 3 * kSecond}},
+      {"out of order within the run", {0, 3 * kSecond, kSecond, 3 * kSecond},
        {1, 1, 0, 2}},
-      {"no time: at the latest time seen", {{true, 0}, {true, 2 * kSecond}, {false, 0}}, {1, 0, 2}},
-      {"a run without times counts frames", {{false, 0}, {false, 0}, {false, 0}, {false, 0}, {false, 0}}, {3, 2}},
+      {"no time: at the latest time seen", {0, 2 * kSecond, kNoTime}, {1, 0, 2}},
+      {"a run without times counts frames", {kNoTime, kNoTime, kNoTime, kNoTime, kNoTime}, {3, 2}},
   };
   for (const auto& c : cases) {
     TrafficSeries t;
     StartTraffic(t, kSecond, 3);
-    for (const FrameTime& time : c.times) CountTraffic(t, 1, 60, time);
+    for (const std::int64_t time : c.times) CountTraffic(t, 1, 60, time);
     EXPECT_EQ(Frames(t), c.frames) << c.name;
   }
 }
@@ -41,10 +41,10 @@ TEST(Traffic, IntervalsOfTimesAndOfFrames) {
 TEST(Traffic, AFarTimeDoublesTheIntervalAndKeepsEverySum) {
   TrafficSeries t;
   StartTraffic(t, 1000, 1000);  // a microsecond
-  CountTraffic(t, 1, 100, {true, 0});
-  CountTraffic(t, 2, 50, {true, 1500});
-  CountTraffic(t, 1, 10, {true, 30LL * 86400 * kSecond});  // thirty days later
-  CountTraffic(t, 2, 1, {true, 2500});
+  CountTraffic(t, 1, 100, 0);
+  CountTraffic(t, 2, 50, 1500);
+  CountTraffic(t, 1, 10, 30LL * 86400 * kSecond);  // thirty days later
+  CountTraffic(t, 2, 1, 2500);
   EXPECT_LE(static_cast<std::int64_t>(t.rows.size()), kMaxIntervals);
   std::int64_t doubled = 1000;
   while (doubled < t.interval) doubled *= 2;

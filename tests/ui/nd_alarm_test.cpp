@@ -28,7 +28,7 @@ struct NdScreen : ProgramFixture {
     d.frame.ND_LinkAddr = hw;
     ui::RunScreen screen(q);
     ReportSink sink(q);
-    stats::LookUpNdTabl(q.run.tables, q.run.frame, d, kNdNoTime, screen, sink);
+    stats::LookUpNdTabl(q.run.tables, q.run.frame, d, screen, sink);
   }
 };
 
