@@ -83,6 +83,7 @@ CaptureRead ReadCaptureOneWay(const std::string& name, bool throughLibpcap, Swit
   try {
     trace::OpenTraceInput(in, current, f, o);
     r.direct = dynamic_cast<const trace::PcapSource*>(in.source.get()) != nullptr;
+    r.compressed = in.gzip != nullptr;
     f.FrameNumber = 0;
     trace::ReadTraceHeader(in, r.lan, debug, o);
     bool read = false;  // f holds the last frame, read whole
@@ -129,7 +130,7 @@ std::string CaptureWaysDiffer(const CaptureRead& a, const CaptureRead& b) {
     Compare(at, "stored bytes", x.stored.size(), y.stored.size());
     if (at.tellp() == 0 && x.stored != y.stored) at << "stored bytes differ";
     Compare(at, "time", x.time, y.time);
-    Compare(at, "share", x.share, y.share);
+    if (!a.compressed) Compare(at, "share", x.share, y.share);
     Compare(at, "told", x.told, y.told);
     if (at.tellp() != 0) out << "frame " << i + 1 << ": " << at.str();
   }
@@ -137,7 +138,7 @@ std::string CaptureWaysDiffer(const CaptureRead& a, const CaptureRead& b) {
   Compare(out, "bytes kept", a.lost, b.lost);
   Compare(out, "at end", a.atEnd, b.atEnd);
   Compare(out, "told at the end", a.told, b.told);
-  Compare(out, "share at the end", a.share, b.share);
+  if (!a.compressed) Compare(out, "share at the end", a.share, b.share);
   Compare(out, "run-time error", a.runTimeError, b.runTimeError);
   Compare(out, "LAN", std::string(LanKindText(a.lan)), std::string(LanKindText(b.lan)));
   Compare(out, "frame count", a.frameCount, b.frameCount);

@@ -21,6 +21,9 @@ struct CaptureFrame {
 
 struct CaptureRead {
   bool direct = false;  // the records were read straight from the file, by the classic pcap source
+  // A gzip stream: libpcap's stream reads ahead of the frames, so the share of the file read, a
+  // progress figure, is not compared.
+  bool compressed = false;
   std::vector<CaptureFrame> frames;
   // Empty, or which frame's bytes changed after it was read (the reader read on, the record was
   // copied, the file was closed).
