@@ -143,7 +143,9 @@ std::string CaptureWaysDiffer(const CaptureRead& a, const CaptureRead& b) {
   Compare(out, "LAN", std::string(LanKindText(a.lan)), std::string(LanKindText(b.lan)));
   Compare(out, "frame count", a.frameCount, b.frameCount);
   Compare(out, "bytes", a.bytes, b.bytes);
-  Compare(out, "cut short", a.cutShort, b.cutShort);
+  // A gzip stream under a capture that libpcap refuses is read as far as libpcap's stream read
+  // ahead: whether its damaged end was reached is no difference of the two ways.
+  if (!(a.compressed && !a.problem.empty())) Compare(out, "cut short", a.cutShort, b.cutShort);
   Compare(out, "timed", a.timed, b.timed);
   Compare(out, "problem", a.problem, b.problem);
   Compare(out, "format", static_cast<int>(a.format), static_cast<int>(b.format));
