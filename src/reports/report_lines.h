@@ -96,7 +96,7 @@ class RecordPen {
 
  private:
   void Separator() {
-    std::memcpy(at_, separator_.data(), separator_.size());
+    if (!separator_.empty()) std::memcpy(at_, separator_.data(), separator_.size());
     at_ += separatorSize_;
   }
   char* at_;

@@ -180,6 +180,7 @@ class LineWriter {
   // A line holds at most 12 fields of at most 20 characters, or 8 fields of which two IPv6
   // addresses of at most 45, each with a separator of at most 3.
   void Put(std::string_view text) {
+    if (text.empty()) return;  // an empty separator (-S:) may have no characters at all
     std::memcpy(line_.data() + n_, text.data(), text.size());
     n_ += text.size();
   }
