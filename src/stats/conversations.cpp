@@ -100,11 +100,12 @@ std::string_view ProtocolName(L4Kind protocol) { return protocol == L4Kind::Tcp 
 
 std::string DurationText(const ConversationEntry& e) {
   if (!e.First.Timed() || !e.Last.Timed()) return {};
-  const std::int64_t ns = e.Last.Time - e.First.Time;  // never negative in one capture; kept exact
-  const bool negative = ns < 0;
-  const std::uint64_t n = negative ? 0 - static_cast<std::uint64_t>(ns) : static_cast<std::uint64_t>(ns);
+  // Kept exact. Time stamps that run backwards (a damaged capture, traces out of order) give 0:
+  // a conversation never lasts less than nothing.
+  const std::int64_t ns = e.Last.Time - e.First.Time;
+  const std::uint64_t n = ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%s%llu.%09llu", negative ? "-" : "", static_cast<unsigned long long>(n / 1000000000),
+  std::snprintf(buf, sizeof buf, "%llu.%09llu", static_cast<unsigned long long>(n / 1000000000),
                 static_cast<unsigned long long>(n % 1000000000));
   return buf;
 }
