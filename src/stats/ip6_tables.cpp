@@ -21,8 +21,6 @@ constexpr std::string_view kPairSearch = "LookUp(IP6_2P): search pair <", kPairF
                            kPairUse1 = "LookUp(IP6_2P): use pair (rev=1) <",
                            kPairNew = "LookUp(IP6_2P): init new pair <";
 
-constexpr std::int64_t kGiga = 1000000000LL;
-
 // An address as its two eight-byte halves, multiplied once.
 std::uint64_t Ip6Hash(const Ip6& a) {
   std::uint64_t high, low;
@@ -67,12 +65,7 @@ void LookUpIp6Addr(Tables& t, const FrameRecord& f, const DecodedFrame& d, Table
       message(kStationFound);
       message(kStationOld);
       Ip6StationEntry& e = **found;
-      e.FramesTx += 1;
-      e.BytesTx += f.FrameLength;
-      if (e.BytesTx > kGiga) {
-        e.GigaBytesTx += 1;
-        e.BytesTx -= kGiga;
-      }
+      CreditSent(e, f.FrameLength);
       SeenNow(e.Where, t.Here, d);
       ReceiveIp6(t, f, d);
       return;
@@ -120,13 +113,7 @@ void LookUpIp62P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableOb
       message(kPairFound);
       message(rev ? kPairUse1 : kPairUse0);
       Ip6PairEntry& e = **found;
-      if (rev) {
-        e.FramesAtoB += 1;
-        e.BytesAtoB += f.FrameLength;
-      } else {
-        e.FramesBtoA += 1;
-        e.BytesBtoA += f.FrameLength;
-      }
+      CountPairFrame(e, rev, f.FrameLength);
       SeenNow(e.Where, t.Here, d);
       return;
     }

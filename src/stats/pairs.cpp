@@ -46,16 +46,6 @@ struct PairSet {
   std::string_view storage;
 };
 
-void Count(PairEntry& e, bool rev, std::int64_t length) {
-  if (rev) {
-    e.FramesAtoB += 1;
-    e.BytesAtoB += length;
-  } else {
-    e.FramesBtoA += 1;
-    e.BytesBtoA += length;
-  }
-}
-
 // The texts of the frame's destination and source in the messages.
 struct PairText {
   std::string_view d, s;
@@ -96,7 +86,7 @@ void PairLookUp(Tables& t, const FrameRecord& f, const DecodedFrame& decoded, Ta
         Tell(o, rev ? m.use1 : m.use0, keyText());
         if (m.useBeforeFound) Tell(o, m.found, keyText());
       }
-      Count(set.table[static_cast<int>(*found)], rev, f.FrameLength);
+      CountPairFrame(set.table[static_cast<int>(*found)], rev, f.FrameLength);
       SeenNow(set.table[static_cast<int>(*found)].Where, t.Here, decoded);
       return;
     }

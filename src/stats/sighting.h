@@ -1,5 +1,6 @@
-// Where table entries are seen, and the received counts of the station tables with their
-// received-only entries.
+// The counts of the station and pair entries: frames and bytes sent (with the carry into units
+// of 10^9 bytes), each direction of a pair, where entries are seen, and the received counts of
+// the station tables with their received-only entries.
 #pragma once
 #include <cstdint>
 #include <new>
@@ -10,6 +11,30 @@
 #include "stats/tables.h"
 
 namespace kv::stats {
+
+// A frame the station sent: its bytes below the carry stay at most 1,000,000,000.
+template <typename Entry>
+void CreditSent(Entry& e, std::int64_t bytes) {
+  constexpr std::int64_t kGiga = 1000000000LL;
+  e.FramesTx += 1;
+  e.BytesTx += bytes;
+  if (e.BytesTx > kGiga) {
+    e.GigaBytesTx += 1;
+    e.BytesTx -= kGiga;
+  }
+}
+
+// A frame of the pair: from A to B when `rev` (the frame's source is the pair's A), else from B to A.
+template <typename Entry>
+void CountPairFrame(Entry& e, bool rev, std::int64_t length) {
+  if (rev) {
+    e.FramesAtoB += 1;
+    e.BytesAtoB += length;
+  } else {
+    e.FramesBtoA += 1;
+    e.BytesBtoA += length;
+  }
+}
 
 // The frame at `here` is the entry's first.
 inline void StartSighting(Sighting& s, const Seen& here, const DecodedFrame& d) {

@@ -24,19 +24,9 @@ constexpr StationTexts kIpTexts{"LookUp(IP_Addr): search IP <", "LookUp(IP_Addr)
                                 "LookUp(IP_Addr): IP not found <", "LookUp(IP_Addr): old IP <",
                                 "LookUp(IP_Addr): init new IP <"};
 
-constexpr long long kGiga = 1000000000LL;
 // The key part a table does not use: its bytes are 0.
 constexpr Mac kNoAddress{};
 constexpr Ip4 kNoNetwork{};
-
-void Credit(StationEntry& e, std::int64_t bytes) {
-  e.FramesTx += 1;
-  e.BytesTx += bytes;
-  if (e.BytesTx > kGiga) {
-    e.GigaBytesTx += 1;
-    e.BytesTx -= kGiga;
-  }
-}
 
 // The key's text in the messages, in up to three parts (IPX: network, ":", node).
 struct KeyText {
@@ -80,7 +70,7 @@ void StationLookUp(Tables& t, const FrameRecord& f, const DecodedFrame& d, Table
       Tell(o, set.m.found, keyText());
       Tell(o, set.m.old, keyText());
     }
-    Credit(*found, f.FrameLength);
+    CreditSent(*found, f.FrameLength);
     SeenNow(found->Where, t.Here, d);
     return;
   }
