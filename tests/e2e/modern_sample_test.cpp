@@ -25,22 +25,6 @@ namespace fs = std::filesystem;
 const std::string kCapture = std::string(KV_BUILD_DIR) + "/samples/traces/MODERN.pcapng";
 const fs::path kGolden = fs::path(KV_SOURCE_DIR) / "tests/golden/samples/MODERN";
 
-std::string ReadPath(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-// The date and time stamp is the only thing that differs from run to run.
-std::string Masked(const std::string& text) {
-  std::istringstream in(text);
-  std::string out, line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Report started: ", 0) == 0) line = "Report started: <stamp>\r";
-    out += line + "\n";
-  }
-  return out;
-}
-
 std::string Output(const std::string& cmd) {
   std::string out;
   if (std::FILE* p = ::popen(cmd.c_str(), "r")) {

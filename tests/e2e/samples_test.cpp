@@ -19,22 +19,6 @@ namespace fs = std::filesystem;
 const std::string kTraces = std::string(KV_BUILD_DIR) + "/samples/traces";
 const std::string kGolden = std::string(KV_SOURCE_DIR) + "/tests/golden/samples";
 
-std::string ReadPath(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-// The date and time stamp is the only thing that differs from run to run.
-std::string Masked(const std::string& text) {
-  std::istringstream in(text);
-  std::string out, line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Report started: ", 0) == 0) line = "Report started: <stamp>\r";
-    out += line + "\n";
-  }
-  return out;
-}
-
 int RunBinary(const std::string& dir, const std::string& args, const std::string& keys = "") {
   const std::string input = keys.empty() ? " </dev/null" : "";
   const std::string pipe = keys.empty() ? "" : "printf '" + keys + "' | ";

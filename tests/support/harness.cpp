@@ -129,4 +129,19 @@ ProgramFixture::ProgramFixture(const std::vector<std::string>& args) : program(s
   session::ParseCommandLine(*program, args);
 }
 
+std::string ReadPath(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string Masked(const std::string& text) {
+  std::istringstream in(text);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Report started: ", 0) == 0) line = "Report started: <stamp>\r";
+    out += line + "\n";
+  }
+  return out;
+}
+
 }  // namespace kv::test

@@ -96,6 +96,12 @@ void ListTraceFiles(Program& p, const std::vector<std::pair<std::string, bool>>&
 // The same with every file marked.
 void ListMarkedTraceFiles(Program& p, const std::vector<std::string>& files);
 
+// A file's bytes, whole (empty when it cannot be read).
+std::string ReadPath(const std::string& path);
+// A report's text with its date and time stamp, the only thing that differs from run to run,
+// masked; lines end with LF after their CR, as a golden file holds them.
+std::string Masked(const std::string& text);
+
 // A Program on a test platform with the command line defaults applied, for unit tests of parts.
 struct ProgramFixture : TestPlatform {
   explicit ProgramFixture(const std::vector<std::string>& args = {});
