@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,24 @@ bool IsRegularFile(const std::string& name) {
 bool PathExists(const std::string& name) {
   struct stat st {};
   return ::stat(name.c_str(), &st) == 0;
+}
+
+std::size_t ReadFileStart(const std::string& name, std::span<std::uint8_t> into, std::uint64_t* size) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st {};
+  std::size_t got = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (size) *size = static_cast<std::uint64_t>(st.st_size);
+    while (got < into.size()) {
+      const ssize_t n = ::read(fd, into.data() + got, into.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  return got;
 }
 
 }  // namespace kv::platform

@@ -1,7 +1,9 @@
 // DOS-like directory search: wildcards, letter case, the working directory.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,9 @@ std::string ResolveName(std::string_view name);
 // Whether the name is an existing ordinary file: only such a file is opened to look at its first
 // bytes, since opening a FIFO or a device may wait for ever.
 bool IsRegularFile(const std::string& name);
+// The first bytes of an ordinary file, read into `into` (at most its size), and the file's size;
+// opened so that no open can wait. 0 bytes for a file of another kind or one that cannot be read.
+std::size_t ReadFileStart(const std::string& name, std::span<std::uint8_t> into, std::uint64_t* size = nullptr);
 // Whether anything of that name is there: a file of any kind, a directory, a FIFO, a device.
 bool PathExists(const std::string& name);
 bool WildcardMatch(std::string_view pattern, std::string_view name);

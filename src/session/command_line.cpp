@@ -173,17 +173,10 @@ std::string CurrentDirectoryName() {
 
 bool IsLanDecoderTraceFile(const std::string& name) {
   constexpr std::size_t kHeader = 98;
-  const std::string resolved = platform::ResolveName(name);
-  if (!platform::IsRegularFile(resolved)) return false;
-  std::FILE* file = std::fopen(resolved.c_str(), "rb");
-  if (!file) return false;
   std::uint8_t b[kHeader + 30];
-  const std::size_t n = std::fread(b, 1, sizeof b, file);
-  struct stat st {};
-  const bool sized = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
-  std::fclose(file);
-  if (!sized || n < kHeader || (b[11] != 'e' && b[11] != 't')) return false;
-  const auto size = static_cast<std::uint64_t>(st.st_size);
+  std::uint64_t size = 0;
+  const std::size_t n = platform::ReadFileStart(platform::ResolveName(name), b, &size);
+  if (n < kHeader || (b[11] != 'e' && b[11] != 't')) return false;
   if (size == kHeader) return true;
   // The first record's stored length (bytes 2-3, the record is that plus 6 bytes long) holds at
   // least its header's own share and ends within the file.

@@ -25,13 +25,7 @@ bool IsCompressedStart(std::span<const std::uint8_t> first) {
 
 bool IsCompressedFile(const std::string& name) {
   std::uint8_t first[2];
-  const std::string resolved = platform::ResolveName(name);
-  if (!platform::IsRegularFile(resolved)) return false;
-  std::FILE* file = std::fopen(resolved.c_str(), "rb");
-  if (!file) return false;
-  const bool compressed = std::fread(first, 1, sizeof first, file) == sizeof first && IsCompressedStart(first);
-  std::fclose(file);
-  return compressed;
+  return platform::ReadFileStart(platform::ResolveName(name), first) == sizeof first && IsCompressedStart(first);
 }
 
 std::size_t FirstBytes(const std::string& name, std::span<std::uint8_t> into) {
