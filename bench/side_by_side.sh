@@ -9,7 +9,7 @@
 # as a LANdecoder trace and as pcap. Then R rounds (default 7), alternated, each run once pinned
 # to core C (taskset -c C; default 3, or the last core of a smaller machine) and once unpinned:
 #   batch runs over the trace and the capture at the default -T, over the trace at -T:16384
-#   (which holds every pair of the mix) and -T:1048576, over the same mix between 180,000
+#   (which holds every pair and conversation of the mix) and -T:1048576, over the same mix between 180,000
 #   stations at -T:1048576, and, when tshark is installed,
 #   tshark -n -q -z conv,eth -z conv,ip -z endpoints,ip over the capture.
 # Prints the medians (wall time, processor time = user + system, frames per second), the peak

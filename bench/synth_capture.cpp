@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 #include <set>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -146,12 +147,14 @@ class Mix {
     const std::uint32_t src = reply ? c.b : c.a, dst = reply ? c.a : c.b;
     Bytes f = Build(c, src, dst, reply);
     Note(f);
+    if (c.kind == Kind::Tcp || c.kind == Kind::Udp || c.kind == Kind::Dns)
+      conversations_.insert({static_cast<int>(c.kind == Kind::Tcp), c.a, c.b, c.port});
     return f;
   }
 
   void PrintCounts() const {
-    std::printf("Stations: %zu, MAC pairs: %zu, IP pairs: %zu\n", macStations_.size(), macPairs_.size(),
-                ipPairs_.size());
+    std::printf("Stations: %zu, MAC pairs: %zu, IP pairs: %zu, TCP and UDP conversations: %zu\n", macStations_.size(),
+                macPairs_.size(), ipPairs_.size(), conversations_.size());
   }
 
  private:
@@ -160,7 +163,8 @@ class Mix {
     Kind kind = Kind::Tcp;
     std::uint32_t a = 0, b = 0;  // the client (first sender) and its partner
     int left = 0, sent = 0;
-    unsigned port = 0;
+    unsigned port = 0;  // the client's port: one per partner and kind
+    unsigned id = 0;    // the DNS query's and the ICMP echo's identifier
   };
   static constexpr int kActive = 4;
   static constexpr std::uint32_t kRouter = 1, kDns = 2, kFirstNetware = 3, kLastServer = 20;
@@ -187,7 +191,7 @@ class Mix {
   void Start(Conversation& c) {
     c.sent = 0;
     c.a = NextClient();
-    c.port = 1024 + Next() % 60000;
+    c.id = Next() % 65536;
     const std::uint32_t r = Next() % 100;
     if (r < 30) {  // a TCP session with a server, through the router or with a neighbour
       c.kind = Kind::Tcp;
@@ -219,6 +223,16 @@ class Mix {
       c.b = 0;
       c.left = 1;
     }
+    c.port = ClientPort(c);
+  }
+
+  // A client keeps one connection (one UDP port) to each partner: its bursts with that partner
+  // are exchanges on it, as a mail client's or a file share's are, so the conversations of the
+  // mix stay those of its station pairs.
+  static unsigned ClientPort(const Conversation& c) {
+    std::uint64_t x = (std::uint64_t{c.a} << 32 | c.b) * 0x9E3779B97F4A7C15ULL + static_cast<unsigned>(c.kind);
+    x ^= x >> 29;
+    return 1024 + static_cast<unsigned>(x % 60000);
   }
 
   static void Tcp(Bytes& f, unsigned sport, unsigned dport, std::uint8_t flags) {
@@ -277,7 +291,7 @@ class Mix {
         return Ip(src, dst, 17, t);
       }
       case Kind::Dns: {
-        const Bytes m = Dns(c.port, Server(), reply);
+        const Bytes m = Dns(c.id, Server(), reply);
         Bytes t;
         Udp(t, reply ? 53 : c.port, reply ? c.port : 53, static_cast<int>(m.size()));
         t.insert(t.end(), m.begin(), m.end());
@@ -285,7 +299,7 @@ class Mix {
       }
       case Kind::Icmp: {
         Bytes t = {static_cast<std::uint8_t>(reply ? 0 : 8), 0, 0, 0};
-        U16(t, c.port);
+        U16(t, c.id);
         U16(t, static_cast<unsigned>(c.sent / 2));
         t.resize(64, 0);
         return Ip(src, dst, 1, t);
@@ -321,6 +335,7 @@ class Mix {
   Conversation active_[kActive];
   std::unordered_set<std::uint64_t> macStations_, ipPairs_;
   std::set<std::pair<std::uint64_t, std::uint64_t>> macPairs_;
+  std::set<std::tuple<int, std::uint32_t, std::uint32_t, unsigned>> conversations_;
 };
 
 }  // namespace
