@@ -93,10 +93,7 @@ void RunStages(RunState& run, const SessionSettings& s, RunObserver& o, stats::D
   CountProtocolsAndTraffic(run);
   CountVlan(run);
 
-  reports::WriteMacPairLine(run.reports, s, f, d, probe);
-  reports::WriteIpxPairLine(run.reports, s, f, d, probe);
-  reports::WriteIpPairLine(run.reports, s, f, d, probe);
-  reports::WriteIp6PairLine(run.reports, s, f, d, probe);
+  reports::WriteChronologicalLines(run.reports, s, f, d, probe);
 
   o.FrameEnd(f.FrameNumber);
 }

@@ -1,5 +1,6 @@
 // The chronological records: one MAC line per frame, and IPX, IP, IPv6 and broadcast lines when
 // they apply.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,48 +11,44 @@
 namespace kv::reports {
 namespace {
 
-// The records the chronological lines of one frame come from.
-struct FrameLineContext {
+// The records the chronological lines of one frame come from, and the start the lines share.
+struct FrameLines {
   ReportFileSet& reports;
   const SessionSettings& settings;
   const FrameRecord& frame;
   const DecodedFrame& decoded;
   Probe& probe;
+  // Made by the first line the frame writes, with the separator set then: the parameters window
+  // can change it between frames.
+  std::optional<LineStart> start;
 };
 
-bool IsOn(const FrameLineContext& c, int entry) { return c.reports.files[static_cast<std::size_t>(entry)].Mark == FileState::On; }
+bool IsOn(const FrameLines& c, int entry) { return c.reports.files[static_cast<std::size_t>(entry)].Mark == FileState::On; }
 
-platform::TextWriter& Out(FrameLineContext& c, int entry) { return c.reports.out[static_cast<std::size_t>(entry)]; }
+platform::TextWriter& Out(FrameLines& c, int entry) { return c.reports.out[static_cast<std::size_t>(entry)]; }
 
-const std::string& Name(const FrameLineContext& c, int entry) { return c.reports.files[static_cast<std::size_t>(entry)].Name; }
-
-// The separator set now, at most three characters, made the working one.
-std::string_view TakeSeparator(FrameLineContext& c) {
-  const std::string_view wanted = std::string_view(c.settings.CsvSeparator).substr(0, 3);
-  std::string& current = c.reports.Separator;
-  // Compared character by character: it is at most three of them.
-  bool same = current.size() == wanted.size();
-  for (std::size_t i = 0; same && i < wanted.size(); ++i) same = current[i] == wanted[i];
-  if (!same) current.assign(wanted);
-  return current;
+const LineStart& Start(FrameLines& c) {
+  if (!c.start) c.start.emplace(c.settings.CsvSeparator, c.frame.FrameNumber, c.frame.FrameLength);
+  return *c.start;
 }
 
-// Frame number and length have at most 11 characters each.
-constexpr std::size_t kNumbersRoom = 2 * 11;
-
-// The frame number and length fields that begin every chronological line, written straight into
-// the line.
-void NumberFields(FrameLineContext& c, RecordPen& pen) {
-  pen.Number(c.frame.FrameNumber);
-  pen.Number(c.frame.FrameLength);
+// The status text of a line about to be written, for a watcher who can see it.
+void Announce(FrameLines& c, std::string_view what, int entry, std::string_view after) {
+  if (!c.probe.Watching()) return;
+  TextBuffer text;
+  c.probe.Stage(Compose(text, {"Writing: ", what, " conversation pair <",
+                               c.reports.files[static_cast<std::size_t>(entry)].Name, after}));
 }
 
-void WriteMacRecord(FrameLineContext& c, int entry, std::string_view separator) {
+// The room of a line after its start, whose fields take at most `texts` bytes.
+constexpr std::size_t RoomAfterStart(std::size_t texts, std::size_t fields) {
+  return LineStart::kRoom + RecordPen::RoomFor(texts, fields);
+}
+
+void WriteMacRecord(FrameLines& c, int entry) {
   const DecodedFrame& d = c.decoded;
   platform::TextWriter& out = Out(c, entry);
-  constexpr std::size_t kRoom = RecordPen::RoomFor(kNumbersRoom + 17 + 4 + 17 + 9, 6);
-  RecordPen pen(out.Reserve(kRoom), separator);
-  NumberFields(c, pen);
+  RecordPen pen(out.Reserve(RoomAfterStart(17 + 4 + 17 + 9, 4)), Start(c));
   pen.Field(d.texts.MAC_DestinText);
   pen.Field(" << ");
   pen.Field(d.texts.MAC_SourceText);
@@ -59,41 +56,25 @@ void WriteMacRecord(FrameLineContext& c, int entry, std::string_view separator) 
   out.Commit(pen.End());
 }
 
-void Broadcast(FrameLineContext& c) {
-  const std::string_view separator = TakeSeparator(c);
-  if (IsOn(c, rf::kBcasts)) WriteMacRecord(c, rf::kBcasts, separator);
+void Broadcast(FrameLines& c) {
+  if (IsOn(c, rf::kBcasts)) WriteMacRecord(c, rf::kBcasts);
 }
 
-}  // namespace
-
-void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                      Probe& probe) {
-  FrameLineContext c{r, s, f, d, probe};
+void MacLine(FrameLines& c) {
   if (!IsOn(c, rf::kMac1P)) return;
-  TextBuffer text;
-  if (c.probe.Watching()) c.probe.Stage(Compose(text, {"Writing: MAC conversation pair <", Name(c, rf::kMac1P), ">"}));
-  WriteMacRecord(c, rf::kMac1P, TakeSeparator(c));
+  Announce(c, "MAC", rf::kMac1P, ">");
+  WriteMacRecord(c, rf::kMac1P);
+  const DecodedFrame& d = c.decoded;
   if (IsBroadcast(d.kept.MAC_Destin) && !IsOn(d.frame.MAC_DestinAbsent)) Broadcast(c);
 }
 
-void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d) {
-  SilentProbe silent;
-  FrameLineContext c{r, s, f, d, silent};
-  Broadcast(c);
-}
-
-void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                      Probe& probe) {
-  FrameLineContext c{r, s, f, d, probe};
+void IpxLine(FrameLines& c) {
+  const DecodedFrame& d = c.decoded;
   if (!IsOn(c, rf::kIpx1P) || !IsOn(d.frame.IPX_Flag)) return;
-  TextBuffer text;
-  if (c.probe.Watching()) c.probe.Stage(Compose(text, {"Writing: IPX conversation pair <", Name(c, rf::kIpx1P), "> ..."}));
-  const std::string_view separator = TakeSeparator(c);
+  Announce(c, "IPX", rf::kIpx1P, "> ...");
   platform::TextWriter& out = Out(c, rf::kIpx1P);
-  const std::size_t room =
-      RecordPen::RoomFor(kNumbersRoom + 8 + 1 + 17 + 4 + 8 + 1 + 17 + 9 + d.frame.L4_Protocol.size(), 11);
-  RecordPen pen(out.Reserve(room), separator);
-  NumberFields(c, pen);
+  const std::size_t room = RoomAfterStart(8 + 1 + 17 + 4 + 8 + 1 + 17 + 9 + d.frame.L4_Protocol.size(), 9);
+  RecordPen pen(out.Reserve(room), Start(c));
   pen.Field(d.texts.IPX_DestinNetText);
   pen.Field(":");
   pen.Field(d.texts.IPX_DestinNodeText);
@@ -106,22 +87,17 @@ void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRec
   out.Commit(pen.End());
 }
 
-void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                     Probe& probe) {
-  FrameLineContext c{r, s, f, d, probe};
+void IpLine(FrameLines& c) {
+  const DecodedFrame& d = c.decoded;
   const bool arp = IsOn(d.frame.ARP_Flag);
   if (!IsOn(c, rf::kIp1P) || (!IsOn(d.frame.IP_Flag) && !arp)) return;
-  TextBuffer text;
-  if (c.probe.Watching()) c.probe.Stage(Compose(text, {"Writing: IP conversation pair <", Name(c, rf::kIp1P), "> ..."}));
-  const std::string_view separator = TakeSeparator(c);
+  Announce(c, "IP", rf::kIp1P, "> ...");
   // IP texts hold at most 15 characters: the column's 16 always keep them whole.
   const IpText15& destination = arp ? d.texts.ARP_TargetIpText : d.texts.IP_DestinText;
   const IpText15& source = arp ? d.texts.ARP_SenderIpText : d.texts.IP_SourceText;
   const std::string_view l4 = arp ? std::string_view("?") : d.frame.L4_Protocol;
   platform::TextWriter& out = Out(c, rf::kIp1P);
-  const std::size_t room = RecordPen::RoomFor(kNumbersRoom + 15 + 4 + 15 + 9 + l4.size(), 7);
-  RecordPen pen(out.Reserve(room), separator);
-  NumberFields(c, pen);
+  RecordPen pen(out.Reserve(RoomAfterStart(15 + 4 + 15 + 9 + l4.size(), 5)), Start(c));
   pen.Field(destination);
   pen.Field(" << ");
   pen.Field(source);
@@ -130,26 +106,61 @@ void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameReco
   out.Commit(pen.End());
 }
 
-void WriteIp6PairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                      Probe& probe) {
-  FrameLineContext c{r, s, f, d, probe};
+void Ip6Line(FrameLines& c) {
+  const DecodedFrame& d = c.decoded;
   if (!IsOn(c, rf::kIp61P) || !IsOn(d.frame.IP6_Flag)) return;
-  TextBuffer text;
-  if (c.probe.Watching())
-    c.probe.Stage(Compose(text, {"Writing: IPv6 conversation pair <", Name(c, rf::kIp61P), "> ..."}));
-  const std::string_view separator = TakeSeparator(c);
+  Announce(c, "IPv6", rf::kIp61P, "> ...");
   // The address texts are written whole.
   const std::string_view l4 = d.frame.L4_Protocol;
   platform::TextWriter& out = Out(c, rf::kIp61P);
-  const std::size_t room = RecordPen::RoomFor(kNumbersRoom + 45 + 4 + 45 + 9 + l4.size(), 7);
-  RecordPen pen(out.Reserve(room), separator);
-  NumberFields(c, pen);
+  RecordPen pen(out.Reserve(RoomAfterStart(45 + 4 + 45 + 9 + l4.size(), 5)), Start(c));
   pen.Field(d.texts.IP6_DestinText);
   pen.Field(" << ");
   pen.Field(d.texts.IP6_SourceText);
   pen.Field(d.frame.L3_Protocol);
   pen.Field(l4);
   out.Commit(pen.End());
+}
+
+}  // namespace
+
+void WriteChronologicalLines(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                             Probe& probe) {
+  FrameLines c{r, s, f, d, probe, {}};
+  MacLine(c);
+  IpxLine(c);
+  IpLine(c);
+  Ip6Line(c);
+}
+
+void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                      Probe& probe) {
+  FrameLines c{r, s, f, d, probe, {}};
+  MacLine(c);
+}
+
+void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d) {
+  SilentProbe silent;
+  FrameLines c{r, s, f, d, silent, {}};
+  Broadcast(c);
+}
+
+void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                      Probe& probe) {
+  FrameLines c{r, s, f, d, probe, {}};
+  IpxLine(c);
+}
+
+void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                     Probe& probe) {
+  FrameLines c{r, s, f, d, probe, {}};
+  IpLine(c);
+}
+
+void WriteIp6PairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                      Probe& probe) {
+  FrameLines c{r, s, f, d, probe, {}};
+  Ip6Line(c);
 }
 
 void WriteDuplicateRecord(ReportFileSet& r, const SessionSettings& s, const stats::DuplicateEvent& e) {

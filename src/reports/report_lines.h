@@ -50,6 +50,8 @@ inline void WriteCsvLine(platform::TextWriter& out, std::string_view separator, 
   WriteFieldLine(out, separator, fields);
 }
 
+class LineStart;
+
 // A record line put together field by field in the writer's buffer, each field followed by the
 // separator; the room asked for covers the line (RoomFor). The separator and the texts of known
 // capacity are copied whole, in moves of known size, and the line goes on after their size: a
@@ -61,6 +63,8 @@ class RecordPen {
   RecordPen(char* at, std::string_view separator) : at_(at), separatorSize_(std::min<std::size_t>(separator.size(), 3)) {
     for (std::size_t i = 0; i < separatorSize_; ++i) separator_[i] = separator[i];
   }
+  // A line of a frame: it begins with the frame's LineStart, whose separator it goes on with.
+  inline RecordPen(char* at, const LineStart& start);
   // The room of a line whose fields take at most `texts` bytes: a separator of at most three
   // characters after each of its `fields`, and CR LF.
   static constexpr std::size_t RoomFor(std::size_t texts, std::size_t fields) { return texts + 3 * fields + 2; }
@@ -87,6 +91,8 @@ class RecordPen {
     at_ += PutNumber(at_, n);
     Separator();
   }
+  // Where the next field goes.
+  char* At() const { return at_; }
   // CR LF; returns the end of the line.
   char* End() {
     at_[0] = '\r';
@@ -103,6 +109,36 @@ class RecordPen {
   std::array<char, 4> separator_{};
   std::size_t separatorSize_;
 };
+
+// The fields every chronological line of a frame begins with, the frame number and length each
+// followed by the separator, made once per frame; the lines take the separator from here too.
+class LineStart {
+ public:
+  // Room for the start: both numbers of at most 11 characters with their separators fit in it.
+  static constexpr std::size_t kRoom = 32;
+  LineStart(std::string_view separator, std::int32_t number, std::int32_t length) {
+    const std::string_view taken = separator.substr(0, 3);
+    separatorSize_ = taken.size();
+    for (std::size_t i = 0; i < separatorSize_; ++i) separator_[i] = taken[i];
+    RecordPen pen(text_.data(), taken);
+    pen.Number(number);
+    pen.Number(length);
+    size_ = static_cast<std::size_t>(pen.At() - text_.data());
+  }
+
+ private:
+  friend class RecordPen;
+  std::array<char, kRoom> text_{};
+  std::size_t size_ = 0;
+  std::array<char, 4> separator_{};
+  std::size_t separatorSize_ = 0;
+};
+
+// The whole room of the start is copied at once; the fields go on after its text.
+RecordPen::RecordPen(char* at, const LineStart& start)
+    : at_(at + start.size_), separator_(start.separator_), separatorSize_(start.separatorSize_) {
+  std::memcpy(at, start.text_.data(), LineStart::kRoom);
+}
 
 // Spacer, star line, spacer, banner, version: the first five lines of every header block.
 void WriteBannerLines(platform::TextWriter& out, std::string_view spacer);

@@ -24,7 +24,11 @@ void CloseReportFiles(ReportFileSet& r);
 // block, unless it is open already.
 void OpenForRecord(ReportFileSet& r, const SessionSettings& s, int entry);
 
-// The chronological lines of one frame.
+// The chronological lines of one frame: its MAC, broadcast, IPX, IP and IPv6 lines, each where it
+// applies, sharing the frame number and length texts.
+void WriteChronologicalLines(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                             Probe& probe);
+// One kind of them.
 void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe);
 void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d);
