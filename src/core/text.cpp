@@ -2,6 +2,8 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace kv {
 
@@ -55,34 +57,28 @@ namespace {
 // numbers and lengths fit 32 bits, whose division by 100 is cheaper.
 template <typename Unsigned>
 char* DigitsBefore(char* at, Unsigned u) {
+  const char* pairs = kDigitPairs.chars.data();
   while (u >= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(u % 100);
-    u /= 100;
     at -= 2;
-    at[0] = kDigitPairs.chars[pair];
-    at[1] = kDigitPairs.chars[pair + 1];
+    std::memcpy(at, pairs + 2 * static_cast<std::size_t>(u % 100), 2);
+    u /= 100;
   }
   if (u >= 10) {
     at -= 2;
-    at[0] = kDigitPairs.chars[2 * u];
-    at[1] = kDigitPairs.chars[2 * u + 1];
+    std::memcpy(at, pairs + 2 * static_cast<std::size_t>(u), 2);
   } else {
     *--at = static_cast<char>('0' + u);
   }
   return at;
 }
 
-// The number of decimal digits of u.
+// The number of decimal digits of u: its bit width gives the power of ten at or below it
+// (1233 / 4096 is just above the logarithm of 2), or one digit less, which the table tells.
 std::size_t DigitCount(std::uint32_t u) {
-  std::size_t n = 1;
-  for (;;) {
-    if (u < 10) return n;
-    if (u < 100) return n + 1;
-    if (u < 1000) return n + 2;
-    if (u < 10000) return n + 3;
-    u /= 10000;
-    n += 4;
-  }
+  static constexpr std::uint32_t kTens[] = {0,      10,      100,      1000,      10000,
+                                            100000, 1000000, 10000000, 100000000, 1000000000};
+  const std::size_t guess = (static_cast<std::size_t>(std::bit_width(u | 1)) * 1233) >> 12;
+  return guess + 1 - (u < kTens[guess] ? 1 : 0);
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ const LineStart& Start(FrameLines& c) {
 
 // The status text of a line about to be written, for a watcher who can see it.
 void Announce(FrameLines& c, std::string_view what, int entry, std::string_view after) {
-  if (!c.probe.Watching()) return;
   TextBuffer text;
   c.probe.Stage(Compose(text, {"Writing: ", what, " conversation pair <",
                                c.reports.files[static_cast<std::size_t>(entry)].Name, after}));
@@ -60,9 +59,16 @@ void Broadcast(FrameLines& c) {
   if (IsOn(c, rf::kBcasts)) WriteMacRecord(c, rf::kBcasts);
 }
 
+// Which lines a frame has.
+bool HasMacLine(const FrameLines& c) { return IsOn(c, rf::kMac1P); }
+bool HasIpxLine(const FrameLines& c) { return IsOn(c, rf::kIpx1P) && IsOn(c.decoded.frame.IPX_Flag); }
+bool HasIpLine(const FrameLines& c) {
+  return IsOn(c, rf::kIp1P) && (IsOn(c.decoded.frame.IP_Flag) || IsOn(c.decoded.frame.ARP_Flag));
+}
+bool HasIp6Line(const FrameLines& c) { return IsOn(c, rf::kIp61P) && IsOn(c.decoded.frame.IP6_Flag); }
+
 void MacLine(FrameLines& c) {
-  if (!IsOn(c, rf::kMac1P)) return;
-  Announce(c, "MAC", rf::kMac1P, ">");
+  if (c.probe.Watching()) Announce(c, "MAC", rf::kMac1P, ">");
   WriteMacRecord(c, rf::kMac1P);
   const DecodedFrame& d = c.decoded;
   if (IsBroadcast(d.kept.MAC_Destin) && !IsOn(d.frame.MAC_DestinAbsent)) Broadcast(c);
@@ -70,8 +76,7 @@ void MacLine(FrameLines& c) {
 
 void IpxLine(FrameLines& c) {
   const DecodedFrame& d = c.decoded;
-  if (!IsOn(c, rf::kIpx1P) || !IsOn(d.frame.IPX_Flag)) return;
-  Announce(c, "IPX", rf::kIpx1P, "> ...");
+  if (c.probe.Watching()) Announce(c, "IPX", rf::kIpx1P, "> ...");
   platform::TextWriter& out = Out(c, rf::kIpx1P);
   const std::size_t room = RoomAfterStart(8 + 1 + 17 + 4 + 8 + 1 + 17 + 9 + d.frame.L4_Protocol.size(), 9);
   RecordPen pen(out.Reserve(room), Start(c));
@@ -90,8 +95,7 @@ void IpxLine(FrameLines& c) {
 void IpLine(FrameLines& c) {
   const DecodedFrame& d = c.decoded;
   const bool arp = IsOn(d.frame.ARP_Flag);
-  if (!IsOn(c, rf::kIp1P) || (!IsOn(d.frame.IP_Flag) && !arp)) return;
-  Announce(c, "IP", rf::kIp1P, "> ...");
+  if (c.probe.Watching()) Announce(c, "IP", rf::kIp1P, "> ...");
   // IP texts hold at most 15 characters: the column's 16 always keep them whole.
   const IpText15& destination = arp ? d.texts.ARP_TargetIpText : d.texts.IP_DestinText;
   const IpText15& source = arp ? d.texts.ARP_SenderIpText : d.texts.IP_SourceText;
@@ -108,8 +112,7 @@ void IpLine(FrameLines& c) {
 
 void Ip6Line(FrameLines& c) {
   const DecodedFrame& d = c.decoded;
-  if (!IsOn(c, rf::kIp61P) || !IsOn(d.frame.IP6_Flag)) return;
-  Announce(c, "IPv6", rf::kIp61P, "> ...");
+  if (c.probe.Watching()) Announce(c, "IPv6", rf::kIp61P, "> ...");
   // The address texts are written whole.
   const std::string_view l4 = d.frame.L4_Protocol;
   platform::TextWriter& out = Out(c, rf::kIp61P);
@@ -127,16 +130,16 @@ void Ip6Line(FrameLines& c) {
 void WriteChronologicalLines(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                              Probe& probe) {
   FrameLines c{r, s, f, d, probe, {}};
-  MacLine(c);
-  IpxLine(c);
-  IpLine(c);
-  Ip6Line(c);
+  if (HasMacLine(c)) MacLine(c);
+  if (HasIpxLine(c)) IpxLine(c);
+  if (HasIpLine(c)) IpLine(c);
+  if (HasIp6Line(c)) Ip6Line(c);
 }
 
 void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe) {
   FrameLines c{r, s, f, d, probe, {}};
-  MacLine(c);
+  if (HasMacLine(c)) MacLine(c);
 }
 
 void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d) {
@@ -148,19 +151,19 @@ void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameR
 void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe) {
   FrameLines c{r, s, f, d, probe, {}};
-  IpxLine(c);
+  if (HasIpxLine(c)) IpxLine(c);
 }
 
 void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                      Probe& probe) {
   FrameLines c{r, s, f, d, probe, {}};
-  IpLine(c);
+  if (HasIpLine(c)) IpLine(c);
 }
 
 void WriteIp6PairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe) {
   FrameLines c{r, s, f, d, probe, {}};
-  Ip6Line(c);
+  if (HasIp6Line(c)) Ip6Line(c);
 }
 
 void WriteDuplicateRecord(ReportFileSet& r, const SessionSettings& s, const stats::DuplicateEvent& e) {

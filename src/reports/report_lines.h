@@ -50,6 +50,16 @@ inline void WriteCsvLine(platform::TextWriter& out, std::string_view separator, 
   WriteFieldLine(out, separator, fields);
 }
 
+// A record separator of at most three characters, held in four bytes (the rest zeros) that are
+// always moved at once.
+struct RecordSeparator {
+  explicit RecordSeparator(std::string_view text) : size(std::min<std::size_t>(text.size(), 3)) {
+    for (std::size_t i = 0; i < size; ++i) chars[i] = text[i];
+  }
+  std::array<char, 4> chars{};
+  std::size_t size;
+};
+
 class LineStart;
 
 // A record line put together field by field in the writer's buffer, each field followed by the
@@ -59,10 +69,7 @@ class LineStart;
 // fourth byte of a separator of three.
 class RecordPen {
  public:
-  // The separator has at most three characters.
-  RecordPen(char* at, std::string_view separator) : at_(at), separatorSize_(std::min<std::size_t>(separator.size(), 3)) {
-    for (std::size_t i = 0; i < separatorSize_; ++i) separator_[i] = separator[i];
-  }
+  RecordPen(char* at, const RecordSeparator& separator) : at_(at), separator_(separator) {}
   // A line of a frame: it begins with the frame's LineStart, whose separator it goes on with.
   inline RecordPen(char* at, const LineStart& start);
   // The room of a line whose fields take at most `texts` bytes: a separator of at most three
@@ -102,12 +109,11 @@ class RecordPen {
 
  private:
   void Separator() {
-    if (!separator_.empty()) std::memcpy(at_, separator_.data(), separator_.size());
-    at_ += separatorSize_;
+    std::memcpy(at_, separator_.chars.data(), separator_.chars.size());
+    at_ += separator_.size;
   }
   char* at_;
-  std::array<char, 4> separator_{};
-  std::size_t separatorSize_;
+  RecordSeparator separator_;
 };
 
 // The fields every chronological line of a frame begins with, the frame number and length each
@@ -116,11 +122,8 @@ class LineStart {
  public:
   // Room for the start: both numbers of at most 11 characters with their separators fit in it.
   static constexpr std::size_t kRoom = 32;
-  LineStart(std::string_view separator, std::int32_t number, std::int32_t length) {
-    const std::string_view taken = separator.substr(0, 3);
-    separatorSize_ = taken.size();
-    for (std::size_t i = 0; i < separatorSize_; ++i) separator_[i] = taken[i];
-    RecordPen pen(text_.data(), taken);
+  LineStart(std::string_view separator, std::int32_t number, std::int32_t length) : separator_(separator) {
+    RecordPen pen(text_.data(), separator_);
     pen.Number(number);
     pen.Number(length);
     size_ = static_cast<std::size_t>(pen.At() - text_.data());
@@ -130,13 +133,11 @@ class LineStart {
   friend class RecordPen;
   std::array<char, kRoom> text_{};
   std::size_t size_ = 0;
-  std::array<char, 4> separator_{};
-  std::size_t separatorSize_ = 0;
+  RecordSeparator separator_;
 };
 
 // The whole room of the start is copied at once; the fields go on after its text.
-RecordPen::RecordPen(char* at, const LineStart& start)
-    : at_(at + start.size_), separator_(start.separator_), separatorSize_(start.separatorSize_) {
+RecordPen::RecordPen(char* at, const LineStart& start) : at_(at + start.size_), separator_(start.separator_) {
   std::memcpy(at, start.text_.data(), LineStart::kRoom);
 }
 

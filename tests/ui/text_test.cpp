@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/address_text.h"
 #include "core/fixed_text.h"
@@ -41,8 +42,11 @@ TEST(Text, NumberTextIsTheDecimalText) {
     std::array<char, 24> buf;
     EXPECT_EQ(NumberText(buf, n), std::to_string(n));
   }
-  const std::int32_t shortCases[] = {0, 7, 9, 10, 99, 100, 101, 999, 1000, 9999, 10000, 65535, 1234567, -1, -10,
-                                     -32768, INT32_MAX, INT32_MIN};
+  std::vector<std::int32_t> shortCases = {0, 7, 9, 10, 99, 100, 101, 999, 1000, 9999, 10000, 65535, 1234567, -1, -10,
+                                          -32768, INT32_MAX, INT32_MIN};
+  // Both sides of every power of ten, where the digit count changes.
+  for (std::int64_t ten = 10; ten <= 1000000000; ten *= 10)
+    for (const std::int64_t n : {ten - 1, ten, 1 - ten, -ten}) shortCases.push_back(static_cast<std::int32_t>(n));
   for (const std::int32_t n : shortCases) {
     char buf[12];
     EXPECT_EQ(std::string(buf, PutNumber(buf, n)), std::to_string(n));
