@@ -93,8 +93,8 @@ void TextWriter::Open(const std::string& name, Mode mode) {
   MendTornTail(real);
   mode_ = mode;
   failure_ = 0;
-  used_ = 0;
   if (buf_.size() < kCapacity) buf_.resize(kCapacity);
+  Hold(0);
 }
 
 void TextWriter::MendTornTail(const std::string& real) {
@@ -131,19 +131,34 @@ void TextWriter::MendTornTail(const std::string& real) {
 
 char* TextWriter::ReserveMore(std::size_t n) {
   if (fd_ < 0) RuntimeError(ioerr::kFileNotOpen, name_, "file not open");
-  if (buf_.size() - used_ < n) buf_.resize(std::max(buf_.size() * 2, used_ + n));
-  return buf_.data() + used_;
+  const std::size_t used = Used();
+  if (buf_.size() - used < n) {
+    buf_.resize(std::max(buf_.size() * 2, used + n));
+    Hold(used);
+  }
+  return next_;
+}
+
+void TextWriter::Hold(std::size_t used) {
+  if (fd_ < 0) {
+    next_ = roomEnd_ = nullptr;
+    commitAt_ = nullptr;
+    return;
+  }
+  next_ = buf_.data() + used;
+  roomEnd_ = buf_.data() + buf_.size();
+  commitAt_ = mode_ == Mode::WriteThrough ? buf_.data() : buf_.data() + kChunk;
 }
 
 void TextWriter::TellFailure() const {
   if (failure_ != 0) RuntimeError(ioerr::kDiskWrite, name_, std::strerror(failure_));
 }
 
-void TextWriter::Committed(std::size_t start) {
+void TextWriter::Committed(const char* start) {
   TellFailure();
   const bool lineEnded =
-      mode_ == Mode::WriteThrough && std::memchr(buf_.data() + start, '\n', used_ - start) != nullptr;
-  if (lineEnded || used_ >= kChunk) Flush();
+      mode_ == Mode::WriteThrough && std::memchr(start, '\n', static_cast<std::size_t>(next_ - start)) != nullptr;
+  if (lineEnded || Used() >= kChunk) Flush();
 }
 
 void TextWriter::Write(std::string_view text) {
@@ -162,8 +177,9 @@ void TextWriter::Flush() {
 void TextWriter::WriteOut(std::size_t n) {
   failure_ = WriteAll(buf_.data(), n);
   TellFailure();
-  std::memmove(buf_.data(), buf_.data() + n, used_ - n);
-  used_ -= n;
+  const std::size_t used = Used();
+  std::memmove(buf_.data(), buf_.data() + n, used - n);
+  Hold(used - n);
 }
 
 int TextWriter::WriteAll(const char* bytes, std::size_t n) {
@@ -190,9 +206,9 @@ int TextWriter::WriteAll(const char* bytes, std::size_t n) {
 void TextWriter::Close() {
   if (fd_ < 0) return;
   const int fd = fd_;
-  if (failure_ == 0) failure_ = WriteAll(buf_.data(), used_);
-  used_ = 0;
+  if (failure_ == 0) failure_ = WriteAll(buf_.data(), Used());
   fd_ = -1;
+  Hold(0);
   if (::close(fd) != 0 && failure_ == 0) failure_ = errno;
   TellFailure();
 }

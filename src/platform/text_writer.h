@@ -32,13 +32,13 @@ class TextWriter {
   // Room for n more bytes at the end of the buffer, for a line formatted in place; Commit then
   // takes the bytes up to `end` as Write would have taken them.
   char* Reserve(std::size_t n) {
-    if (fd_ >= 0 && buf_.size() - used_ >= n) return buf_.data() + used_;
+    if (static_cast<std::size_t>(roomEnd_ - next_) > n) return next_;
     return ReserveMore(n);
   }
   void Commit(const char* end) {
-    const std::size_t start = used_;
-    used_ = static_cast<std::size_t>(end - buf_.data());
-    if (mode_ == Mode::WriteThrough || used_ >= kChunk) Committed(start);
+    char* const start = next_;
+    next_ = start + (end - start);
+    if (end >= commitAt_) Committed(start);
   }
   void EndLine() { Write("\r\n"); }
   void WriteLine(std::string_view text) { Write(text); EndLine(); }
@@ -55,7 +55,7 @@ class TextWriter {
   static constexpr std::size_t kCapacity = kChunk + 4096;
   char* ReserveMore(std::size_t n);
   // What Commit writes: the whole lines of a full buffer, a completed line when writing through.
-  void Committed(std::size_t start);
+  void Committed(const char* start);
   // Writes the first n bytes of the buffer to the file and drops them; a failure is the
   // run-time error.
   void WriteOut(std::size_t n);
@@ -65,14 +65,20 @@ class TextWriter {
   void MendTornTail(const std::string& real);
   // The run-time error for the failed write, if there was one.
   void TellFailure() const;
-  std::string_view Held() const { return {buf_.data(), used_}; }
+  std::size_t Used() const { return static_cast<std::size_t>(next_ - buf_.data()); }
+  std::string_view Held() const { return {buf_.data(), Used()}; }
+  // Holds the buffer's first `used` bytes; a closed file has no room, so that Reserve asks why.
+  void Hold(std::size_t used);
   int fd_ = -1;
   Mode mode_ = Mode::Buffered;
   int failure_ = 0;  // the errno of the first failed write since Open
   std::string name_;
-  // The buffer's first used_ bytes are held; the rest is room.
+  // The buffer's bytes before next_ are held; the room goes on to roomEnd_ (the buffer's end). A
+  // commit that reaches commitAt_ (a chunk, or any commit when writing through) writes out.
   std::vector<char> buf_;
-  std::size_t used_ = 0;
+  char* next_ = nullptr;
+  char* roomEnd_ = nullptr;
+  const char* commitAt_ = nullptr;
 };
 
 // Closes a file it owns.
