@@ -156,7 +156,7 @@ void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (const auto type = ReadByteField(f, h, 5)) {
     d.frame.IPX_PacketType = *type;
     d.frame.IPX_TypeName = kIpxPacketTypeNames(*type, kUnknown);
-    d.frame.L4_Protocol = d.frame.IPX_TypeName.substr(0, 16);
+    d.frame.L4_Protocol = d.frame.IPX_TypeName;  // every name fits the layer-4 text
   }
   ReadFields(f, h, Field{6, d.frame.IPX_DestinNet}, Field{10, d.frame.IPX_DestinNode}, Field{18, d.frame.IPX_SourceNet},
              Field{22, d.frame.IPX_SourceNode});
@@ -188,16 +188,21 @@ void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const bool watching = probe.Watching();
   if (watching) probe.Stage("IP Parameters ...");
   if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + kIpHeaderWalk, false);
-  if (const auto first = ReadByteField(f, h, 0)) {
-    d.kept.IP_Version = static_cast<std::uint8_t>(Nibble('H', *first));
-    d.kept.IP_HdrWords = static_cast<std::uint8_t>(Nibble('L', *first));
+  // The first ten bytes: version and header length, the fragment field, the protocol; the
+  // fields the slice cuts off keep their values.
+  std::array<std::uint8_t, 10> head{};
+  const int held = f.Read(h, head);
+  if (held > 0) {
+    d.kept.IP_Version = static_cast<std::uint8_t>(Nibble('H', head[0]));
+    d.kept.IP_HdrWords = static_cast<std::uint8_t>(Nibble('L', head[0]));
     d.frame.L3_HdrLen = static_cast<std::uint8_t>(d.kept.IP_HdrWords * 4);
   }
-  if (const auto protocol = ReadByteField(f, h, 9)) {
-    d.frame.IP_ProtoNum = *protocol;
-    // An unlisted protocol keeps the name the reset gave.
-    d.frame.IP_ProtoName = kIpProtocolNames(*protocol, d.frame.IP_ProtoName);
-    d.frame.L4_Protocol = d.frame.IP_ProtoName.substr(0, 16);
+  if (held == 10) {
+    d.frame.IP_FragmentOffset = static_cast<std::uint16_t>((head[6] & 0x1F) << 8 | head[7]);
+    d.frame.IP_ProtoNum = head[9];
+    // An unlisted protocol keeps the name the reset gave; every name fits the layer-4 text.
+    d.frame.IP_ProtoName = kIpProtocolNames(head[9], d.frame.IP_ProtoName);
+    d.frame.L4_Protocol = d.frame.IP_ProtoName;
   }
   if (watching) probe.Stage(" ");
 }
