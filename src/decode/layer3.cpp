@@ -78,15 +78,13 @@ void ReadArpAddresses(const FrameRecord& f, int h, DecodedFrame& d) {
              Field{24, d.frame.ARP_TargetIp});
 }
 
-// The ARP body's fixed fields (RFC 826): hardware type, protocol type, the two address lengths
-// and the 16-bit operation; then what they make of the frame. The sender's addresses must lie in
-// the slice for a binding or a probe.
+// What the ARP body's fixed fields (RFC 826: hardware type, protocol type, the two address
+// lengths and the 16-bit operation; bytes beyond the slice as 0) make of the frame. The sender's
+// addresses must lie in the slice for a binding or a probe.
 constexpr int kArpSenderEnd = 18;
 constexpr std::uint16_t kArpHwEthernet = 1, kArpHwIeee802 = 6, kArpProtoIp4 = 0x0800;
 
-void CheckArpBody(const FrameRecord& f, int h, DecodedFrame& d) {
-  std::array<std::uint8_t, 8> fixed{};
-  f.Read(h, fixed);
+void CheckArpBody(const FrameRecord& f, int h, const std::array<std::uint8_t, 8>& fixed, DecodedFrame& d) {
   const auto word = [&](int at) { return static_cast<std::uint16_t>(fixed[at] << 8 | fixed[at + 1]); };
   const std::uint16_t hwType = word(0), protoType = word(2);
   FrameFields& g = d.frame;
@@ -213,12 +211,14 @@ void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const bool watching = probe.Watching();
   if (watching) probe.Stage("ARP Parameters ...");
   if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + kArpParameterWalk, false);
-  // Only the low byte of the 16-bit operation field is read.
-  if (const auto operation = ReadByteField(f, h, 7)) {
-    d.frame.ARP_OpCode = *operation;
-    d.frame.ARP_OpText = kArpOperationNames(*operation, d.frame.ARP_OpText);
+  // The fixed fields are read once: ARP_OpCode is the low byte of the 16-bit operation, when the
+  // slice holds it.
+  std::array<std::uint8_t, 8> fixed{};
+  if (f.Read(h, fixed) == 8) {
+    d.frame.ARP_OpCode = fixed[7];
+    d.frame.ARP_OpText = kArpOperationNames(fixed[7], d.frame.ARP_OpText);
   }
-  CheckArpBody(f, h, d);
+  CheckArpBody(f, h, fixed, d);
   if (watching) probe.Stage(" ");
   // The body's addresses, read with the IP addresses, are walked again in debug mode.
   if (probe.EveryByte()) ShowWalk(f, probe, h + 1, h + kArpParameterWalk, false);
