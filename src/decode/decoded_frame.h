@@ -51,6 +51,9 @@ struct FrameFields {
   std::uint8_t SR_Hops = 0;
   std::uint8_t ARP_OpCode = 0;
   std::uint8_t IP_ProtoNum = 0;
+  // An IPv4 header's fragment offset in 8-byte units (0: a whole datagram or its first fragment),
+  // read with IP_ProtoNum when the slice holds the header's first ten bytes.
+  std::uint16_t IP_FragmentOffset = 0;
   std::uint8_t IPX_PacketType = 0;
   Switch ARP_TableFlag = Switch::Off;  // the frame holds a binding (ARP_Kind Binding)
   // What the ARP body's fixed fields make of the frame, and its whole 16-bit operation

@@ -36,6 +36,9 @@ inline std::optional<std::uint8_t> ReadByteField(const FrameRecord& f, int start
   return byte[0];
 }
 
+// Whether anyone looks at a stage: its passing texts, or its bytes one by one.
+inline bool Watched(const Probe& probe) { return probe.Watching() || probe.EveryByte(); }
+
 // The walk debug mode shows: frame positions first, first + 1, ... (position = offset + 1) while
 // the position is below SliceLength and below `end`, the first always. Each byte is shown when
 // `show`, and followed by the ESC check.

@@ -78,15 +78,13 @@ void ReadArpAddresses(const FrameRecord& f, int h, DecodedFrame& d) {
              Field{24, d.frame.ARP_TargetIp});
 }
 
-// The ARP body's fixed fields (RFC 826): hardware type, protocol type, the two address lengths
-// and the 16-bit operation; then what they make of the frame. The sender's addresses must lie in
-// the slice for a binding or a probe.
+// What the ARP body's fixed fields (RFC 826: hardware type, protocol type, the two address
+// lengths and the 16-bit operation; bytes beyond the slice as 0) make of the frame. The sender's
+// addresses must lie in the slice for a binding or a probe.
 constexpr int kArpSenderEnd = 18;
 constexpr std::uint16_t kArpHwEthernet = 1, kArpHwIeee802 = 6, kArpProtoIp4 = 0x0800;
 
-void CheckArpBody(const FrameRecord& f, int h, DecodedFrame& d) {
-  std::array<std::uint8_t, 8> fixed{};
-  f.Read(h, fixed);
+void CheckArpBody(const FrameRecord& f, int h, const std::array<std::uint8_t, 8>& fixed, DecodedFrame& d) {
   const auto word = [&](int at) { return static_cast<std::uint16_t>(fixed[at] << 8 | fixed[at + 1]); };
   const std::uint16_t hwType = word(0), protoType = word(2);
   FrameFields& g = d.frame;
@@ -156,7 +154,7 @@ void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (const auto type = ReadByteField(f, h, 5)) {
     d.frame.IPX_PacketType = *type;
     d.frame.IPX_TypeName = kIpxPacketTypeNames(*type, kUnknown);
-    d.frame.L4_Protocol = d.frame.IPX_TypeName.substr(0, 16);
+    d.frame.L4_Protocol = d.frame.IPX_TypeName;  // every name fits the layer-4 text
   }
   ReadFields(f, h, Field{6, d.frame.IPX_DestinNet}, Field{10, d.frame.IPX_DestinNode}, Field{18, d.frame.IPX_SourceNet},
              Field{22, d.frame.IPX_SourceNode});
@@ -188,16 +186,21 @@ void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const bool watching = probe.Watching();
   if (watching) probe.Stage("IP Parameters ...");
   if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + kIpHeaderWalk, false);
-  if (const auto first = ReadByteField(f, h, 0)) {
-    d.kept.IP_Version = static_cast<std::uint8_t>(Nibble('H', *first));
-    d.kept.IP_HdrWords = static_cast<std::uint8_t>(Nibble('L', *first));
+  // The first ten bytes: version and header length, the fragment field, the protocol; the
+  // fields the slice cuts off keep their values.
+  std::array<std::uint8_t, 10> head{};
+  const int held = f.Read(h, head);
+  if (held > 0) {
+    d.kept.IP_Version = static_cast<std::uint8_t>(Nibble('H', head[0]));
+    d.kept.IP_HdrWords = static_cast<std::uint8_t>(Nibble('L', head[0]));
     d.frame.L3_HdrLen = static_cast<std::uint8_t>(d.kept.IP_HdrWords * 4);
   }
-  if (const auto protocol = ReadByteField(f, h, 9)) {
-    d.frame.IP_ProtoNum = *protocol;
-    // An unlisted protocol keeps the name the reset gave.
-    d.frame.IP_ProtoName = kIpProtocolNames(*protocol, d.frame.IP_ProtoName);
-    d.frame.L4_Protocol = d.frame.IP_ProtoName.substr(0, 16);
+  if (held == 10) {
+    d.frame.IP_FragmentOffset = static_cast<std::uint16_t>((head[6] & 0x1F) << 8 | head[7]);
+    d.frame.IP_ProtoNum = head[9];
+    // An unlisted protocol keeps the name the reset gave; every name fits the layer-4 text.
+    d.frame.IP_ProtoName = kIpProtocolNames(head[9], d.frame.IP_ProtoName);
+    d.frame.L4_Protocol = d.frame.IP_ProtoName;
   }
   if (watching) probe.Stage(" ");
 }
@@ -208,12 +211,14 @@ void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const bool watching = probe.Watching();
   if (watching) probe.Stage("ARP Parameters ...");
   if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + kArpParameterWalk, false);
-  // Only the low byte of the 16-bit operation field is read.
-  if (const auto operation = ReadByteField(f, h, 7)) {
-    d.frame.ARP_OpCode = *operation;
-    d.frame.ARP_OpText = kArpOperationNames(*operation, d.frame.ARP_OpText);
+  // The fixed fields are read once: ARP_OpCode is the low byte of the 16-bit operation, when the
+  // slice holds it.
+  std::array<std::uint8_t, 8> fixed{};
+  if (f.Read(h, fixed) == 8) {
+    d.frame.ARP_OpCode = fixed[7];
+    d.frame.ARP_OpText = kArpOperationNames(fixed[7], d.frame.ARP_OpText);
   }
-  CheckArpBody(f, h, d);
+  CheckArpBody(f, h, fixed, d);
   if (watching) probe.Stage(" ");
   // The body's addresses, read with the IP addresses, are walked again in debug mode.
   if (probe.EveryByte()) ShowWalk(f, probe, h + 1, h + kArpParameterWalk, false);

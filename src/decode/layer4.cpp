@@ -23,13 +23,12 @@ L4Kind KindOf(std::uint8_t protocol) {
 L4Start FindL4(const FrameRecord& f, const DecodedFrame& d) {
   const int h = d.frame.MAC_HdrLen + d.frame.DLC_HdrLen;
   if (IsOn(d.frame.IP_Flag)) {
-    // Version and header length, and the flags with the fragment offset (bytes 6 and 7).
-    std::array<std::uint8_t, 10> head{};
-    if (f.Read(h, head) < 10) return {};
-    const int words = head[0] & 0x0F;
-    if ((head[0] >> 4) != 4 || words < 5) return {};
-    if (((head[6] & 0x1F) << 8 | head[7]) != 0) return {};
-    return {KindOf(head[9]), h + words * 4};
+    // The IPv4 header's first ten bytes, as the parameters decoder read them: an IPv4 header of
+    // at least five words, not a fragment.
+    if (f.Stored() - h < 10) return {};
+    const int words = d.kept.IP_HdrWords;
+    if (d.kept.IP_Version != 4 || words < 5 || d.frame.IP_FragmentOffset != 0) return {};
+    return {KindOf(d.frame.IP_ProtoNum), h + words * 4};
   }
   if (IsOn(d.frame.IP6_Flag)) {
     if (IsOn(d.frame.IP6_Fragment) && d.frame.IP6_FragmentOffset != 0) return {};

@@ -35,62 +35,64 @@ constexpr int kRifStart = 14;  // routing control byte 1
 
 std::uint16_t LargestFrameSize(int code) { return kLargestFrame[static_cast<std::size_t>(code & 7)]; }
 
-// The Token Ring routing information field, when the source address says there is one.
-void DecodeRoutingField(const FrameRecord& f, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
-  int stored = 0;
+// The Token Ring routing information field, when the source address says there is one; returns
+// the number of route designators read.
+int DecodeRoutingField(const FrameRecord& f, DecodedFrame& d, SR_Statistics& sr) {
   // The routing information indicator: bit 7 of the first source address byte (IEEE 802.5).
-  if (f.Byte(8) & 0x80) {
-    d.frame.SR_Present = Switch::On;
-    d.kept.MAC_Source[0] &= 0x7F;
+  if (!(f.Byte(8) & 0x80)) return 0;
+  d.frame.SR_Present = Switch::On;
+  d.kept.MAC_Source[0] &= 0x7F;
 
-    // Two bytes of routing control, then up to eight route designators of two bytes that are
-    // read; bytes beyond the slice read as 0.
-    std::array<std::uint8_t, 2 + 2 * kMaxDesignators> field{};
-    f.Read(kRifStart, field);
-    const std::uint8_t control1 = field[0];
-    const std::uint8_t control2 = field[1];
-    d.frame.RIF_Length = control1 & 0x1F;
-    // A field below the two control bytes holds no designator.
-    const int designators = d.frame.RIF_Length >= 2 ? (d.frame.RIF_Length - 2) / 2 : 0;
-    d.frame.SR_Hops = static_cast<std::uint8_t>(designators > 0 ? designators - 1 : 0);
+  // Two bytes of routing control, then up to eight route designators of two bytes that are
+  // read; bytes beyond the slice read as 0.
+  std::array<std::uint8_t, 2 + 2 * kMaxDesignators> field{};
+  f.Read(kRifStart, field);
+  const std::uint8_t control1 = field[0];
+  const std::uint8_t control2 = field[1];
+  d.frame.RIF_Length = control1 & 0x1F;
+  // A field below the two control bytes holds no designator.
+  const int designators = d.frame.RIF_Length >= 2 ? (d.frame.RIF_Length - 2) / 2 : 0;
+  d.frame.SR_Hops = static_cast<std::uint8_t>(designators > 0 ? designators - 1 : 0);
 
-    std::array<std::uint32_t, 8>& hops = sr.SR_HopCount;
-    if (d.frame.SR_Hops == 0) {
-      if (IsBroadcast(d.kept.MAC_Destin)) ++hops[0];
-    } else if (d.frame.SR_Hops < hops.size()) {
-      ++hops[d.frame.SR_Hops];
+  std::array<std::uint32_t, 8>& hops = sr.SR_HopCount;
+  if (d.frame.SR_Hops == 0) {
+    if (IsBroadcast(d.kept.MAC_Destin)) ++hops[0];
+  } else if (d.frame.SR_Hops < hops.size()) {
+    ++hops[d.frame.SR_Hops];
+  }
+  for (const RoutingType& type : kRoutingTypes) {
+    if (type.bits == (control1 & 0xE0)) {
+      d.frame.SR_Type = type.name;
+      ++sr.SR_TypeCount[type.counter];
     }
-    for (const RoutingType& type : kRoutingTypes) {
-      if (type.bits == (control1 & 0xE0)) {
-        d.frame.SR_Type = type.name;
-        ++sr.SR_TypeCount[type.counter];
-      }
-    }
-
-    d.frame.SR_Direction = (control2 & 0x80) ? "reverse" : "forward";
-    d.frame.SR_LFSize = LargestFrameSize((control2 >> 4) & 7);
-
-    // A single designator gives 0 hops and, like no designator, is not read.
-    if (d.frame.SR_Hops > 0) {
-      stored = std::min(designators, kMaxDesignators);
-      for (std::size_t i = 0; i < static_cast<std::size_t>(stored); ++i) {
-        // Ring number: 12 bits, then bridge number: 4 bits.
-        const std::uint8_t high = field[2 + 2 * i], low = field[3 + 2 * i];
-        d.kept.SR_Ring[i] = static_cast<std::uint16_t>(high * 16 + low / 16);
-        d.kept.SR_Bridge[i] = low & 0x0F;
-      }
-      // Debug mode counts the designators through positions 1, 2, ... of the frame.
-      for (int i = 1; i <= stored; ++i) {
-        if (probe.EveryByte()) probe.Byte(i, f.Byte(i - 1));
-        if (probe.EveryByte()) probe.Step();
-      }
-    }
-    d.frame.MAC_HdrLen = static_cast<std::uint16_t>(kRifStart + d.frame.RIF_Length);
   }
 
-  TextBuffer line;
+  d.frame.SR_Direction = (control2 & 0x80) ? "reverse" : "forward";
+  d.frame.SR_LFSize = LargestFrameSize((control2 >> 4) & 7);
+  d.frame.MAC_HdrLen = static_cast<std::uint16_t>(kRifStart + d.frame.RIF_Length);
+
+  // A single designator gives 0 hops and, like no designator, is not read.
+  if (d.frame.SR_Hops == 0) return 0;
+  const int stored = std::min(designators, kMaxDesignators);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(stored); ++i) {
+    // Ring number: 12 bits, then bridge number: 4 bits.
+    const std::uint8_t high = field[2 + 2 * i], low = field[3 + 2 * i];
+    d.kept.SR_Ring[i] = static_cast<std::uint16_t>(high * 16 + low / 16);
+    d.kept.SR_Bridge[i] = low & 0x0F;
+  }
+  return stored;
+}
+
+// What a watcher sees of the routing field: debug mode counts the designators through positions
+// 1, 2, ... of the frame, and the status line tells rings and hops.
+void ShowRoutingField(const FrameRecord& f, const DecodedFrame& d, Probe& probe, int stored) {
+  for (int i = 1; i <= stored; ++i) {
+    if (probe.EveryByte()) probe.Byte(i, f.Byte(i - 1));
+    if (probe.EveryByte()) probe.Step();
+  }
   if (!probe.Watching()) return;
   if (IsOn(d.frame.SR_Present)) {
+    TextBuffer line;
     std::array<char, 24> rings, hops, count;
     probe.Stage(Compose(line, {"Source Routing Information: ", NumberText(rings, stored), " Rings / ",
                                NumberText(hops, std::max(stored - 1, 0)), " Hops (",
@@ -118,22 +120,33 @@ void DecodeLinkAddresses(const FrameRecord& f, DecodedFrame& d) {
 
 }  // namespace
 
+// Each decoder takes its fields first and then tells the watcher what it did: the stage texts and
+// the walk that debug mode shows, in the order a person watching sees them.
+
 void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
+  if (f.Link != LinkLayer::Lan) {
+    DecodeLinkAddresses(f, d);
+  } else {
+    d.frame.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
+    // Octets the slice does not hold keep an earlier frame's values.
+    const MacLayout at = LayoutOf(lan);
+    if (at.known) ReadFields(f, 0, Field{at.destination, d.kept.MAC_Destin}, Field{at.source, d.kept.MAC_Source});
+  }
+  if (!Watched(probe)) return;
   Passing(probe, "Reading: MAC Addresses");
   if (probe.EveryByte()) ShowWalk(f, probe, 1, kMacWalkEnd, true);
-  if (f.Link != LinkLayer::Lan) return DecodeLinkAddresses(f, d);
-  d.frame.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
-  // Octets the slice does not hold keep an earlier frame's values.
-  const MacLayout at = LayoutOf(lan);
-  if (at.known) ReadFields(f, 0, Field{at.destination, d.kept.MAC_Destin}, Field{at.source, d.kept.MAC_Source});
 }
 
 void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
-  const bool watching = probe.Watching();  // it changes only between frames
-  if (watching) probe.Stage("Reading: Source Routing Information");
   d.frame.SR_Present = Switch::Off;
-  if (lan == LanKind::TokenRing && f.Link == LinkLayer::Lan) return DecodeRoutingField(f, d, sr, probe);
-  if (watching) probe.Stage("ETH: No Source Routing.");
+  const bool routed = lan == LanKind::TokenRing && f.Link == LinkLayer::Lan;
+  const int stored = routed ? DecodeRoutingField(f, d, sr) : 0;
+  if (!Watched(probe)) return;
+  Passing(probe, "Reading: Source Routing Information");
+  if (routed)
+    ShowRoutingField(f, d, probe, stored);
+  else
+    Passing(probe, "ETH: No Source Routing.");
 }
 
 }  // namespace kv::decode
