@@ -17,12 +17,6 @@ std::int32_t ToInt32(std::uint32_t n) {
 
 }  // namespace
 
-std::int64_t PacketTime(std::int64_t second, std::int64_t nanosecond) {
-  constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max() / 1000000000 - 5;
-  return std::clamp<std::int64_t>(second, 0, kLastSecond) * 1000000000 +
-         std::clamp<std::int64_t>(nanosecond, 0, 4294967295);
-}
-
 CaptureSource::CaptureSource(std::string name, TraceFormat format, int linkType) : name_(std::move(name)) {
   facts_.format = format;
   facts_.dataLink = linkType;
