@@ -94,8 +94,8 @@ void ByteReader::ThrowIfFailed() const {
   if (error_ != 0) RuntimeError(ioerr::kDiskRead, name_, std::strerror(error_));
 }
 
-bool ByteReader::AtEnd() {
-  if (pos_ < len_ || Refill()) return false;
+bool ByteReader::NoneLeft() {
+  if (Refill()) return false;
   ThrowIfFailed();
   return true;
 }

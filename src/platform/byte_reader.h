@@ -35,7 +35,7 @@ class ByteReader {
   // any byte was taken.
   void Filter(std::unique_ptr<ByteFilter> filter);
   bool IsOpen() const { return fd_ >= 0; }
-  bool AtEnd();         // no byte left
+  bool AtEnd() { return pos_ >= len_ && NoneLeft(); }  // no byte left
   std::uint8_t Next();  // precondition: !AtEnd()
   // Reads up to n bytes into dst (nullptr drops them); returns how many were read, fewer than n
   // only at the end of the file.
@@ -66,6 +66,8 @@ class ByteReader {
   std::uint64_t Size() const { return size_; }
 
  private:
+  // No byte at hand: true when none can be read in (the run-time error of a read that failed).
+  bool NoneLeft();
   // Brings in the next bytes; false at the end or when a read failed (kept in error_).
   bool Refill();
   // Fills the buffer after the bytes at hand; false when no byte came.

@@ -17,12 +17,6 @@ std::int32_t ToInt32(std::uint32_t n) {
 
 }  // namespace
 
-std::int64_t PacketTime(std::int64_t second, std::int64_t nanosecond) {
-  constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max() / 1000000000 - 5;
-  return std::clamp<std::int64_t>(second, 0, kLastSecond) * 1000000000 +
-         std::clamp<std::int64_t>(nanosecond, 0, 4294967295);
-}
-
 CaptureSource::CaptureSource(std::string name, TraceFormat format, int linkType) : name_(std::move(name)) {
   facts_.format = format;
   facts_.dataLink = linkType;
@@ -86,7 +80,8 @@ bool CaptureSource::AtEnd() {
 }
 
 ReadResult CaptureSource::Next(FrameRecord& f, LanKind, Switch debug, TraceObserver& o) {
-  Passing(o, "Reading: Frame Header");
+  Probe& probe = o;  // found once: the probe is a virtual base of the observer
+  Passing(probe, "Reading: Frame Header");
   LinkTypeUse use;
   for (;;) {
     if (AtEnd()) return facts_.cutShort ? ReadResult::CutShort : ReadResult::End;
@@ -103,20 +98,21 @@ ReadResult CaptureSource::Next(FrameRecord& f, LanKind, Switch debug, TraceObser
   }
   f.Timed = packet.timed;
   f.Time = packet.time;
-  o.Step();
+  if (probe.EveryByte()) probe.Step();  // the record header's ESC check
   ++f.FrameNumber;
   f.FrameLength = ToInt32(packet.onWire);
   f.SliceLength = ToInt32(packet.captured);
-  // In place of a stored length the digits show the captured length's two low bytes, low first.
-  TextBuffer text;
-  if (o.Watching())
-    o.Stage(FrameLengthText(text, f.FrameLength, static_cast<std::uint8_t>(packet.captured & 0xFF),
-                            static_cast<std::uint8_t>(packet.captured >> 8 & 0xFF)));
-  Passing(o, "Reading: Frame Contents");
+  if (probe.Watching()) {
+    // In place of a stored length the digits show the captured length's two low bytes, low first.
+    TextBuffer text;
+    probe.Stage(FrameLengthText(text, f.FrameLength, static_cast<std::uint8_t>(packet.captured & 0xFF),
+                                static_cast<std::uint8_t>(packet.captured >> 8 & 0xFF)));
+    probe.Stage("Reading: Frame Contents");
+  }
   // Bytes past the 2040 the record holds are dropped; SliceLength keeps the captured length.
   std::copy_n(packet.bytes, std::min<std::size_t>(packet.captured, kFrameBytesSize), f.FrameBytes.data());
   if (IsOn(debug)) {
-    for (std::uint32_t i = 0; i < packet.captured; ++i) o.Step();
+    for (std::uint32_t i = 0; i < packet.captured; ++i) probe.Step();
   }
   f.Link = use.link;
   if (HasNoMac(use.link)) ++facts_.framesWithoutMac;

@@ -1,7 +1,9 @@
 // What every capture of the pcap family reads alike: one packet per frame record, the link type
 // giving the LAN kind; the packets come from the source of the file's own format.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,11 @@ struct CapturePacket {
 
 // A time stamp in nanoseconds since 1970. A damaged or far one is held to what they can count
 // (up to the year 2262), so that sums of them cannot overflow.
-std::int64_t PacketTime(std::int64_t second, std::int64_t nanosecond);
+constexpr std::int64_t PacketTime(std::int64_t second, std::int64_t nanosecond) {
+  constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max() / 1000000000 - 5;
+  return std::clamp<std::int64_t>(second, 0, kLastSecond) * 1000000000 +
+         std::clamp<std::int64_t>(nanosecond, 0, 4294967295);
+}
 
 // A packet of a link type that is not decoded, or of the other LAN kind than the file's, is no
 // frame: it is counted by its link type, and the first of each type is a problem told to the
@@ -31,7 +37,7 @@ class CaptureSource : public FrameSource {
   // Sets the LAN kind from the link type of the file (its first interface).
   void ReadHeader(LanKind& lan, Switch debug, TraceObserver& o) override;
   // Reads the next packet ahead to find out.
-  bool AtEnd() override;
+  bool AtEnd() final;
   ReadResult Next(FrameRecord& into, LanKind lan, Switch debug, TraceObserver& o) override;
   // The problem text names the link types skipped with their counts.
   const SourceFacts& Facts() const override;

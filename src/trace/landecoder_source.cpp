@@ -12,14 +12,9 @@ namespace {
 
 constexpr int kFileHeaderLength = 98;
 
-// The next n bytes of the file, taken in place (valid until the next read), fewer where the file
-// ends; in debug mode the ESC is polled after every byte.
-std::span<const std::uint8_t> TakeBytes(platform::ByteReader& r, bool debug, Probe& probe, std::size_t n) {
-  const std::span<const std::uint8_t> got = r.Take(n);
-  if (debug)
-    for (std::size_t i = 0; i < got.size(); ++i) probe.Step();
-  if (got.size() < n) r.ThrowIfFailed();
-  return got;
+// Debug mode: the ESC check after every byte read.
+void StepEach(Probe& probe, std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes; ++i) probe.Step();
 }
 
 std::int32_t Signed16(std::uint8_t lo, std::uint8_t hi) {
@@ -76,36 +71,41 @@ void LanDecoderSource::Refuse(std::string reason, TraceFormat format, TraceObser
   o.Problem(file_.Name() + ": " + facts_.problem);
 }
 
+ReadResult LanDecoderSource::CutShort() {
+  file_.ThrowIfFailed();
+  facts_.cutShort = true;
+  return ReadResult::CutShort;
+}
+
 // The frame loop has seen a byte left, so every end of the file here is a record cut short.
 ReadResult LanDecoderSource::Next(FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o) {
-  const bool slow = IsOn(debug);
-  Passing(o, "Reading: Frame Header");
+  Probe& probe = o;  // found once: the probe is a virtual base of the observer
+  Passing(probe, "Reading: Frame Header");
   if (!facts_.problem.empty() || !LayoutOf(lan).known) return ReadResult::End;
   const RecordShape shape = ShapeOf(lan);
+  const std::span<const std::uint8_t> header = file_.Take(shape.headerLength);
+  if (IsOn(debug)) StepEach(probe, header.size());
+  if (header.size() < shape.headerLength) return CutShort();
   // The header is kept in the record: the end test may read the file on.
-  const std::span<const std::uint8_t> taken = TakeBytes(file_, slow, o, shape.headerLength);
-  std::copy(taken.begin(), taken.end(), f.RecordHeader.begin());
-  const std::uint8_t* const header = f.RecordHeader.data();
-  if (taken.size() < shape.headerLength || file_.AtEnd()) {
-    facts_.cutShort = true;
-    return ReadResult::CutShort;
-  }
+  std::copy(header.begin(), header.end(), f.RecordHeader.begin());
+  if (file_.AtEnd()) return CutShort();
+  const std::uint8_t* const kept = f.RecordHeader.data();
   ++f.FrameNumber;
   f.Timed = false;  // a LANdecoder record's time is not read
   // The frame length is taken unsigned: a damaged record never counts a negative length.
-  f.FrameLength = Unsigned16(header[shape.headerLength - 2], header[shape.headerLength - 1]);
-  f.SliceLength = Signed16(header[2], header[3]) - shape.sliceBias;
-  TextBuffer text;
-  if (o.Watching()) o.Stage(FrameLengthText(text, f.FrameLength, header[2], header[3]));
-  Passing(o, "Reading: Frame Contents");
+  f.FrameLength = Unsigned16(kept[shape.headerLength - 2], kept[shape.headerLength - 1]);
+  f.SliceLength = Signed16(kept[2], kept[3]) - shape.sliceBias;
+  if (probe.Watching()) {
+    TextBuffer text;
+    probe.Stage(FrameLengthText(text, f.FrameLength, kept[2], kept[3]));
+    probe.Stage("Reading: Frame Contents");
+  }
   // At least one byte follows the header; bytes past the 2040 the record holds are read and dropped.
   const std::size_t want = f.SliceLength > 0 ? static_cast<std::size_t>(f.SliceLength) : 1;
-  const std::span<const std::uint8_t> bytes = TakeBytes(file_, slow, o, want);
+  const std::span<const std::uint8_t> bytes = file_.Take(want);
+  if (IsOn(debug)) StepEach(probe, bytes.size());
   std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), kFrameBytesSize), f.FrameBytes.begin());
-  if (bytes.size() < want) {
-    facts_.cutShort = true;
-    return ReadResult::CutShort;
-  }
+  if (bytes.size() < want) return CutShort();
   ++facts_.frames;
   facts_.bytes += f.FrameLength;
   return ReadResult::Frame;

@@ -22,6 +22,8 @@ class LanDecoderSource final : public FrameSource {
  private:
   // The file holds no trace: why, kept in the facts and told to the observer.
   void Refuse(std::string reason, TraceFormat format, TraceObserver& o);
+  // The file ended inside a record, or a read failed there (the run-time error).
+  ReadResult CutShort();
   platform::ByteReader& file_;
   SourceFacts facts_;
 };

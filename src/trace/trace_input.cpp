@@ -18,12 +18,6 @@
 namespace kv::trace {
 namespace {
 
-// Reading a trace input that is not open is the run-time error of a file not open.
-FrameSource& SourceOf(TraceInput& in) {
-  if (!in.source) platform::RuntimeError(platform::ioerr::kFileNotOpen, in.name, "file not open");
-  return *in.source;
-}
-
 // A file that cannot be read at all: no byte of it is read, no frame comes from it.
 class UnreadableSource final : public FrameSource {
  public:
@@ -43,6 +37,8 @@ std::string SystemReason(std::string_view what, int err) {
 }
 
 }  // namespace
+
+void NotOpen(const TraceInput& in) { platform::RuntimeError(platform::ioerr::kFileNotOpen, in.name, "file not open"); }
 
 std::string UnreadableReason(const std::string& name) {
   const std::string real = platform::ResolveName(name);
@@ -109,16 +105,10 @@ void CloseTraceInput(TraceInput& in, TraceFile& current) {
   current.Mark = FileState::Off;
 }
 
-bool TraceInputAtEnd(TraceInput& in) { return SourceOf(in).AtEnd(); }
-
 void ReadTraceHeader(TraceInput& in, LanKind& lan, Switch debug, TraceObserver& o) {
   if (IsOn(debug)) o.HeaderStart();
   SourceOf(in).ReadHeader(lan, debug, o);
   if (IsOn(debug)) o.HeaderEnd(lan);
-}
-
-bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o) {
-  return SourceOf(in).Next(f, lan, debug, o) == ReadResult::Frame;
 }
 
 double TraceInputShare(const TraceInput& in) {

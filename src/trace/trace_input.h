@@ -19,12 +19,20 @@ std::string UnreadableReason(const std::string& name);
 // observer, and gives no frame.
 void OpenTraceInput(TraceInput& in, TraceFile& current, FrameRecord& f, TraceObserver& o);
 void CloseTraceInput(TraceInput& in, TraceFile& current);
+// The run-time error of reading a trace input that is not open.
+[[noreturn]] void NotOpen(const TraceInput& in);
+inline FrameSource& SourceOf(TraceInput& in) {
+  if (!in.source) NotOpen(in);
+  return *in.source;
+}
 // The trace input has no frame left (a LANdecoder trace: no byte left).
-bool TraceInputAtEnd(TraceInput& in);
+inline bool TraceInputAtEnd(TraceInput& in) { return SourceOf(in).AtEnd(); }
 // The file header: the LAN kind. With debug on the bytes are read one by one, ESC checked after each.
 void ReadTraceHeader(TraceInput& in, LanKind& lan, Switch debug, TraceObserver& o);
 // True when FrameRecord holds a frame to decode; false at the end of the trace.
-bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o);
+inline bool ReadFrameRecord(TraceInput& in, FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o) {
+  return SourceOf(in).Next(f, lan, debug, o) == ReadResult::Frame;
+}
 // The share of the open trace input read so far, 0 to 1.
 double TraceInputShare(const TraceInput& in);
 
