@@ -151,8 +151,7 @@ void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, Table
   StationStep(t, f, d, o, kMacSet, k);
 }
 
-void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (!IsOn(d.frame.IPX_Flag)) return;
+void IpxAddrStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   StationStep(t, f, d, o, kIpxSet,
               {d.frame.IPX_SourceNode, d.frame.IPX_SourceNet, &d.frame.IPX_DestinNode, &d.frame.IPX_DestinNet});
 }
@@ -160,10 +159,10 @@ void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, Table
 // An IP frame credits its source, an ARP frame that holds a binding the ARP sender's IP address
 // (a probe, a RARP frame or a malformed one claims no address). Only IP frames have a receiver
 // here: an ARP frame's target is asked about, not sent to.
-void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+void IpAddrStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (IsOn(d.frame.IP_Flag))
     StationStep(t, f, d, o, kIpSet, {kNoAddress, d.frame.IP_Source, &kNoAddress, &d.frame.IP_Destin});
-  else if (IsOn(d.frame.ARP_TableFlag))
+  else
     StationStep(t, f, d, o, kIpSet, {kNoAddress, d.frame.ARP_SenderIp});
 }
 
