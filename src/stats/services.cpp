@@ -34,9 +34,8 @@ struct EndHash {
 
 }  // namespace
 
-void LookUpService(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o,
-                   ConversationEntry* conversation) {
-  if (d.frame.L4_Kind == L4Kind::None) return;
+void ServiceStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o,
+                 ConversationEntry* conversation) {
   ServiceEntry* e = conversation ? conversation->Service : nullptr;
   if (!e) {
     const L4Kind protocol = d.frame.L4_Kind;

@@ -15,9 +15,13 @@ constexpr std::uint16_t ServicePort(std::uint16_t a, std::uint16_t b) { return a
 
 // A TCP or UDP frame counted in its service. The frame's conversation (nullptr when the
 // conversation table refused it) keeps its service, so that its later frames find it without a
-// search.
-void LookUpService(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o,
-                   ConversationEntry* conversation);
+// search. The layer-4 header is tested here, as for the conversation.
+void ServiceStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o,
+                 ConversationEntry* conversation);
+inline void LookUpService(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o,
+                          ConversationEntry* conversation) {
+  if (d.frame.L4_Kind != L4Kind::None) ServiceStep(t, f, d, o, conversation);
+}
 
 // At the end of a run: each service's distinct client and server addresses, over the
 // conversations the conversation table holds. The server of a conversation is its side on the
