@@ -67,8 +67,8 @@ const std::uint32_t* FindStation(const Table<StationEntry>& table, const HashInd
 
 // The frame's receiver (`address` and `network`) credited in its station entry, or, for an
 // address that has sent nothing, in its received-only entry.
-void Receive(Tables& t, const FrameRecord& f, const DecodedFrame& d, const StationSet& set, const Mac& address,
-             const Ip4& network) {
+template <const StationSet& set>
+void Receive(Tables& t, const FrameRecord& f, const DecodedFrame& d, const Mac& address, const Ip4& network) {
   const Table<StationEntry>& table = t.*set.table;
   const std::uint64_t hash = StationHash(address, network);
   const std::uint32_t* slot = FindStation(table, t.*set.index, hash, address, network);
@@ -80,12 +80,25 @@ void Receive(Tables& t, const FrameRecord& f, const DecodedFrame& d, const Stati
             });
 }
 
+constexpr StationSet kMacSet{&Tables::MAC_Addr, &Tables::MAC_AddrIndex, &Tables::MAC_Rx, &Tables::MAC_RxIndex,
+                             kMacTexts, storage::kMacAddr, true,
+                             [](const DecodedFrame& d) { return KeyText{d.texts.MAC_SourceText}; }};
+constexpr StationSet kIpxSet{&Tables::IPX_Addr, &Tables::IPX_AddrIndex, &Tables::IPX_Rx, &Tables::IPX_RxIndex,
+                             kIpxTexts, storage::kIpxAddr, false, [](const DecodedFrame& d) {
+                               return KeyText{d.texts.IPX_SourceNetText, ":", d.texts.IPX_SourceNodeText};
+                             }};
+constexpr StationSet kIpSet{&Tables::IP_Addr, &Tables::IP_AddrIndex, &Tables::IP_Rx, &Tables::IP_RxIndex,
+                            kIpTexts, storage::kIpAddr, false, [](const DecodedFrame& d) {
+                              return KeyText{IsOn(d.frame.IP_Flag) ? d.texts.IP_SourceText.view()
+                                                                   : d.texts.ARP_SenderIpText.view()};
+                            }};
+
 // The one step of the three station tables: the look-up of the frame's sender, found it is
 // credited, otherwise a new entry is made; then its receiver, when the table counts one (a frame
 // to itself counts for both). The messages tell each stage when someone watches; the set's
 // keyText gives the sender's text for them, and is asked only then.
-void StationStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, const StationSet& set,
-                 const StationKeys& k) {
+template <const StationSet& set>
+void StationStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, const StationKeys& k) {
   Table<StationEntry>& table = t.*set.table;
   HashIndex<std::uint32_t>& index = t.*set.index;
   const Mac& address = k.address;
@@ -123,21 +136,8 @@ void StationStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableOb
       });
     }
   }
-  if (k.receiverAddress) Receive(t, f, d, set, *k.receiverAddress, *k.receiverNetwork);
+  if (k.receiverAddress) Receive<set>(t, f, d, *k.receiverAddress, *k.receiverNetwork);
 }
-
-constexpr StationSet kMacSet{&Tables::MAC_Addr, &Tables::MAC_AddrIndex, &Tables::MAC_Rx, &Tables::MAC_RxIndex,
-                             kMacTexts, storage::kMacAddr, true,
-                             [](const DecodedFrame& d) { return KeyText{d.texts.MAC_SourceText}; }};
-constexpr StationSet kIpxSet{&Tables::IPX_Addr, &Tables::IPX_AddrIndex, &Tables::IPX_Rx, &Tables::IPX_RxIndex,
-                             kIpxTexts, storage::kIpxAddr, false, [](const DecodedFrame& d) {
-                               return KeyText{d.texts.IPX_SourceNetText, ":", d.texts.IPX_SourceNodeText};
-                             }};
-constexpr StationSet kIpSet{&Tables::IP_Addr, &Tables::IP_AddrIndex, &Tables::IP_Rx, &Tables::IP_RxIndex,
-                            kIpTexts, storage::kIpAddr, false, [](const DecodedFrame& d) {
-                              return KeyText{IsOn(d.frame.IP_Flag) ? d.texts.IP_SourceText.view()
-                                                                   : d.texts.ARP_SenderIpText.view()};
-                            }};
 
 }  // namespace
 
@@ -148,11 +148,11 @@ void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, Table
     k.receiverAddress = &d.kept.MAC_Destin;
     k.receiverNetwork = &kNoNetwork;
   }
-  StationStep(t, f, d, o, kMacSet, k);
+  StationStep<kMacSet>(t, f, d, o, k);
 }
 
 void IpxAddrStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  StationStep(t, f, d, o, kIpxSet,
+  StationStep<kIpxSet>(t, f, d, o,
               {d.frame.IPX_SourceNode, d.frame.IPX_SourceNet, &d.frame.IPX_DestinNode, &d.frame.IPX_DestinNet});
 }
 
@@ -161,9 +161,9 @@ void IpxAddrStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableOb
 // here: an ARP frame's target is asked about, not sent to.
 void IpAddrStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (IsOn(d.frame.IP_Flag))
-    StationStep(t, f, d, o, kIpSet, {kNoAddress, d.frame.IP_Source, &kNoAddress, &d.frame.IP_Destin});
+    StationStep<kIpSet>(t, f, d, o, {kNoAddress, d.frame.IP_Source, &kNoAddress, &d.frame.IP_Destin});
   else
-    StationStep(t, f, d, o, kIpSet, {kNoAddress, d.frame.ARP_SenderIp});
+    StationStep<kIpSet>(t, f, d, o, {kNoAddress, d.frame.ARP_SenderIp});
 }
 
 }  // namespace kv::stats
