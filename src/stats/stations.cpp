@@ -160,10 +160,10 @@ void IpxAddrStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableOb
 // (a probe, a RARP frame or a malformed one claims no address). Only IP frames have a receiver
 // here: an ARP frame's target is asked about, not sent to.
 void IpAddrStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (IsOn(d.frame.IP_Flag))
-    StationStep<kIpSet>(t, f, d, o, {kNoAddress, d.frame.IP_Source, &kNoAddress, &d.frame.IP_Destin});
-  else
-    StationStep<kIpSet>(t, f, d, o, {kNoAddress, d.frame.ARP_SenderIp});
+  const bool ip = IsOn(d.frame.IP_Flag);
+  StationStep<kIpSet>(t, f, d, o,
+                      ip ? StationKeys{kNoAddress, d.frame.IP_Source, &kNoAddress, &d.frame.IP_Destin}
+                         : StationKeys{kNoAddress, d.frame.ARP_SenderIp});
 }
 
 }  // namespace kv::stats
