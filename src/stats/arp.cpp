@@ -136,8 +136,7 @@ bool Store(ArpStep& a, bool withMessage) {
 
 }  // namespace
 
-void LookUpArpTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink) {
-  if (!IsOn(d.frame.ARP_Flag)) return;
+void ArpTablStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink) {
   // Frames without a binding are only counted: they claim no address.
   switch (d.frame.ARP_Kind) {
     case ArpKind::Malformed: ++t.ArpCounts.malformed; break;

@@ -26,8 +26,7 @@ bool Is(const Ip6& a, std::uint16_t aPort, const Side& s) { return aPort == s.po
 
 }  // namespace
 
-ConversationEntry* LookUpConversation(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (d.frame.L4_Kind == L4Kind::None) return nullptr;
+ConversationEntry* ConversationStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   const bool v6 = IsOn(d.frame.IP6_Flag);
   Side source, destination;
   if (v6) {

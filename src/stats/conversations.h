@@ -13,8 +13,13 @@ namespace kv::stats {
 
 // A TCP or UDP frame counted in its conversation (protocol, addresses and ports in either
 // order): the entry, or nullptr when the frame holds no layer-4 header or the full table refused
-// it. A new conversation's side A is the frame's source.
-ConversationEntry* LookUpConversation(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+// it. A new conversation's side A is the frame's source. The layer-4 header is tested here, so
+// that a frame without one costs a test and not a call.
+ConversationEntry* ConversationStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+inline ConversationEntry* LookUpConversation(Tables& t, const FrameRecord& f, const DecodedFrame& d,
+                                             TableObserver& o) {
+  return d.frame.L4_Kind == L4Kind::None ? nullptr : ConversationStep(t, f, d, o);
+}
 
 // The text of side A's or side B's address: dotted decimal, or RFC 5952 for IPv6.
 std::string_view ConversationAddress(const ConversationEntry& e, bool sideA, Ip6Text45& text);

@@ -46,8 +46,7 @@ void ReceiveIp6(Tables& t, const FrameRecord& f, const DecodedFrame& d) {
 
 }  // namespace
 
-void LookUpIp6Addr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (!IsOn(d.frame.IP6_Flag)) return;
+void Ip6AddrStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   auto& table = t.IP6_Addr;
   const Ip6& key = d.frame.IP6_Source;
   const std::uint64_t hash = Ip6Hash(key);
@@ -91,8 +90,7 @@ void LookUpIp6Addr(Tables& t, const FrameRecord& f, const DecodedFrame& d, Table
 
 // The pair is the entry with B = S and A = D (rev=0) or B = D and A = S (rev=1); rev=1 decides
 // when both hold (S = D).
-void LookUpIp62P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (!IsOn(d.frame.IP6_Flag)) return;
+void Ip62PStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   auto& table = t.IP6_2P;
   const Ip6& destination = d.frame.IP6_Destin;
   const Ip6& source = d.frame.IP6_Source;

@@ -113,14 +113,12 @@ void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableOb
              [&] { return PairText{d.texts.MAC_DestinText, d.texts.MAC_SourceText}; });
 }
 
-void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (!IsOn(d.frame.IPX_Flag)) return;
+void Ipx2PStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   PairLookUp(t, f, d, o, {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, storage::kIpx2P}, IpxPairKey(d),
              [&] { return PairText{d.texts.IPX_DestinNetText, d.texts.IPX_SourceNetText}; });
 }
 
-void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  if (!IsOn(d.frame.IP_Flag)) return;
+void Ip2PStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   PairLookUp(t, f, d, o, {t.IP__2P, t.IP__2PIndex, kIpTexts, storage::kIp2P}, IpPairKey(d),
              [&] { return PairText{d.texts.IP_DestinText, d.texts.IP_SourceText}; });
 }

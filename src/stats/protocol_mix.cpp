@@ -78,12 +78,10 @@ ProtocolMix::BranchKey KeyOf(LanKind lan, const FrameRecord& f, const DecodedFra
   return key;
 }
 
-std::size_t SlotOf(const ProtocolMix::BranchKey& k) {
-  const std::uint64_t h = (k.l3 + k.sizes + (std::uint64_t{k.lan} << 40 | std::uint64_t{k.link} << 48)) *
-                              0x9E3779B97F4A7C15u ^
-                          (reinterpret_cast<std::uintptr_t>(k.l4) + reinterpret_cast<std::uintptr_t>(k.kind)) *
-                              0xC2B2AE3D27D4EB4Fu;
-  return static_cast<std::size_t>(h >> 58);
+std::uint64_t HashOf(const ProtocolMix::BranchKey& k) {
+  const std::uint64_t places = reinterpret_cast<std::uintptr_t>(k.kind) ^ reinterpret_cast<std::uintptr_t>(k.l4) << 20;
+  const std::uint64_t rest = k.sizes ^ (std::uint64_t{k.lan} << 32 | std::uint64_t{k.link} << 40);
+  return Mum(places ^ 0xA0761D6478BD642FULL, (k.l3 + rest) ^ 0xE7037ED1A0B428DBULL);
 }
 
 }  // namespace
@@ -94,14 +92,20 @@ std::string_view FrameTypeName(std::uint8_t frameType) {
 
 int CountProtocols(ProtocolMix& mix, LanKind lan, const FrameRecord& f, const DecodedFrame& d) {
   const ProtocolMix::BranchKey key = KeyOf(lan, f, d);
-  ProtocolMix::Remembered& slot = mix.remembered[SlotOf(key)];
-  if (slot.leaf < 0 || !(slot.key == key)) {
-    slot.leaf = FindLeaf(mix, FrameTypeOf(lan, f, d), d.frame.L3_Protocol, d.frame.L4_Protocol);
-    slot.key = key;
+  const std::uint64_t hash = HashOf(key);
+  const std::uint32_t* number = mix.branchIndex.Find(
+      hash, [&](std::uint32_t n) { return mix.branches[n - 1].key == key; });
+  int leaf;
+  if (number) {
+    leaf = mix.branches[*number - 1].leaf;
+  } else {
+    leaf = FindLeaf(mix, FrameTypeOf(lan, f, d), d.frame.L3_Protocol, d.frame.L4_Protocol);
+    mix.branches.push_back({key, leaf});
+    mix.branchIndex.Insert(hash, static_cast<std::uint32_t>(mix.branches.size()));
   }
-  ProtocolNode& leaf = mix.nodes[static_cast<std::size_t>(slot.leaf)];
-  leaf.own.Add(f.FrameLength);
-  return leaf.layer3;
+  ProtocolNode& node = mix.nodes[static_cast<std::size_t>(leaf)];
+  node.own.Add(f.FrameLength);
+  return node.layer3;
 }
 
 TrafficCount NodeTotal(const ProtocolMix& mix, int node) {

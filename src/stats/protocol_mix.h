@@ -10,6 +10,7 @@
 #include "core/fixed_text.h"
 #include "core/frame_record.h"
 #include "decode/decoded_frame.h"
+#include "stats/hash_index.h"
 
 namespace kv::stats {
 
@@ -44,10 +45,10 @@ struct ProtocolMix {
   // The layer-3 protocol names of the run by number; 0 is "(none)", the frames without one.
   std::vector<std::string> layer3{"(none)"};
 
-  // The branches met last, so that a frame like an earlier one is counted without a search: found
-  // by a hash of the key, then the key compared whole. The DLC kind and the layer-4 name are views
-  // into the decoders' name tables, so their places stand for their texts; the layer-3 text is
-  // held as two words.
+  // Every branch met, so that a frame like an earlier one is counted without a search of the
+  // names: found by a hash of its key, then the key compared whole. The DLC kind and the layer-4
+  // name are views into the decoders' name tables, so their places stand for their texts; the
+  // layer-3 text is held as two words.
   struct BranchKey {
     const char* kind = nullptr;
     const char* l4 = nullptr;
@@ -56,11 +57,12 @@ struct ProtocolMix {
     std::uint8_t lan = 0, link = 0;
     bool operator==(const BranchKey&) const = default;
   };
-  struct Remembered {
-    int leaf = -1;
+  struct Branch {
     BranchKey key;
+    int leaf = -1;
   };
-  std::array<Remembered, 64> remembered{};
+  std::vector<Branch> branches;
+  HashIndex<std::uint32_t> branchIndex;  // branch numbers from 1
 };
 
 // The name of a MAC frame type: "Ethernet II", "raw 802.3", "802.2", "SNAP", "Token Ring", and for

@@ -34,28 +34,23 @@ struct EndHash {
 
 }  // namespace
 
-void LookUpService(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o,
-                   ConversationEntry* conversation) {
-  if (d.frame.L4_Kind == L4Kind::None) return;
-  ServiceEntry* e = conversation ? conversation->Service : nullptr;
-  if (!e) {
-    const L4Kind protocol = d.frame.L4_Kind;
-    const std::uint16_t port = ServicePort(d.frame.L4_SourcePort, d.frame.L4_DestinPort);
-    const std::uint64_t hash = ServiceHash(protocol, port);
-    if (ServiceEntry* const* found =
-            t.ServicesIndex.Find(hash, [&](const ServiceEntry* s) { return s->Protocol == protocol && s->Port == port; })) {
-      e = *found;
-    } else {
-      e = NewEntry(t, t.Services, storage::kService, o);
-      if (!e) return;
-      e->Protocol = protocol;
-      e->Port = port;
-      t.ServicesIndex.Insert(hash, e);
-    }
-    if (conversation) conversation->Service = e;
+ServiceEntry* ServiceOf(Tables& t, const DecodedFrame& d, TableObserver& o, ConversationEntry* conversation) {
+  const L4Kind protocol = d.frame.L4_Kind;
+  const std::uint16_t port = ServicePort(d.frame.L4_SourcePort, d.frame.L4_DestinPort);
+  const std::uint64_t hash = ServiceHash(protocol, port);
+  ServiceEntry* e = nullptr;
+  if (ServiceEntry* const* found =
+          t.ServicesIndex.Find(hash, [&](const ServiceEntry* s) { return s->Protocol == protocol && s->Port == port; })) {
+    e = *found;
+  } else {
+    e = NewEntry(t, t.Services, storage::kService, o);
+    if (!e) return nullptr;
+    e->Protocol = protocol;
+    e->Port = port;
+    t.ServicesIndex.Insert(hash, e);
   }
-  e->Frames += 1;
-  e->Bytes += f.FrameLength;
+  if (conversation) conversation->Service = e;
+  return e;
 }
 
 void CountClientsAndServers(Tables& t) {

@@ -13,19 +13,44 @@
 
 namespace kv::stats {
 
+// The steps of the frames that hold their layer: IPX, IP or an ARP binding (IP_Addr), IP, IPv6, ARP.
+void IpxAddrStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+void Ipx2PStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+void IpAddrStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+void Ip2PStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+void Ip6AddrStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+void Ip62PStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+void ArpTablStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink);
+
 // The steps in the frame loop's order: MAC_Addr, MAC_2P, IPX_Addr, IPX_2P, IP_Addr, IP__2P, IP6_Addr,
-// IP6_2P, ARP_Tabl.
+// IP6_2P, ARP_Tabl. Each one whose layer the frame may lack tests it here, so that such a frame
+// costs a test and not a call.
 void LookUpMacAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
 void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
-void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
-void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
-void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
-void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+inline void LookUpIpxAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (IsOn(d.frame.IPX_Flag)) IpxAddrStep(t, f, d, o);
+}
+inline void LookUpIpx2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (IsOn(d.frame.IPX_Flag)) Ipx2PStep(t, f, d, o);
+}
+inline void LookUpIpAddr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (IsOn(d.frame.IP_Flag) || IsOn(d.frame.ARP_TableFlag)) IpAddrStep(t, f, d, o);
+}
+inline void LookUpIp2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (IsOn(d.frame.IP_Flag)) Ip2PStep(t, f, d, o);
+}
 // IPv6 frames: the source station, and the pair of destination and source.
-void LookUpIp6Addr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
-void LookUpIp62P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o);
+inline void LookUpIp6Addr(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (IsOn(d.frame.IP6_Flag)) Ip6AddrStep(t, f, d, o);
+}
+inline void LookUpIp62P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
+  if (IsOn(d.frame.IP6_Flag)) Ip62PStep(t, f, d, o);
+}
 // Duplicate address events go to the observer (status, marks, alarm) and to the sink (records).
-void LookUpArpTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o, DuplicateSink& sink);
+inline void LookUpArpTabl(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o,
+                          DuplicateSink& sink) {
+  if (IsOn(d.frame.ARP_Flag)) ArpTablStep(t, f, d, o, sink);
+}
 // Empties the nine tables (end of a run).
 void ReleaseAllTables(Tables& t);
 // Ranks a station table (1 MAC_Addr, 2 IP_Addr, 3 IPX_Addr, 4 IP6_Addr) into RankIndex: most bytes sent

@@ -38,6 +38,42 @@ std::int64_t IntervalOf(TrafficSeries& t, std::int64_t time) {
                                    static_cast<std::uint64_t>(t.interval));
 }
 
+// The run's first frame chooses the unit: seconds when it has a time stamp, else frames.
+void Begin(TrafficSeries& t, std::int64_t time) {
+  t.started = true;
+  const bool known = time != kNoTime;
+  t.unit = known ? TrafficUnit::Seconds : TrafficUnit::Frames;
+  t.interval = known ? t.secondsInterval : t.framesInterval;
+  t.origin = t.latest = known ? time : 0;
+}
+
+// The interval of a frame that lies past the last one the series may hold: the interval is
+// doubled until it fits.
+std::int64_t Fit(TrafficSeries& t, std::int64_t time) {
+  std::int64_t k;
+  do {
+    Widen(t);
+    k = IntervalOf(t, time);
+  } while (k >= kMaxIntervals);
+  return k;
+}
+
+// A frame in another interval than its protocol's last one: a later interval is appended, an
+// earlier one (a time stamp earlier than the one before) is found in the series.
+void AddCell(std::vector<TrafficSeries::Cell>& series, std::int64_t k, std::int64_t length) {
+  if (series.empty() || series.back().interval < k) {
+    series.push_back({k, {}});
+    series.back().count.Add(length);
+    return;
+  }
+  const auto at = std::lower_bound(series.begin(), series.end(), k,
+                                   [](const TrafficSeries::Cell& c, std::int64_t v) { return c.interval < v; });
+  if (at != series.end() && at->interval == k)
+    at->count.Add(length);
+  else
+    series.insert(at, {k, {}})->count.Add(length);
+}
+
 }  // namespace
 
 void StartTraffic(TrafficSeries& t, std::int64_t secondsInterval, std::int64_t framesInterval) {
@@ -48,40 +84,22 @@ void StartTraffic(TrafficSeries& t, std::int64_t secondsInterval, std::int64_t f
 }
 
 void CountTraffic(TrafficSeries& t, int layer3, std::int64_t length, std::int64_t time) {
-  if (!t.started) {
-    t.started = true;
-    const bool known = time != kNoTime;
-    t.unit = known ? TrafficUnit::Seconds : TrafficUnit::Frames;
-    t.interval = known ? t.secondsInterval : t.framesInterval;
-    t.origin = t.latest = known ? time : 0;
-  }
+  if (!t.started) Begin(t, time);
   ++t.frames;
   std::int64_t k = IntervalOf(t, time);
-  while (k >= kMaxIntervals) {
-    Widen(t);
-    k = IntervalOf(t, time);
-  }
-  if (static_cast<std::size_t>(k) >= t.rows.size()) t.rows.resize(static_cast<std::size_t>(k) + 1);
-  t.rows[static_cast<std::size_t>(k)].Add(length);
+  if (k >= kMaxIntervals) k = Fit(t, time);
+  const auto row = static_cast<std::size_t>(k);
+  if (row >= t.rows.size()) t.rows.resize(row + 1);
+  t.rows[row].Add(length);
 
-  if (static_cast<std::size_t>(layer3) >= t.cells.size()) t.cells.resize(static_cast<std::size_t>(layer3) + 1);
-  std::vector<TrafficSeries::Cell>& series = t.cells[static_cast<std::size_t>(layer3)];
-  if (series.empty() || series.back().interval < k) {
-    series.push_back({k, {}});
+  const auto p = static_cast<std::size_t>(layer3);
+  if (p >= t.cells.size()) t.cells.resize(p + 1);
+  std::vector<TrafficSeries::Cell>& series = t.cells[p];
+  // Most frames fall in the interval of their protocol's frame before.
+  if (!series.empty() && series.back().interval == k)
     series.back().count.Add(length);
-    return;
-  }
-  if (series.back().interval == k) {
-    series.back().count.Add(length);
-    return;
-  }
-  // A time stamp earlier than the one before: the interval is found in the series.
-  const auto at = std::lower_bound(series.begin(), series.end(), k,
-                                   [](const TrafficSeries::Cell& c, std::int64_t v) { return c.interval < v; });
-  if (at != series.end() && at->interval == k)
-    at->count.Add(length);
   else
-    series.insert(at, {k, {}})->count.Add(length);
+    AddCell(series, k, length);
 }
 
 std::int64_t IntervalStart(const TrafficSeries& t, std::int64_t k) {
