@@ -143,8 +143,7 @@ void WalkIp6Extensions(const FrameRecord& f, int h, std::uint8_t next, DecodedFr
 
 // Whether the passing texts can be seen is asked once per stage: it changes only between frames.
 
-void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.frame.IPX_Flag)) return;
+void DecodeIpxHeader(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
   const bool watching = probe.Watching();
   if (watching) probe.Stage("IPX Parameters ...");
@@ -161,8 +160,7 @@ void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (watching) probe.Stage(" ");
 }
 
-void DecodeIpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.frame.IP_Flag) && !IsOn(d.frame.ARP_Flag)) return;
+void DecodeIpAddressFields(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
   const bool watching = probe.Watching();
   if (IsOn(d.frame.IP_Flag)) {
@@ -180,8 +178,7 @@ void DecodeIpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   }
 }
 
-void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.frame.IP_Flag)) return;
+void DecodeIpHeader(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
   const bool watching = probe.Watching();
   if (watching) probe.Stage("IP Parameters ...");
@@ -205,8 +202,7 @@ void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (watching) probe.Stage(" ");
 }
 
-void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.frame.ARP_Flag)) return;
+void DecodeArpBody(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
   const bool watching = probe.Watching();
   if (watching) probe.Stage("ARP Parameters ...");
@@ -224,8 +220,7 @@ void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   if (probe.EveryByte()) ShowWalk(f, probe, h + 1, h + kArpParameterWalk, false);
 }
 
-void DecodeIp6(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.frame.IP6_Flag)) return;
+void DecodeIp6Header(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
   const bool watching = probe.Watching();
   if (watching) probe.Stage("IPv6 Addresses ...");

@@ -44,7 +44,7 @@ std::uint32_t Be32(const std::uint8_t* p) {
 
 }  // namespace
 
-void DecodeLayer4(const FrameRecord& f, DecodedFrame& d) {
+void DecodeLayer4Header(const FrameRecord& f, DecodedFrame& d) {
   const L4Start at = FindL4(f, d);
   if (at.kind == L4Kind::None) return;
   // The first 14 bytes hold every field read; bytes beyond the slice stay 0.
