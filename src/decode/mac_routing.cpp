@@ -118,6 +118,14 @@ void DecodeLinkAddresses(const FrameRecord& f, DecodedFrame& d) {
   d.frame.MAC_Absent = SwitchOf(!source);
 }
 
+// The MAC addresses where the LAN kind keeps them, as fields at fixed offsets; octets the slice
+// does not hold keep an earlier frame's values.
+template <LanKind kLan>
+void ReadMacAddresses(const FrameRecord& f, DecodedFrame& d) {
+  constexpr MacLayout at = LayoutOf(kLan);
+  ReadFields(f, 0, Field{at.destination, d.kept.MAC_Destin}, Field{at.source, d.kept.MAC_Source});
+}
+
 }  // namespace
 
 // Each decoder takes its fields first and then tells the watcher what it did: the stage texts and
@@ -128,9 +136,11 @@ void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe)
     DecodeLinkAddresses(f, d);
   } else {
     d.frame.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
-    // Octets the slice does not hold keep an earlier frame's values.
-    const MacLayout at = LayoutOf(lan);
-    if (at.known) ReadFields(f, 0, Field{at.destination, d.kept.MAC_Destin}, Field{at.source, d.kept.MAC_Source});
+    switch (lan) {
+      case LanKind::Ethernet: ReadMacAddresses<LanKind::Ethernet>(f, d); break;
+      case LanKind::TokenRing: ReadMacAddresses<LanKind::TokenRing>(f, d); break;
+      case LanKind::Unknown: break;
+    }
   }
   if (!Watched(probe)) return;
   Passing(probe, "Reading: MAC Addresses");
