@@ -125,8 +125,7 @@ void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe)
   if (Watched(probe)) ShowMac(f, probe);
 }
 
-void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
-  d.frame.SR_Present = Switch::Off;
+void DecodeRoutingInformation(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
   const bool routed = lan == LanKind::TokenRing && f.Link == LinkLayer::Lan;
   const int stored = routed ? DecodeRoutingField(f, d, sr) : 0;
   if (Watched(probe)) ShowSourceRouting(f, d, probe, routed, stored);
