@@ -1,4 +1,4 @@
-// The decoded frame record's stages: its reset, the protocol flags reset and the address texts.
+// The decoded frame record's stages: its reset and the address texts.
 #include "decode/decode.h"
 
 #include "core/address_text.h"
@@ -10,13 +10,6 @@ namespace kv::decode {
 void ResetDecodedFrame(DecodedFrame& d) {
   static constexpr FrameFields kFresh{};
   d.frame = kFresh;
-}
-
-void ResetProtocolFlags(DecodedFrame& d) {
-  d.frame.ARP_Flag = Switch::Off;
-  d.frame.IP_Flag = Switch::Off;
-  d.frame.IPX_Flag = Switch::Off;
-  d.frame.IP6_Flag = Switch::Off;
 }
 
 namespace {

@@ -76,7 +76,7 @@ void CheckArpBody(const FrameRecord& f, int h, const std::array<std::uint8_t, 8>
   const std::uint16_t hwType = word(0), protoType = word(2);
   FrameFields& g = d.frame;
   g.ARP_Operation = word(6);
-  const bool wellFormed = f.Stored() - h >= kArpSenderEnd && (hwType == kArpHwEthernet || hwType == kArpHwIeee802) &&
+  const bool wellFormed = f.Holds(h, h + kArpSenderEnd) && (hwType == kArpHwEthernet || hwType == kArpHwIeee802) &&
                           protoType == kArpProtoIp4 && fixed[4] == 6 && fixed[5] == 4 && g.ARP_Operation >= 1 &&
                           g.ARP_Operation <= 4;
   if (!wellFormed)
