@@ -31,8 +31,11 @@ struct FrameRecord {
     if (SliceLength <= 0) return 0;
     return SliceLength < kFrameBytesSize ? SliceLength : kFrameBytesSize;
   }
+  // Whether the slice holds frame offsets [offset, end): compared with the slice and the buffer
+  // apart, so that a field at a fixed offset costs one comparison.
+  bool Holds(long offset, long end) const { return offset >= 0 && end <= SliceLength && end <= kFrameBytesSize; }
   // Frame offset k; bytes at and beyond the slice read as 0, never an earlier frame's bytes.
-  std::uint8_t Byte(long k) const { return (k >= 0 && k < Stored()) ? Data()[k] : 0; }
+  std::uint8_t Byte(long k) const { return Holds(k, k + 1) ? Data()[k] : 0; }
   // Two bytes, high byte first (network order).
   std::uint16_t Word(long k) const { return static_cast<std::uint16_t>(Byte(k) << 8 | Byte(k + 1)); }
   // The first N stored bytes copied to dst, fewer when fewer are stored: a copy of known size for
@@ -58,7 +61,7 @@ struct FrameRecord {
   // A field of N bytes, read as above: a copy of known size when the slice holds it whole.
   template <std::size_t N>
   int Read(long offset, std::array<std::uint8_t, N>& into) const {
-    if (offset < 0 || offset + static_cast<long>(N) > Stored()) return Read(offset, std::span<std::uint8_t>(into));
+    if (!Holds(offset, offset + static_cast<long>(N))) return Read(offset, std::span<std::uint8_t>(into));
     std::memcpy(into.data(), Data() + offset, N);
     return static_cast<int>(N);
   }

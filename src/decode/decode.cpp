@@ -1,4 +1,4 @@
-// The decoded frame record's stages: its reset, the protocol flags reset and the address texts.
+// The decoded frame record's stages: its reset and the address texts.
 #include "decode/decode.h"
 
 #include "core/address_text.h"
@@ -12,12 +12,19 @@ void ResetDecodedFrame(DecodedFrame& d) {
   d.frame = kFresh;
 }
 
-void ResetProtocolFlags(DecodedFrame& d) {
-  d.frame.ARP_Flag = Switch::Off;
-  d.frame.IP_Flag = Switch::Off;
-  d.frame.IPX_Flag = Switch::Off;
-  d.frame.IP6_Flag = Switch::Off;
+namespace {
+
+// The MAC texts of addresses that the slice does not hold at the LAN kind's places, emptied; an
+// Ethernet frame too short for a source address has none.
+template <LanKind kLan>
+void ClearAbsentMacTexts(const FrameRecord& f, DecodedFrame& d) {
+  constexpr MacLayout at = LayoutOf(kLan);
+  if (!f.Holds(at.destination, at.destination + 6)) d.texts.MAC_DestinText.clear();
+  if (!f.Holds(at.source, at.source + 6) || (kLan == LanKind::Ethernet && d.frame.MAC_HdrLen < 12))
+    d.texts.MAC_SourceText.clear();
 }
+
+}  // namespace
 
 void FormatAddresses(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
   // Each text is built octet by octet; in debug mode ESC is checked after every octet.
@@ -61,12 +68,14 @@ void FormatAddresses(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& 
     if (IsOn(d.frame.MAC_Absent)) d.texts.MAC_SourceText.clear();
     return;
   }
-  const MacLayout at = LayoutOf(lan);
-  const int held = f.Stored();
-  const bool destination = at.known && held >= at.destination + 6;
-  const bool source = at.known && held >= at.source + 6 && !(lan == LanKind::Ethernet && d.frame.MAC_HdrLen < 12);
-  if (!destination) d.texts.MAC_DestinText.clear();
-  if (!source) d.texts.MAC_SourceText.clear();
+  switch (lan) {
+    case LanKind::Ethernet: ClearAbsentMacTexts<LanKind::Ethernet>(f, d); break;
+    case LanKind::TokenRing: ClearAbsentMacTexts<LanKind::TokenRing>(f, d); break;
+    case LanKind::Unknown:
+      d.texts.MAC_DestinText.clear();
+      d.texts.MAC_SourceText.clear();
+      break;
+  }
 }
 
 }  // namespace kv::decode

@@ -15,7 +15,12 @@ namespace kv::decode {
 // Every decoded field back to its start value.
 void ResetDecodedFrame(DecodedFrame& d);
 // ARP_Flag, IP_Flag, IPX_Flag and IP6_Flag off again, right before the classification.
-void ResetProtocolFlags(DecodedFrame& d);
+inline void ResetProtocolFlags(DecodedFrame& d) {
+  d.frame.ARP_Flag = Switch::Off;
+  d.frame.IP_Flag = Switch::Off;
+  d.frame.IPX_Flag = Switch::Off;
+  d.frame.IP6_Flag = Switch::Off;
+}
 // Rebuilds every address text from its octets, after all decoders; the debug ESC check after
 // every octet.
 void FormatAddresses(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe);

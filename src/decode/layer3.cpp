@@ -7,6 +7,7 @@
 
 #include "core/address_text.h"
 #include "decode/header_read.h"
+#include "decode/layer3_watch.h"
 #include "decode/name_table.h"
 
 namespace kv::decode {
@@ -55,22 +56,8 @@ constexpr int kIp6FragmentHeader = 8;
 
 constexpr std::string_view kUnknown = "?";
 
-// How far the walk that debug mode shows goes from the header's start, for each header.
-constexpr int kIpHeaderWalk = 20;
-constexpr int kArpBodyWalk = 28;
-constexpr int kArpParameterWalk = 40;
-constexpr int kIpxHeaderWalk = 30;
-
 // Offset of the layer-3 header.
 inline int HeaderStart(const DecodedFrame& d) { return d.frame.MAC_HdrLen + d.frame.DLC_HdrLen; }
-
-// Shows the byte before the header in debug mode; whether the walk after it is watched byte by
-// byte is asked again then, since a key read in the pause after the byte may switch debug mode.
-inline bool ShowHeaderStart(const FrameRecord& f, Probe& probe, int h) {
-  if (!probe.EveryByte()) return false;
-  probe.Byte(h, f.Byte(h - 1));
-  return probe.EveryByte();
-}
 
 // The ARP body's addresses (RFC 826, for 6-byte hardware and 4-byte protocol addresses).
 void ReadArpAddresses(const FrameRecord& f, int h, DecodedFrame& d) {
@@ -89,7 +76,7 @@ void CheckArpBody(const FrameRecord& f, int h, const std::array<std::uint8_t, 8>
   const std::uint16_t hwType = word(0), protoType = word(2);
   FrameFields& g = d.frame;
   g.ARP_Operation = word(6);
-  const bool wellFormed = f.Stored() - h >= kArpSenderEnd && (hwType == kArpHwEthernet || hwType == kArpHwIeee802) &&
+  const bool wellFormed = f.Holds(h, h + kArpSenderEnd) && (hwType == kArpHwEthernet || hwType == kArpHwIeee802) &&
                           protoType == kArpProtoIp4 && fixed[4] == 6 && fixed[5] == 4 && g.ARP_Operation >= 1 &&
                           g.ARP_Operation <= 4;
   if (!wellFormed)
@@ -141,14 +128,10 @@ void WalkIp6Extensions(const FrameRecord& f, int h, std::uint8_t next, DecodedFr
 
 }  // namespace
 
-// Whether the passing texts can be seen is asked once per stage: it changes only between frames.
+// Each decoder takes its fields, then shows them to whoever watches.
 
-void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.frame.IPX_Flag)) return;
+void DecodeIpxHeader(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
-  const bool watching = probe.Watching();
-  if (watching) probe.Stage("IPX Parameters ...");
-  if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + kIpxHeaderWalk, false);
   // The length field is not read: a header whose length field the slice reaches is 30 bytes.
   if (ReadByteField(f, h, 2)) d.frame.L3_HdrLen = 30;
   if (const auto type = ReadByteField(f, h, 5)) {
@@ -158,34 +141,18 @@ void DecodeIpx(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   }
   ReadFields(f, h, Field{6, d.frame.IPX_DestinNet}, Field{10, d.frame.IPX_DestinNode}, Field{18, d.frame.IPX_SourceNet},
              Field{22, d.frame.IPX_SourceNode});
-  if (watching) probe.Stage(" ");
+  if (Watched(probe)) ShowIpx(f, probe, h);
 }
 
-void DecodeIpAddresses(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.frame.IP_Flag) && !IsOn(d.frame.ARP_Flag)) return;
+void DecodeIpAddressFields(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
-  const bool watching = probe.Watching();
-  if (IsOn(d.frame.IP_Flag)) {
-    if (watching) probe.Stage("IP Addresses ...");
-    // Shown from the first byte of the frame.
-    if (probe.EveryByte()) ShowWalk(f, probe, 1, h + kIpHeaderWalk, true);
-    ReadFields(f, h, Field{12, d.frame.IP_Source}, Field{16, d.frame.IP_Destin});
-    if (watching) probe.Stage(" ");
-  }
-  if (IsOn(d.frame.ARP_Flag)) {
-    if (watching) probe.Stage("IP Addresses ...");
-    if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + kArpBodyWalk, false);
-    ReadArpAddresses(f, h, d);
-    if (watching) probe.Stage(" ");
-  }
+  if (IsOn(d.frame.IP_Flag)) ReadFields(f, h, Field{12, d.frame.IP_Source}, Field{16, d.frame.IP_Destin});
+  if (IsOn(d.frame.ARP_Flag)) ReadArpAddresses(f, h, d);
+  if (Watched(probe)) ShowIpAddresses(f, d, probe, h);
 }
 
-void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.frame.IP_Flag)) return;
+void DecodeIpHeader(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
-  const bool watching = probe.Watching();
-  if (watching) probe.Stage("IP Parameters ...");
-  if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + kIpHeaderWalk, false);
   // The first ten bytes: version and header length, the fragment field, the protocol; the
   // fields the slice cuts off keep their values.
   std::array<std::uint8_t, 10> head{};
@@ -202,15 +169,11 @@ void DecodeIpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
     d.frame.IP_ProtoName = kIpProtocolNames(head[9], d.frame.IP_ProtoName);
     d.frame.L4_Protocol = d.frame.IP_ProtoName;
   }
-  if (watching) probe.Stage(" ");
+  if (Watched(probe)) ShowIpParameters(f, probe, h);
 }
 
-void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.frame.ARP_Flag)) return;
+void DecodeArpBody(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
-  const bool watching = probe.Watching();
-  if (watching) probe.Stage("ARP Parameters ...");
-  if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + kArpParameterWalk, false);
   // The fixed fields are read once: ARP_OpCode is the low byte of the 16-bit operation, when the
   // slice holds it.
   std::array<std::uint8_t, 8> fixed{};
@@ -219,22 +182,12 @@ void DecodeArpParameters(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
     d.frame.ARP_OpText = kArpOperationNames(fixed[7], d.frame.ARP_OpText);
   }
   CheckArpBody(f, h, fixed, d);
-  if (watching) probe.Stage(" ");
-  // The body's addresses, read with the IP addresses, are walked again in debug mode.
-  if (probe.EveryByte()) ShowWalk(f, probe, h + 1, h + kArpParameterWalk, false);
+  if (Watched(probe)) ShowArpParameters(f, probe, h);
 }
 
-void DecodeIp6(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
-  if (!IsOn(d.frame.IP6_Flag)) return;
+void DecodeIp6Header(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   const int h = HeaderStart(d);
-  const bool watching = probe.Watching();
-  if (watching) probe.Stage("IPv6 Addresses ...");
-  // Shown from the first byte of the frame, as an IPv4 frame's addresses are.
-  if (probe.EveryByte()) ShowWalk(f, probe, 1, h + kIp6FixedHeader, true);
   ReadFields(f, h, Field{8, d.frame.IP6_Source}, Field{24, d.frame.IP6_Destin});
-  if (watching) probe.Stage(" ");
-
-  if (watching) probe.Stage("IPv6 Parameters ...");
   if (const auto next = ReadByteField(f, h, 6)) {
     WalkIp6Extensions(f, h, *next, d);
     d.frame.L3_HdrLen = static_cast<std::uint8_t>(std::min<int>(d.frame.IP6_HdrLen, 255));
@@ -242,8 +195,7 @@ void DecodeIp6(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
     const std::uint8_t upper = d.frame.IP6_NextHeader;
     d.frame.L4_Protocol = kIp6NextHeaderNames(upper, kIpProtocolNames(upper, d.frame.L4_Protocol));
   }
-  if (ShowHeaderStart(f, probe, h)) ShowWalk(f, probe, h + 1, h + std::max<int>(d.frame.IP6_HdrLen, kIp6FixedHeader), false);
-  if (watching) probe.Stage(" ");
+  if (Watched(probe)) ShowIp6(f, d, probe, h);
 }
 
 }  // namespace kv::decode

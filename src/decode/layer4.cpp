@@ -25,7 +25,7 @@ L4Start FindL4(const FrameRecord& f, const DecodedFrame& d) {
   if (IsOn(d.frame.IP_Flag)) {
     // The IPv4 header's first ten bytes, as the parameters decoder read them: an IPv4 header of
     // at least five words, not a fragment.
-    if (f.Stored() - h < 10) return {};
+    if (!f.Holds(h, h + 10)) return {};
     const int words = d.kept.IP_HdrWords;
     if (d.kept.IP_Version != 4 || words < 5 || d.frame.IP_FragmentOffset != 0) return {};
     return {KindOf(d.frame.IP_ProtoNum), h + words * 4};
@@ -44,7 +44,7 @@ std::uint32_t Be32(const std::uint8_t* p) {
 
 }  // namespace
 
-void DecodeLayer4(const FrameRecord& f, DecodedFrame& d) {
+void DecodeLayer4Header(const FrameRecord& f, DecodedFrame& d) {
   const L4Start at = FindL4(f, d);
   if (at.kind == L4Kind::None) return;
   // The first 14 bytes hold every field read; bytes beyond the slice stay 0.

@@ -9,6 +9,11 @@ namespace kv::decode {
 // ports, TCP's flags, sequence and acknowledgement numbers, UDP's length. A fragment other than the
 // first holds no layer-4 header; a header the slice cuts before its ports is none either.
 // Nothing is shown or checked byte by byte: the walk of debug mode ends at layer 3.
-void DecodeLayer4(const FrameRecord& f, DecodedFrame& d);
+// The entry point tests for an IPv4 or IPv6 frame.
+void DecodeLayer4Header(const FrameRecord& f, DecodedFrame& d);
+
+inline void DecodeLayer4(const FrameRecord& f, DecodedFrame& d) {
+  if (IsOn(d.frame.IP_Flag) || IsOn(d.frame.IP6_Flag)) DecodeLayer4Header(f, d);
+}
 
 }  // namespace kv::decode

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "core/address.h"
-#include "core/text.h"
 #include "decode/header_read.h"
 #include "decode/link_header.h"
+#include "decode/mac_routing_watch.h"
 
 namespace kv::decode {
 namespace {
@@ -29,7 +29,6 @@ constexpr RoutingType kRoutingTypes[] = {
     {0xC0, "SRB", kSrSrb},
 };
 
-constexpr int kMacWalkEnd = 20;
 constexpr int kMaxDesignators = 8;
 constexpr int kRifStart = 14;  // routing control byte 1
 
@@ -83,25 +82,6 @@ int DecodeRoutingField(const FrameRecord& f, DecodedFrame& d, SR_Statistics& sr)
   return stored;
 }
 
-// What a watcher sees of the routing field: debug mode counts the designators through positions
-// 1, 2, ... of the frame, and the status line tells rings and hops.
-void ShowRoutingField(const FrameRecord& f, const DecodedFrame& d, Probe& probe, int stored) {
-  for (int i = 1; i <= stored; ++i) {
-    if (probe.EveryByte()) probe.Byte(i, f.Byte(i - 1));
-    if (probe.EveryByte()) probe.Step();
-  }
-  if (!probe.Watching()) return;
-  if (IsOn(d.frame.SR_Present)) {
-    TextBuffer line;
-    std::array<char, 24> rings, hops, count;
-    probe.Stage(Compose(line, {"Source Routing Information: ", NumberText(rings, stored), " Rings / ",
-                               NumberText(hops, std::max(stored - 1, 0)), " Hops (",
-                               NumberText(count, d.frame.SR_Hops), ")"}));
-  } else {
-    Passing(probe, "Source Routing Information: N/A");
-  }
-}
-
 // A link header of another kind than the LAN's: no destination address, and a sender address
 // only in a Linux cooked header that holds six bytes of it; the header's length is the
 // classification's to fix.
@@ -118,35 +98,37 @@ void DecodeLinkAddresses(const FrameRecord& f, DecodedFrame& d) {
   d.frame.MAC_Absent = SwitchOf(!source);
 }
 
+// The MAC addresses where the LAN kind keeps them, as fields at fixed offsets; octets the slice
+// does not hold keep an earlier frame's values.
+template <LanKind kLan>
+void ReadMacAddresses(const FrameRecord& f, DecodedFrame& d) {
+  constexpr MacLayout at = LayoutOf(kLan);
+  ReadFields(f, 0, Field{at.destination, d.kept.MAC_Destin}, Field{at.source, d.kept.MAC_Source});
+}
+
 }  // namespace
 
-// Each decoder takes its fields first and then tells the watcher what it did: the stage texts and
-// the walk that debug mode shows, in the order a person watching sees them.
+// Each decoder takes its fields first and then, only when someone watches, tells the watcher what
+// it did.
 
 void DecodeMac(const FrameRecord& f, LanKind lan, DecodedFrame& d, Probe& probe) {
   if (f.Link != LinkLayer::Lan) {
     DecodeLinkAddresses(f, d);
   } else {
     d.frame.MAC_HdrLen = static_cast<std::uint16_t>(std::clamp(f.FrameLength, 0, 14));
-    // Octets the slice does not hold keep an earlier frame's values.
-    const MacLayout at = LayoutOf(lan);
-    if (at.known) ReadFields(f, 0, Field{at.destination, d.kept.MAC_Destin}, Field{at.source, d.kept.MAC_Source});
+    switch (lan) {
+      case LanKind::Ethernet: ReadMacAddresses<LanKind::Ethernet>(f, d); break;
+      case LanKind::TokenRing: ReadMacAddresses<LanKind::TokenRing>(f, d); break;
+      case LanKind::Unknown: break;
+    }
   }
-  if (!Watched(probe)) return;
-  Passing(probe, "Reading: MAC Addresses");
-  if (probe.EveryByte()) ShowWalk(f, probe, 1, kMacWalkEnd, true);
+  if (Watched(probe)) ShowMac(f, probe);
 }
 
-void DecodeSourceRouting(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
-  d.frame.SR_Present = Switch::Off;
+void DecodeRoutingInformation(const FrameRecord& f, LanKind lan, DecodedFrame& d, SR_Statistics& sr, Probe& probe) {
   const bool routed = lan == LanKind::TokenRing && f.Link == LinkLayer::Lan;
   const int stored = routed ? DecodeRoutingField(f, d, sr) : 0;
-  if (!Watched(probe)) return;
-  Passing(probe, "Reading: Source Routing Information");
-  if (routed)
-    ShowRoutingField(f, d, probe, stored);
-  else
-    Passing(probe, "ETH: No Source Routing.");
+  if (Watched(probe)) ShowSourceRouting(f, d, probe, routed, stored);
 }
 
 }  // namespace kv::decode

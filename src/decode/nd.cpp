@@ -8,7 +8,6 @@
 namespace kv::decode {
 namespace {
 
-constexpr std::uint8_t kIcmp6 = 58;
 constexpr std::uint8_t kRouterAdvert = 134, kNeighborSolicit = 135, kNeighborAdvert = 136;
 constexpr std::uint8_t kSourceLinkOption = 1, kTargetLinkOption = 2;
 constexpr int kIp6FixedHeader = 40;
@@ -33,10 +32,8 @@ bool FindLinkOption(const FrameRecord& f, int at, int end, std::uint8_t want, Ma
 
 }  // namespace
 
-void DecodeNd(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
+void DecodeNdMessage(const FrameRecord& f, DecodedFrame& d, Probe& probe) {
   FrameFields& g = d.frame;
-  // ND messages are never fragmented (RFC 6980); a fragment's payload is not read.
-  if (!IsOn(g.IP6_Flag) || g.IP6_NextHeader != kIcmp6 || IsOn(g.IP6_Fragment)) return;
   const int h = g.MAC_HdrLen + g.DLC_HdrLen;
   std::array<std::uint8_t, 8> ip6{};  // version to hop limit
   if (f.Read(h, ip6) < 8) return;
