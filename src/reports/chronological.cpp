@@ -35,15 +35,18 @@ constexpr std::size_t RoomAfterStart(std::size_t texts, std::size_t fields) {
   return LineStart::kRoom + RecordPen::RoomFor(texts, fields);
 }
 
-void WriteMacRecord(FrameLines& c, int entry) {
+// The room of a MAC record.
+constexpr std::size_t kMacRoom = RoomAfterStart(17 + 4 + 17 + 9, 4);
+
+// The MAC record put together at `at`, which has its room; returns the end of the line.
+char* PutMacRecord(const FrameLines& c, char* at) {
   const DecodedFrame& d = c.decoded;
-  platform::TextWriter& out = Out(c, entry);
-  RecordPen pen(out.Reserve(RoomAfterStart(17 + 4 + 17 + 9, 4)), c.start);
+  RecordPen pen(at, c.start);
   pen.Field(d.texts.MAC_DestinText);
   pen.Field(" << ");
   pen.Field(d.texts.MAC_SourceText);
   pen.Field(d.frame.L3_Protocol);
-  out.Commit(pen.End());
+  return pen.End();
 }
 
 // A frame to all stations also has its line in the broadcast file.
@@ -53,8 +56,13 @@ bool HasBroadcastLine(const ReportFileSet& r, const DecodedFrame& d) {
 
 void MacLine(FrameLines& c) {
   if (c.probe.Watching()) Announce(c, "MAC", rf::kMac1P, ">");
-  WriteMacRecord(c, rf::kMac1P);
-  if (HasBroadcastLine(c.reports, c.decoded)) WriteMacRecord(c, rf::kBcasts);
+  platform::TextWriter& out = Out(c, rf::kMac1P);
+  char* const line = out.Reserve(kMacRoom);
+  char* const end = PutMacRecord(c, line);
+  // The broadcast line is the MAC line, copied while it is still in the MAC file's buffer.
+  if (HasBroadcastLine(c.reports, c.decoded))
+    Out(c, rf::kBcasts).Write(std::string_view(line, static_cast<std::size_t>(end - line)));
+  out.Commit(end);
 }
 
 void IpxLine(FrameLines& c) {
@@ -145,8 +153,9 @@ void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameR
   if (!IsOn(r, rf::kBcasts)) return;
   SilentProbe silent;
   const LineStart start(s.CsvSeparator, f.FrameNumber, f.FrameLength);
-  FrameLines c{r, f, d, silent, start};
-  WriteMacRecord(c, rf::kBcasts);
+  const FrameLines c{r, f, d, silent, start};
+  platform::TextWriter& out = r.out[static_cast<std::size_t>(rf::kBcasts)];
+  out.Commit(PutMacRecord(c, out.Reserve(kMacRoom)));
 }
 
 void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
