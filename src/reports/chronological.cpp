@@ -119,22 +119,26 @@ void Ip6Line(FrameLines& c) {
 // The kinds of chronological line, as bits of the set a caller asks for.
 enum Lines : unsigned { kMacLine = 1, kIpxLine = 2, kIpLine = 4, kIp6Line = 8, kAllLines = 15 };
 
+// The lines a frame has, as a set of Lines: the files' marks and the frame's flags taken together.
+unsigned LinesOf(const ReportFileSet& r, const FrameFields& f) {
+  const auto on = [](bool b) { return static_cast<unsigned>(b); };
+  return on(IsOn(r, rf::kMac1P)) * kMacLine | (on(IsOn(r, rf::kIpx1P)) & on(IsOn(f.IPX_Flag))) * kIpxLine |
+         (on(IsOn(r, rf::kIp1P)) & (on(IsOn(f.IP_Flag)) | on(IsOn(f.ARP_Flag)))) * kIpLine |
+         (on(IsOn(r, rf::kIp61P)) & on(IsOn(f.IP6_Flag))) * kIp6Line;
+}
+
 // The lines of `asked` that the frame has, with the start made once for all of them; the one
 // place that writes them.
 void WriteLines(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                 Probe& probe, unsigned asked) {
-  const FrameFields& fields = d.frame;
-  const bool mac = (asked & kMacLine) && IsOn(r, rf::kMac1P);
-  const bool ipx = (asked & kIpxLine) && IsOn(r, rf::kIpx1P) && IsOn(fields.IPX_Flag);
-  const bool ip = (asked & kIpLine) && IsOn(r, rf::kIp1P) && (IsOn(fields.IP_Flag) || IsOn(fields.ARP_Flag));
-  const bool ip6 = (asked & kIp6Line) && IsOn(r, rf::kIp61P) && IsOn(fields.IP6_Flag);
-  if (!(mac || ipx || ip || ip6)) return;
+  const unsigned lines = LinesOf(r, d.frame) & asked;
+  if (lines == 0) return;
   const LineStart start(s.CsvSeparator, f.FrameNumber, f.FrameLength);
   FrameLines c{r, f, d, probe, start};
-  if (mac) MacLine(c);
-  if (ipx) IpxLine(c);
-  if (ip) IpLine(c);
-  if (ip6) Ip6Line(c);
+  if (lines & kMacLine) MacLine(c);
+  if (lines & kIpxLine) IpxLine(c);
+  if (lines & kIpLine) IpLine(c);
+  if (lines & kIp6Line) Ip6Line(c);
 }
 
 }  // namespace
