@@ -35,32 +35,24 @@ constexpr std::size_t RoomAfterStart(std::size_t texts, std::size_t fields) {
   return LineStart::kRoom + RecordPen::RoomFor(texts, fields);
 }
 
-// The room of a MAC record.
-constexpr std::size_t kMacRoom = RoomAfterStart(17 + 4 + 17 + 9, 4);
-
-// The MAC record put together at `at`, which has its room; returns the end of the line.
-char* PutMacRecord(const FrameLines& c, char* at) {
-  const DecodedFrame& d = c.decoded;
-  RecordPen pen(at, c.start);
-  pen.Field(d.texts.MAC_DestinText);
-  pen.Field(" << ");
-  pen.Field(d.texts.MAC_SourceText);
-  pen.Field(d.frame.L3_Protocol);
-  return pen.End();
-}
-
 // A frame to all stations also has its line in the broadcast file.
 bool HasBroadcastLine(const ReportFileSet& r, const DecodedFrame& d) {
   return IsOn(r, rf::kBcasts) && IsBroadcast(d.kept.MAC_Destin) && !IsOn(d.frame.MAC_DestinAbsent);
 }
 
 void MacLine(FrameLines& c) {
+  const DecodedFrame& d = c.decoded;
   if (c.probe.Watching()) Announce(c, "MAC", rf::kMac1P, ">");
   platform::TextWriter& out = Out(c, rf::kMac1P);
-  char* const line = out.Reserve(kMacRoom);
-  char* const end = PutMacRecord(c, line);
+  char* const line = out.Reserve(RoomAfterStart(17 + 4 + 17 + 9, 4));
+  RecordPen pen(line, c.start);
+  pen.Field(d.texts.MAC_DestinText);
+  pen.Field(" << ");
+  pen.Field(d.texts.MAC_SourceText);
+  pen.Field(d.frame.L3_Protocol);
+  char* const end = pen.End();
   // The broadcast line is the MAC line, copied while it is still in the MAC file's buffer.
-  if (HasBroadcastLine(c.reports, c.decoded))
+  if (HasBroadcastLine(c.reports, d))
     Out(c, rf::kBcasts).Write(std::string_view(line, static_cast<std::size_t>(end - line)));
   out.Commit(end);
 }
@@ -151,15 +143,6 @@ void WriteChronologicalLines(ReportFileSet& r, const SessionSettings& s, const F
 void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe) {
   WriteLines(r, s, f, d, probe, kMacLine);
-}
-
-void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d) {
-  if (!IsOn(r, rf::kBcasts)) return;
-  SilentProbe silent;
-  const LineStart start(s.CsvSeparator, f.FrameNumber, f.FrameLength);
-  const FrameLines c{r, f, d, silent, start};
-  platform::TextWriter& out = r.out[static_cast<std::size_t>(rf::kBcasts)];
-  out.Commit(PutMacRecord(c, out.Reserve(kMacRoom)));
 }
 
 void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
