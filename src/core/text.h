@@ -26,23 +26,24 @@ inline void OverlappingMoves(char* to, const char* from, std::size_t n) {
   std::memcpy(to + n - W, &tail, W);
 }
 
-// Copies a text of up to 32 characters with a few fixed-size moves instead of a call (a MAC
-// address text is 17); longer texts go to memcpy.
+// Copies a text of up to 32 characters with a few fixed-size moves instead of a call, the
+// shortest first (protocol names, separators); longer texts go to memcpy.
 inline void CopyText(char* to, std::string_view text) {
   const char* from = text.data();
   const std::size_t n = text.size();
-  if (n > 32) {
-    std::memcpy(to, from, n);
-  } else if (n > 16) {
-    OverlappingMoves<16>(to, from, n);
-  } else if (n >= 8) {
-    OverlappingMoves<8>(to, from, n);
-  } else if (n >= 4) {
-    OverlappingMoves<4>(to, from, n);
-  } else if (n > 0) {
+  if (n < 4) {
+    if (n == 0) return;
     to[0] = from[0];
     to[n / 2] = from[n / 2];
     to[n - 1] = from[n - 1];
+  } else if (n < 8) {
+    OverlappingMoves<4>(to, from, n);
+  } else if (n <= 16) {
+    OverlappingMoves<8>(to, from, n);
+  } else if (n <= 32) {
+    OverlappingMoves<16>(to, from, n);
+  } else {
+    std::memcpy(to, from, n);
   }
 }
 
