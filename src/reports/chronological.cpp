@@ -13,7 +13,6 @@ namespace {
 // The records the chronological lines of one frame come from, and the start the lines share.
 struct FrameLines {
   ReportFileSet& reports;
-  const FrameRecord& frame;
   const DecodedFrame& decoded;
   Probe& probe;
   const LineStart& start;
@@ -126,7 +125,7 @@ void WriteLines(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f
   const unsigned lines = LinesOf(r, d.frame) & asked;
   if (lines == 0) return;
   const LineStart start(s.CsvSeparator, f.FrameNumber, f.FrameLength);
-  FrameLines c{r, f, d, probe, start};
+  FrameLines c{r, d, probe, start};
   if (lines & kMacLine) MacLine(c);
   if (lines & kIpxLine) IpxLine(c);
   if (lines & kIpLine) IpLine(c);
