@@ -12,7 +12,7 @@ using Ip6 = std::array<std::uint8_t, 16>;
 
 // The MAC broadcast address FF-FF-FF-FF-FF-FF.
 constexpr bool IsBroadcast(const Mac& address) {
-  return std::all_of(address.begin(), address.end(), [](std::uint8_t b) { return b == 0xFF; });
+  return address[0] == 0xFF && (address[1] & address[2] & address[3] & address[4] & address[5]) == 0xFF;
 }
 
 }  // namespace kv

@@ -26,23 +26,24 @@ inline void OverlappingMoves(char* to, const char* from, std::size_t n) {
   std::memcpy(to + n - W, &tail, W);
 }
 
-// Copies a text of up to 32 characters with a few fixed-size moves instead of a call (a MAC
-// address text is 17); longer texts go to memcpy.
+// Copies a text of up to 32 characters with a few fixed-size moves instead of a call, the
+// shortest first (protocol names, separators); longer texts go to memcpy.
 inline void CopyText(char* to, std::string_view text) {
   const char* from = text.data();
   const std::size_t n = text.size();
-  if (n > 32) {
-    std::memcpy(to, from, n);
-  } else if (n > 16) {
-    OverlappingMoves<16>(to, from, n);
-  } else if (n >= 8) {
-    OverlappingMoves<8>(to, from, n);
-  } else if (n >= 4) {
-    OverlappingMoves<4>(to, from, n);
-  } else if (n > 0) {
+  if (n < 4) {
+    if (n == 0) return;
     to[0] = from[0];
     to[n / 2] = from[n / 2];
     to[n - 1] = from[n - 1];
+  } else if (n < 8) {
+    OverlappingMoves<4>(to, from, n);
+  } else if (n <= 16) {
+    OverlappingMoves<8>(to, from, n);
+  } else if (n <= 32) {
+    OverlappingMoves<16>(to, from, n);
+  } else {
+    std::memcpy(to, from, n);
   }
 }
 
@@ -64,12 +65,8 @@ struct DigitPairs {
 };
 inline constexpr DigitPairs kDigitPairs;
 
-// The decimal text of n written at `at` (at most 11 characters); returns its length.
-std::size_t PutLongNumber(char* at, std::int32_t n);
-inline std::size_t PutNumber(char* at, std::int32_t n) {
-  if (n < 0 || n >= 10000) return PutLongNumber(at, n);
-  // Frame lengths: up to four digits, as one or two pairs.
-  const auto u = static_cast<std::uint32_t>(n);
+// The decimal text of u < 10000 written at `at`, as one or two digit pairs; returns its length.
+inline std::size_t PutUpToFourDigits(char* at, std::uint32_t u) {
   const char* pairs = kDigitPairs.chars.data();
   if (u < 10) {
     at[0] = static_cast<char>('0' + u);
@@ -88,6 +85,22 @@ inline std::size_t PutNumber(char* at, std::int32_t n) {
   std::memcpy(at, pairs + 2 * high, 2);
   std::memcpy(at + 2, pairs + 2 * low, 2);
   return 4;
+}
+
+// The decimal text of n written at `at` (at most 11 characters); returns its length.
+std::size_t PutLongNumber(char* at, std::int32_t n);
+inline std::size_t PutNumber(char* at, std::int32_t n) {
+  if (n < 0 || n >= 100000000) return PutLongNumber(at, n);
+  // Frame lengths take up to four digits, frame numbers up to eight: a high half of one to four
+  // digits before a low half of four.
+  const auto u = static_cast<std::uint32_t>(n);
+  if (u < 10000) return PutUpToFourDigits(at, u);
+  const std::uint32_t high = u / 10000, low = u % 10000;
+  const std::size_t size = PutUpToFourDigits(at, high);
+  const char* pairs = kDigitPairs.chars.data();
+  std::memcpy(at + size, pairs + 2 * (low / 100), 2);
+  std::memcpy(at + size + 2, pairs + 2 * (low % 100), 2);
+  return size + 4;
 }
 
 }  // namespace kv

@@ -1,6 +1,5 @@
 // The chronological records: one MAC line per frame, and IPX, IP, IPv6 and broadcast lines when
 // they apply.
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,23 +13,14 @@ namespace {
 // The records the chronological lines of one frame come from, and the start the lines share.
 struct FrameLines {
   ReportFileSet& reports;
-  const SessionSettings& settings;
-  const FrameRecord& frame;
   const DecodedFrame& decoded;
   Probe& probe;
-  // Made by the first line the frame writes, with the separator set then: the parameters window
-  // can change it between frames.
-  std::optional<LineStart> start;
+  const LineStart& start;
 };
 
-bool IsOn(const FrameLines& c, int entry) { return c.reports.files[static_cast<std::size_t>(entry)].Mark == FileState::On; }
+bool IsOn(const ReportFileSet& r, int entry) { return r.files[static_cast<std::size_t>(entry)].Mark == FileState::On; }
 
 platform::TextWriter& Out(FrameLines& c, int entry) { return c.reports.out[static_cast<std::size_t>(entry)]; }
-
-const LineStart& Start(FrameLines& c) {
-  if (!c.start) c.start.emplace(c.settings.CsvSeparator, c.frame.FrameNumber, c.frame.FrameLength);
-  return *c.start;
-}
 
 // The status text of a line about to be written, for a watcher who can see it.
 void Announce(FrameLines& c, std::string_view what, int entry, std::string_view after) {
@@ -44,34 +34,26 @@ constexpr std::size_t RoomAfterStart(std::size_t texts, std::size_t fields) {
   return LineStart::kRoom + RecordPen::RoomFor(texts, fields);
 }
 
-void WriteMacRecord(FrameLines& c, int entry) {
+// A frame to all stations also has its line in the broadcast file.
+bool HasBroadcastLine(const ReportFileSet& r, const DecodedFrame& d) {
+  return IsOn(r, rf::kBcasts) && IsBroadcast(d.kept.MAC_Destin) && !IsOn(d.frame.MAC_DestinAbsent);
+}
+
+void MacLine(FrameLines& c) {
   const DecodedFrame& d = c.decoded;
-  platform::TextWriter& out = Out(c, entry);
-  RecordPen pen(out.Reserve(RoomAfterStart(17 + 4 + 17 + 9, 4)), Start(c));
+  if (c.probe.Watching()) Announce(c, "MAC", rf::kMac1P, ">");
+  platform::TextWriter& out = Out(c, rf::kMac1P);
+  char* const line = out.Reserve(RoomAfterStart(17 + 4 + 17 + 9, 4));
+  RecordPen pen(line, c.start);
   pen.Field(d.texts.MAC_DestinText);
   pen.Field(" << ");
   pen.Field(d.texts.MAC_SourceText);
   pen.Field(d.frame.L3_Protocol);
-  out.Commit(pen.End());
-}
-
-void Broadcast(FrameLines& c) {
-  if (IsOn(c, rf::kBcasts)) WriteMacRecord(c, rf::kBcasts);
-}
-
-// Which lines a frame has.
-bool HasMacLine(const FrameLines& c) { return IsOn(c, rf::kMac1P); }
-bool HasIpxLine(const FrameLines& c) { return IsOn(c, rf::kIpx1P) && IsOn(c.decoded.frame.IPX_Flag); }
-bool HasIpLine(const FrameLines& c) {
-  return IsOn(c, rf::kIp1P) && (IsOn(c.decoded.frame.IP_Flag) || IsOn(c.decoded.frame.ARP_Flag));
-}
-bool HasIp6Line(const FrameLines& c) { return IsOn(c, rf::kIp61P) && IsOn(c.decoded.frame.IP6_Flag); }
-
-void MacLine(FrameLines& c) {
-  if (c.probe.Watching()) Announce(c, "MAC", rf::kMac1P, ">");
-  WriteMacRecord(c, rf::kMac1P);
-  const DecodedFrame& d = c.decoded;
-  if (IsBroadcast(d.kept.MAC_Destin) && !IsOn(d.frame.MAC_DestinAbsent)) Broadcast(c);
+  char* const end = pen.End();
+  // The broadcast line is the MAC line, copied while it is still in the MAC file's buffer.
+  if (HasBroadcastLine(c.reports, d))
+    Out(c, rf::kBcasts).Write(std::string_view(line, static_cast<std::size_t>(end - line)));
+  out.Commit(end);
 }
 
 void IpxLine(FrameLines& c) {
@@ -79,7 +61,7 @@ void IpxLine(FrameLines& c) {
   if (c.probe.Watching()) Announce(c, "IPX", rf::kIpx1P, "> ...");
   platform::TextWriter& out = Out(c, rf::kIpx1P);
   const std::size_t room = RoomAfterStart(8 + 1 + 17 + 4 + 8 + 1 + 17 + 9 + d.frame.L4_Protocol.size(), 9);
-  RecordPen pen(out.Reserve(room), Start(c));
+  RecordPen pen(out.Reserve(room), c.start);
   pen.Field(d.texts.IPX_DestinNetText);
   pen.Field(":");
   pen.Field(d.texts.IPX_DestinNodeText);
@@ -101,7 +83,7 @@ void IpLine(FrameLines& c) {
   const IpText15& source = arp ? d.texts.ARP_SenderIpText : d.texts.IP_SourceText;
   const std::string_view l4 = arp ? std::string_view("?") : d.frame.L4_Protocol;
   platform::TextWriter& out = Out(c, rf::kIp1P);
-  RecordPen pen(out.Reserve(RoomAfterStart(15 + 4 + 15 + 9 + l4.size(), 5)), Start(c));
+  RecordPen pen(out.Reserve(RoomAfterStart(15 + 4 + 15 + 9 + l4.size(), 5)), c.start);
   pen.Field(destination);
   pen.Field(" << ");
   pen.Field(source);
@@ -116,7 +98,7 @@ void Ip6Line(FrameLines& c) {
   // The address texts are written whole.
   const std::string_view l4 = d.frame.L4_Protocol;
   platform::TextWriter& out = Out(c, rf::kIp61P);
-  RecordPen pen(out.Reserve(RoomAfterStart(45 + 4 + 45 + 9 + l4.size(), 5)), Start(c));
+  RecordPen pen(out.Reserve(RoomAfterStart(45 + 4 + 45 + 9 + l4.size(), 5)), c.start);
   pen.Field(d.texts.IP6_DestinText);
   pen.Field(" << ");
   pen.Field(d.texts.IP6_SourceText);
@@ -125,45 +107,56 @@ void Ip6Line(FrameLines& c) {
   out.Commit(pen.End());
 }
 
+// The kinds of chronological line, as bits of the set a caller asks for.
+enum Lines : unsigned { kMacLine = 1, kIpxLine = 2, kIpLine = 4, kIp6Line = 8, kAllLines = 15 };
+
+// The lines a frame has, as a set of Lines: the files' marks and the frame's flags taken together.
+unsigned LinesOf(const ReportFileSet& r, const FrameFields& f) {
+  const auto on = [](bool b) { return static_cast<unsigned>(b); };
+  return on(IsOn(r, rf::kMac1P)) * kMacLine | (on(IsOn(r, rf::kIpx1P)) & on(IsOn(f.IPX_Flag))) * kIpxLine |
+         (on(IsOn(r, rf::kIp1P)) & (on(IsOn(f.IP_Flag)) | on(IsOn(f.ARP_Flag)))) * kIpLine |
+         (on(IsOn(r, rf::kIp61P)) & on(IsOn(f.IP6_Flag))) * kIp6Line;
+}
+
+// The lines of `asked` that the frame has, with the start made once for all of them; the one
+// place that writes them.
+void WriteLines(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                Probe& probe, unsigned asked) {
+  const unsigned lines = LinesOf(r, d.frame) & asked;
+  if (lines == 0) return;
+  const LineStart start(s.CsvSeparator, f.FrameNumber, f.FrameLength);
+  FrameLines c{r, d, probe, start};
+  if (lines & kMacLine) MacLine(c);
+  if (lines & kIpxLine) IpxLine(c);
+  if (lines & kIpLine) IpLine(c);
+  if (lines & kIp6Line) Ip6Line(c);
+}
+
 }  // namespace
 
 void WriteChronologicalLines(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                              Probe& probe) {
-  FrameLines c{r, s, f, d, probe, {}};
-  if (HasMacLine(c)) MacLine(c);
-  if (HasIpxLine(c)) IpxLine(c);
-  if (HasIpLine(c)) IpLine(c);
-  if (HasIp6Line(c)) Ip6Line(c);
+  WriteLines(r, s, f, d, probe, kAllLines);
 }
 
 void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe) {
-  FrameLines c{r, s, f, d, probe, {}};
-  if (HasMacLine(c)) MacLine(c);
-}
-
-void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d) {
-  SilentProbe silent;
-  FrameLines c{r, s, f, d, silent, {}};
-  Broadcast(c);
+  WriteLines(r, s, f, d, probe, kMacLine);
 }
 
 void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe) {
-  FrameLines c{r, s, f, d, probe, {}};
-  if (HasIpxLine(c)) IpxLine(c);
+  WriteLines(r, s, f, d, probe, kIpxLine);
 }
 
 void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                      Probe& probe) {
-  FrameLines c{r, s, f, d, probe, {}};
-  if (HasIpLine(c)) IpLine(c);
+  WriteLines(r, s, f, d, probe, kIpLine);
 }
 
 void WriteIp6PairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe) {
-  FrameLines c{r, s, f, d, probe, {}};
-  if (HasIp6Line(c)) Ip6Line(c);
+  WriteLines(r, s, f, d, probe, kIp6Line);
 }
 
 void WriteDuplicateRecord(ReportFileSet& r, const SessionSettings& s, const stats::DuplicateEvent& e) {

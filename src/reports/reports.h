@@ -31,7 +31,6 @@ void WriteChronologicalLines(ReportFileSet& r, const SessionSettings& s, const F
 // One kind of them.
 void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe);
-void WriteBroadcastLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d);
 void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
                       Probe& probe);
 void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,

@@ -39,7 +39,6 @@ inline void WriteMacPairLine(Program& p) {
   ui::RunScreen o(p);
   WriteMacPairLine(p.run.reports, p.settings, p.run.frame, p.run.decoded, o);
 }
-inline void WriteBroadcastLine(Program& p) { WriteBroadcastLine(p.run.reports, p.settings, p.run.frame, p.run.decoded); }
 inline void WriteIpxPairLine(Program& p) {
   ui::RunScreen o(p);
   WriteIpxPairLine(p.run.reports, p.settings, p.run.frame, p.run.decoded, o);
