@@ -7,8 +7,10 @@ namespace kv::stats {
 
 // Slots hold a value (an entry's number or address) with the low 32 bits of its hash; a slot
 // whose value is Value{} is free, so values are never Value{}. The index never removes single values;
-// it is cleared with its table. It doubles its slots before more than half are used, so a search
-// ends after a few probes whatever the table holds, and its memory follows the number of values.
+// it is cleared with its table. It doubles its slots before half are used, so a search ends after
+// a few probes whatever the table holds, and its memory follows the number of values; a full table
+// of a capacity that is a power of two (-T:1024) holds a quarter of its slots, not a half, so the
+// failed searches of the frames it refuses end sooner.
 template <typename Value>
 struct HashIndex {
   struct Slot {
@@ -41,7 +43,7 @@ struct HashIndex {
     return const_cast<Value*>(static_cast<const HashIndex&>(*this).Find(hash, match));
   }
   void Insert(std::uint64_t hash, const Value& value) {
-    if ((count + 1) * 2 > slots.size()) Grow();
+    if ((count + 1) * 2 >= slots.size()) Grow();
     Place(slots, static_cast<std::uint32_t>(hash), value);
     ++count;
   }

@@ -14,7 +14,7 @@ Entry* Append(Tables& t, Table<Entry>& table, std::string_view storage, TableObs
     table.entries.push_back(Entry{});
   } catch (const std::bad_alloc&) {
     ++table.Refused;
-    o.Refused(storage);
+    if (o.HearsRefusals()) o.Refused(storage);
     return nullptr;
   }
   t.AllocOk = true;

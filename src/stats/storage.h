@@ -39,13 +39,13 @@ void SetTableCapacity(Tables& t, int capacity);
 
 // The one place of the capacity rule: a table of `count` entries takes one more unless it is
 // full, when it refuses the frame, counts it and tells the observer by the storage operation's
-// name. AllocOk is left false; the caller sets it once the entry is there.
+// name when it hears refusals. AllocOk is left false; the caller sets it once the entry is there.
 inline bool Room(Tables& t, int count, int capacity, std::int64_t& refused, std::string_view storage,
                  TableObserver& o) {
   t.AllocOk = false;
   if (count + 1 > capacity) {
     ++refused;
-    o.Refused(storage);
+    if (o.HearsRefusals()) o.Refused(storage);
     return false;
   }
   return true;

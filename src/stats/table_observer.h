@@ -15,8 +15,12 @@ class TableObserver : public virtual Probe {
   virtual void Marks() = 0;
   // The alarm of a duplicate address event: with -H:ON a halt until a key.
   virtual void Alarm() = 0;
-  // A table could not take a new entry (the name of its storage operation).
+  // A table could not take a new entry (the name of its storage operation); told only to a
+  // watcher that hears refusals.
   virtual void Refused(std::string_view storage) = 0;
+  // Whether Refused is wanted: a watcher that does nothing with a refusal says so, and a full
+  // table's refusal is then only counted. A plain value, because every refused frame asks it.
+  bool HearsRefusals() const { return hearsRefusals_; }
   // A pair entry did not hold the addresses it was found by.
   virtual void TableError(std::string_view text) = 0;
   // ARP_Tabl has one entry more.
@@ -24,13 +28,21 @@ class TableObserver : public virtual Probe {
 
  protected:
   ~TableObserver() = default;
+  // The watcher tells whether it hears refusals, and again whenever that changes; until then it does.
+  void HearRefusals(bool on) { hearsRefusals_ = on; }
+
+ private:
+  bool hearsRefusals_ = true;
 };
 
 // A table observer that ignores everything, for table steps nobody watches: it wants no byte
 // and no passing text.
 class SilentTableObserver : public TableObserver {
  public:
-  SilentTableObserver() { Wants(false, false); }
+  SilentTableObserver() {
+    Wants(false, false);
+    HearRefusals(false);
+  }
   void Stage(std::string_view, int) override {}
   void Byte(int, std::uint8_t) override {}
   void Step() override {}

@@ -55,6 +55,7 @@ void RunScreen::TakeSwitches() {
   // entry's message box stands over the step's message. Every other wait follows a text sent
   // regardless.
   Wants(IsOn(s.ShowDebug), painting_ == Painting::EveryStep || (Lazy() && IsOn(s.HaltOnSystemErrors)));
+  HearRefusals(IsOn(s.HaltOnSystemErrors));  // a refusal is shown only as -E:ON's message box
 }
 
 RunScreen::Status& RunScreen::PutOff(int colour) {
