@@ -138,7 +138,6 @@ void ProcessTraceFile(RunState& run, SessionSettings& s, RunObserver& o) {
   ZeroLengthRuns zeroLength;
   run.traceVlanFrames.assign(4096, 0);
   for (;;) {
-    if (trace::TraceInputAtEnd(run.input)) break;
     ResetFrameState(run);
     if (!trace::ReadFrameRecord(run.input, run.frame, run.LanKind, s.ShowDebug, o)) break;
     // Counted and decoded as every frame; the trace's warnings name their runs.

@@ -80,11 +80,12 @@ bool CaptureSource::AtEnd() {
 }
 
 ReadResult CaptureSource::Next(FrameRecord& f, LanKind, Switch debug, TraceObserver& o) {
+  if (AtEnd()) return End();
   Probe& probe = o;  // found once: the probe is a virtual base of the observer
   Passing(probe, "Reading: Frame Header");
   LinkTypeUse use;
   for (;;) {
-    if (AtEnd()) return facts_.cutShort ? ReadResult::CutShort : ReadResult::End;
+    if (AtEnd()) return End();
     use = UseOfLinkType(next_.linkType);
     ahead_ = false;
     if (use.decoded && use.lan == lan_) break;

@@ -52,6 +52,8 @@ class CaptureSource : public FrameSource {
   mutable SourceFacts facts_;  // the problem text is made anew when it is asked for
 
  private:
+  // No packet left: the end of the file, or a capture cut short.
+  ReadResult End() const { return facts_.cutShort ? ReadResult::CutShort : ReadResult::End; }
   // A packet that is no frame, counted.
   void Skip(const CapturePacket& packet, TraceObserver& o);
   // Why packets of the link type are no frames.

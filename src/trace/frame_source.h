@@ -69,7 +69,7 @@ class FrameSource {
   virtual void ReadHeader(LanKind& lan, Switch debug, TraceObserver& o) = 0;
   // No frame left: the next read would give none.
   virtual bool AtEnd() = 0;
-  // The next frame, read as the LAN kind says.
+  // The next frame, read as the LAN kind says; the end when none is left.
   virtual ReadResult Next(FrameRecord& into, LanKind lan, Switch debug, TraceObserver& o) = 0;
   virtual const SourceFacts& Facts() const = 0;
   // The bytes of the file read so far, for the share read.

@@ -77,11 +77,13 @@ ReadResult LanDecoderSource::CutShort() {
   return ReadResult::CutShort;
 }
 
-// The frame loop has seen a byte left, so every end of the file here is a record cut short.
+// No byte left before a record is the end of the trace; every end of the file after its first
+// byte is a record cut short.
 ReadResult LanDecoderSource::Next(FrameRecord& f, LanKind lan, Switch debug, TraceObserver& o) {
+  if (AtEnd()) return ReadResult::End;
   Probe& probe = o;  // found once: the probe is a virtual base of the observer
   Passing(probe, "Reading: Frame Header");
-  if (!facts_.problem.empty() || !LayoutOf(lan).known) return ReadResult::End;
+  if (!LayoutOf(lan).known) return ReadResult::End;
   const RecordShape shape = ShapeOf(lan);
   const std::span<const std::uint8_t> header = file_.Take(shape.headerLength);
   if (IsOn(debug)) StepEach(probe, header.size());
