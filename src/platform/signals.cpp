@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-volatile std::sig_atomic_t g_stopSignal = 0;  // the first signal during a run
-volatile std::sig_atomic_t g_endSignal = 0;   // a signal that ends the program at once
+using signal_flags::g_endSignal;
+using signal_flags::g_stopSignal;
 volatile std::sig_atomic_t g_inRun = 0;
 void (*g_restore)() = nullptr;
 
@@ -41,9 +41,7 @@ void InstallSignalHandlers() {
 
 void SetSignalRestore(void (*restore)()) { g_restore = restore; }
 
-void EndAtOnceIfAsked() {
-  const int sig = g_endSignal;
-  if (sig == 0) return;
+void EndAtOnce(int sig) {
   if (void (*restore)() = g_restore) restore();
   g_restore = nullptr;
   EraseProgressLine();
@@ -55,11 +53,6 @@ void EndAtOnceIfAsked() {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   std::raise(sig);
   std::_Exit(128 + sig);
-}
-
-int StopSignal() {
-  EndAtOnceIfAsked();
-  return g_stopSignal;
 }
 
 StopSignalScope::StopSignalScope() { g_inRun = 1; }
