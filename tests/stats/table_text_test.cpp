@@ -1,7 +1,10 @@
-// The address texts of table entries and the ARP order test on them.
+// The address texts of table entries, the ARP order test on them and the conversations' durations.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/address_text.h"
+#include "stats/conversations.h"
 #include "stats/stats.h"
 
 namespace kv::test {
@@ -54,6 +57,30 @@ TEST(TableText, AddressTextByKindAndLength) {
   };
   for (const auto& c : kCases)
     EXPECT_EQ(stats::AddressText(t, c.kind, c.length, c.entry), c.text) << c.kind << ' ' << c.length << ' ' << c.entry;
+}
+
+TEST(TableText, DurationIsExactSecondsWithNineDecimals) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const struct {
+    std::int64_t first, last;
+    std::string_view text;
+  } kCases[] = {
+      {5, 5, "0.000000000"},
+      {1000000000, 3500000001, "2.500000001"},
+      {7000000000, 6000000000, "0.000000000"},  // backwards: nothing
+      {0, 999999999, "0.999999999"},
+      {0, 120000000000, "120.000000000"},
+      {0, kMax, "9223372036.854775807"},
+      {kNoTime, 5, ""},
+      {5, kNoTime, ""},
+  };
+  stats::DurationText21 text = "left over from before";
+  for (const auto& c : kCases) {
+    ConversationEntry e;
+    e.First.Time = c.first;
+    e.Last.Time = c.last;
+    EXPECT_EQ(stats::DurationText(e, text), c.text) << c.first << " " << c.last;
+  }
 }
 
 }  // namespace
