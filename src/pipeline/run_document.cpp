@@ -738,6 +738,7 @@ void Conversations(Document& d, const Tables& t, const RunSummary& run) {
   d.Key("rows");
   d.w().StartArray();
   Ip6Text45 text;
+  stats::DurationText21 duration;
   for (int k = 1; k <= t.Conversations.TableCount(); ++k) {
     const ConversationEntry& e = t.Conversations[k];
     d.w().StartObject();
@@ -752,7 +753,7 @@ void Conversations(Document& d, const Tables& t, const RunSummary& run) {
     d.Field("bytesBtoA", e.BytesBtoA);
     Place(d, "first", run, e.First);
     Place(d, "last", run, e.Last);
-    if (const std::string seconds = stats::DurationText(e); !seconds.empty()) {
+    if (const std::string_view seconds = stats::DurationText(e, duration); !seconds.empty()) {
       d.Key("durationSeconds");
       d.w().RawValue(seconds.data(), seconds.size(), rapidjson::kNumberType);
     } else {

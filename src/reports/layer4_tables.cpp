@@ -71,13 +71,14 @@ void WriteLayer4Tables(ReportFileSet& r, const SessionSettings& s, const Tables&
        "First Trace", "First Frame", "First Time", "Last Trace", "Last Frame", "Last Time", "Duration (s)", "SYN",
        "FIN", "RST"});
   Ip6Text45 a, b;
+  stats::DurationText21 seconds;
   for (int k = 1; k <= t.Conversations.TableCount(); ++k) {
     const ConversationEntry& e = t.Conversations[k];
     Row(out.Line(), separator,
         {stats::ProtocolName(e.Protocol), stats::ConversationAddress(e, true, a), Num(e.APort),
          stats::ConversationAddress(e, false, b), Num(e.BPort), Num(e.FramesAtoB), Num(e.FramesBtoA),
          Num(e.BytesAtoB), Num(e.BytesBtoA), Num(e.First.Trace + 1), Num(e.First.Frame), PlaceTime(e.First, traces),
-         Num(e.Last.Trace + 1), Num(e.Last.Frame), PlaceTime(e.Last, traces), stats::DurationText(e),
+         Num(e.Last.Trace + 1), Num(e.Last.Frame), PlaceTime(e.Last, traces), stats::DurationText(e, seconds),
          YesNo(e.Syn), YesNo(e.Fin), YesNo(e.Rst)});
     out.Next();
   }

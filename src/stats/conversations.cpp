@@ -1,7 +1,7 @@
 // The conversation table: TCP and UDP 5-tuples, found in either direction with one hash.
 #include "stats/conversations.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "stats/storage.h"
@@ -97,16 +97,23 @@ std::string_view ConversationAddress(const ConversationEntry& e, bool sideA, Ip6
 
 std::string_view ProtocolName(L4Kind protocol) { return protocol == L4Kind::Tcp ? "TCP" : "UDP"; }
 
-std::string DurationText(const ConversationEntry& e) {
+std::string_view DurationText(const ConversationEntry& e, DurationText21& text) {
   if (!e.First.Timed() || !e.Last.Timed()) return {};
   // Kept exact. Time stamps that run backwards (a damaged capture, traces out of order) give 0:
   // a conversation never lasts less than nothing.
   const std::int64_t ns = e.Last.Time - e.First.Time;
   const std::uint64_t n = ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%llu.%09llu", static_cast<unsigned long long>(n / 1000000000),
-                static_cast<unsigned long long>(n % 1000000000));
-  return buf;
+  text.assign_in_place([n](char* at) {
+    char* const end = std::to_chars(at, at + 11, n / 1000000000).ptr;
+    *end = '.';
+    auto fraction = static_cast<std::uint32_t>(n % 1000000000);
+    for (int k = 9; k >= 1; --k) {
+      end[k] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    return static_cast<std::size_t>(end + 10 - at);
+  });
+  return text.view();
 }
 
 }  // namespace kv::stats

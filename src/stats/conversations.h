@@ -1,9 +1,9 @@
 // The conversation table: frames and bytes each way of every TCP and UDP conversation.
 #pragma once
-#include <string>
 #include <string_view>
 
 #include "core/address_text.h"
+#include "core/fixed_text.h"
 #include "core/frame_record.h"
 #include "decode/decoded_frame.h"
 #include "stats/table_observer.h"
@@ -27,7 +27,9 @@ std::string_view ConversationAddress(const ConversationEntry& e, bool sideA, Ip6
 std::string_view ProtocolName(L4Kind protocol);
 
 // The seconds from a conversation's first frame to its last, with nine decimals, exact; empty
-// when either has no time stamp.
-std::string DurationText(const ConversationEntry& e);
+// when either has no time stamp. Written into `text` (the longest, of 2^64 - 1 nanoseconds, has 21
+// characters).
+using DurationText21 = FixedText<21>;
+std::string_view DurationText(const ConversationEntry& e, DurationText21& text);
 
 }  // namespace kv::stats

@@ -60,7 +60,7 @@ void Tell(Probe& o, std::string_view text, const PairText& key) { StatusMessage(
 // The pair is the entry with B = S and A = D (rev=0) or B = D and A = S (rev=1); rev=1 decides
 // when it holds both (S = D). A frame finds the entry that the first frame of its pair made, in
 // either direction, so no other entry holds the pair and the first one found is it.
-template <typename KeyTextOf>
+template <PairParts parts, typename KeyTextOf>
 void PairLookUp(Tables& t, const FrameRecord& f, const DecodedFrame& decoded, TableObserver& o, const PairSet& set,
                 const PairKey& k, KeyTextOf keyText) {
   const PairTexts& m = set.m;
@@ -73,10 +73,10 @@ void PairLookUp(Tables& t, const FrameRecord& f, const DecodedFrame& decoded, Ta
     // The sides compared as words, both directions at once: a frame goes either way about as
     // often, so a comparison that stops at the first differing side is guessed wrong half the
     // time (9 % of a whole run on the office mix).
-    const SideKey d = SideKeyOf(k.D), s = SideKeyOf(k.S);
+    const SideKey d = SideKeyOf<parts>(k.D), s = SideKeyOf<parts>(k.S);
     const std::uint32_t* found = set.index.Find(hash, [&](std::uint32_t number) {
       const PairEntry& e = set.table[static_cast<int>(number)];
-      const SideKey a = SideKeyOf(e.A), b = SideKeyOf(e.B);
+      const SideKey a = SideKeyOf<parts>(e.A), b = SideKeyOf<parts>(e.B);
       rev = ((b.head ^ d.head) | (b.tail ^ d.tail) | (a.head ^ s.head) | (a.tail ^ s.tail)) == 0;
       return rev || ((b.head ^ s.head) | (b.tail ^ s.tail) | (a.head ^ d.head) | (a.tail ^ d.tail)) == 0;
     });
@@ -109,17 +109,17 @@ void PairLookUp(Tables& t, const FrameRecord& f, const DecodedFrame& decoded, Ta
 
 void LookUpMac2P(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
   if (IsOn(d.frame.MAC_DestinAbsent)) return;  // a pair needs both sides
-  PairLookUp(t, f, d, o, {t.MAC_2P, t.MAC_2PIndex, kMacTexts, storage::kMac2P}, MacPairKey(d),
+  PairLookUp<PairParts::Node>(t, f, d, o, {t.MAC_2P, t.MAC_2PIndex, kMacTexts, storage::kMac2P}, MacPairKey(d),
              [&] { return PairText{d.texts.MAC_DestinText, d.texts.MAC_SourceText}; });
 }
 
 void Ipx2PStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  PairLookUp(t, f, d, o, {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, storage::kIpx2P}, IpxPairKey(d),
+  PairLookUp<PairParts::All>(t, f, d, o, {t.IPX_2P, t.IPX_2PIndex, kIpxTexts, storage::kIpx2P}, IpxPairKey(d),
              [&] { return PairText{d.texts.IPX_DestinNetText, d.texts.IPX_SourceNetText}; });
 }
 
 void Ip2PStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableObserver& o) {
-  PairLookUp(t, f, d, o, {t.IP__2P, t.IP__2PIndex, kIpTexts, storage::kIp2P}, IpPairKey(d),
+  PairLookUp<PairParts::Network>(t, f, d, o, {t.IP__2P, t.IP__2PIndex, kIpTexts, storage::kIp2P}, IpPairKey(d),
              [&] { return PairText{d.texts.IP_DestinText, d.texts.IP_SourceText}; });
 }
 

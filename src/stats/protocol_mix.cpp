@@ -2,7 +2,6 @@
 #include "stats/protocol_mix.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kv::stats {
 namespace {
@@ -61,51 +60,18 @@ int FindLeaf(ProtocolMix& mix, std::uint8_t frameType, std::string_view l3, std:
   return Child(mix, node, l4, mix.nodes[static_cast<std::size_t>(node)].layer3);
 }
 
-ProtocolMix::BranchKey KeyOf(LanKind lan, const FrameRecord& f, const DecodedFrame& d) {
-  const FixedText<9>& l3 = d.frame.L3_Protocol;
-  ProtocolMix::BranchKey key;
-  std::memcpy(&key.l3, l3.data(), 8);
-  // Only the text's own characters: the rest of the buffer is left over from earlier texts.
-  if (l3.size() < 8) key.l3 &= (std::uint64_t{1} << (8 * l3.size())) - 1;
-  const std::uint32_t ninth = l3.size() == 9 ? static_cast<std::uint8_t>(l3.data()[8]) : 0;
-  key.kind = d.frame.DLC_Kind.data();
-  key.l4 = d.frame.L4_Protocol.data();
-  key.sizes = static_cast<std::uint32_t>(d.frame.DLC_Kind.size() & 0xFF) |
-              static_cast<std::uint32_t>(std::min<std::size_t>(d.frame.L4_Protocol.size(), 0xFF)) << 8 |
-              static_cast<std::uint32_t>(l3.size()) << 16 | ninth << 24;
-  key.lan = static_cast<std::uint8_t>(lan);
-  key.link = static_cast<std::uint8_t>(f.Link);
-  return key;
-}
-
-std::uint64_t HashOf(const ProtocolMix::BranchKey& k) {
-  const std::uint64_t places = reinterpret_cast<std::uintptr_t>(k.kind) ^ reinterpret_cast<std::uintptr_t>(k.l4) << 20;
-  const std::uint64_t rest = k.sizes ^ (std::uint64_t{k.lan} << 32 | std::uint64_t{k.link} << 40);
-  return Mum(places ^ 0xA0761D6478BD642FULL, (k.l3 + rest) ^ 0xE7037ED1A0B428DBULL);
-}
-
 }  // namespace
 
 std::string_view FrameTypeName(std::uint8_t frameType) {
   return frameType <= kOther ? kFrameTypeNames[frameType] : kFrameTypeNames[kOther];
 }
 
-int CountProtocols(ProtocolMix& mix, LanKind lan, const FrameRecord& f, const DecodedFrame& d) {
-  const ProtocolMix::BranchKey key = KeyOf(lan, f, d);
-  const std::uint64_t hash = HashOf(key);
-  const std::uint32_t* number = mix.branchIndex.Find(
-      hash, [&](std::uint32_t n) { return mix.branches[n - 1].key == key; });
-  int leaf;
-  if (number) {
-    leaf = mix.branches[*number - 1].leaf;
-  } else {
-    leaf = FindLeaf(mix, FrameTypeOf(lan, f, d), d.frame.L3_Protocol, d.frame.L4_Protocol);
-    mix.branches.push_back({key, leaf});
-    mix.branchIndex.Insert(hash, static_cast<std::uint32_t>(mix.branches.size()));
-  }
-  ProtocolNode& node = mix.nodes[static_cast<std::size_t>(leaf)];
-  node.own.Add(f.FrameLength);
-  return node.layer3;
+int AddBranch(ProtocolMix& mix, const ProtocolMix::BranchKey& key, std::uint64_t hash, LanKind lan,
+              const FrameRecord& f, const DecodedFrame& d) {
+  const int leaf = FindLeaf(mix, FrameTypeOf(lan, f, d), d.frame.L3_Protocol, d.frame.L4_Protocol);
+  mix.branches.push_back({key, leaf});
+  mix.branchIndex.Insert(hash, static_cast<std::uint32_t>(mix.branches.size()));
+  return leaf;
 }
 
 TrafficCount NodeTotal(const ProtocolMix& mix, int node) {

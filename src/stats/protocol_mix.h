@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,13 +49,12 @@ struct ProtocolMix {
   // Every branch met, so that a frame like an earlier one is counted without a search of the
   // names: found by a hash of its key, then the key compared whole. The DLC kind and the layer-4
   // name are views into the decoders' name tables, so their places stand for their texts; the
-  // layer-3 text is held as two words.
+  // layer-3 text is held as its first eight characters and, among the facts, its ninth.
   struct BranchKey {
-    const char* kind = nullptr;
-    const char* l4 = nullptr;
-    std::uint64_t l3 = 0;
-    std::uint32_t sizes = 0;  // of the kind, the layer-4 name and the layer-3 text, its ninth character
-    std::uint8_t lan = 0, link = 0;
+    std::uint64_t kind = 0;   // the place of the DLC kind's text
+    std::uint64_t l4 = 0;     // the place of the layer-4 name
+    std::uint64_t l3 = 0;     // the layer-3 text's first eight characters, the rest zero
+    std::uint64_t facts = 0;  // the sizes of the three texts, the ninth character, the LAN and the link
     bool operator==(const BranchKey&) const = default;
   };
   struct Branch {
@@ -70,8 +70,40 @@ struct ProtocolMix {
 // frame that none of the rules classified.
 std::string_view FrameTypeName(std::uint8_t frameType);
 
+// The key of the frame's branch and its hash.
+inline ProtocolMix::BranchKey BranchKeyOf(LanKind lan, const FrameRecord& f, const DecodedFrame& d) {
+  const FixedText<9>& l3 = d.frame.L3_Protocol;
+  ProtocolMix::BranchKey key;
+  std::memcpy(&key.l3, l3.data(), 8);
+  // Only the text's own characters: the rest of the buffer is left over from earlier texts.
+  if (l3.size() < 8) key.l3 &= (std::uint64_t{1} << (8 * l3.size())) - 1;
+  const std::uint64_t ninth = l3.size() == 9 ? static_cast<std::uint8_t>(l3.data()[8]) : 0;
+  key.kind = reinterpret_cast<std::uintptr_t>(d.frame.DLC_Kind.data());
+  key.l4 = reinterpret_cast<std::uintptr_t>(d.frame.L4_Protocol.data());
+  key.facts = (d.frame.DLC_Kind.size() & 0xFF) | (d.frame.L4_Protocol.size() & 0xFF) << 8 | l3.size() << 16 |
+              ninth << 24 | std::uint64_t{static_cast<std::uint8_t>(lan)} << 32 |
+              std::uint64_t{static_cast<std::uint8_t>(f.Link)} << 40;
+  return key;
+}
+inline std::uint64_t BranchHash(const ProtocolMix::BranchKey& k) {
+  return Mum((k.kind ^ k.l4 << 20) ^ 0xA0761D6478BD642FULL, (k.l3 + k.facts) ^ 0xE7037ED1A0B428DBULL);
+}
+
+// The leaf of a branch not met before, with the nodes it needs made.
+int AddBranch(ProtocolMix& mix, const ProtocolMix::BranchKey& key, std::uint64_t hash, LanKind lan,
+              const FrameRecord& f, const DecodedFrame& d);
+
 // Counts the frame in the mix; returns its layer-3 protocol's number (0: none).
-int CountProtocols(ProtocolMix& mix, LanKind lan, const FrameRecord& f, const DecodedFrame& d);
+inline int CountProtocols(ProtocolMix& mix, LanKind lan, const FrameRecord& f, const DecodedFrame& d) {
+  const ProtocolMix::BranchKey key = BranchKeyOf(lan, f, d);
+  const std::uint64_t hash = BranchHash(key);
+  const std::uint32_t* number =
+      mix.branchIndex.Find(hash, [&](std::uint32_t n) { return mix.branches[n - 1].key == key; });
+  const int leaf = number ? mix.branches[*number - 1].leaf : AddBranch(mix, key, hash, lan, f, d);
+  ProtocolNode& node = mix.nodes[static_cast<std::size_t>(leaf)];
+  node.own.Add(f.FrameLength);
+  return node.layer3;
+}
 
 // A node's frames and bytes with those of everything below it.
 TrafficCount NodeTotal(const ProtocolMix& mix, int node);

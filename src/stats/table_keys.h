@@ -52,14 +52,28 @@ inline PairKey IpPairKey(const DecodedFrame& d) {
   return {{{}, d.frame.IP_Destin, PairForm::Ip}, {{}, d.frame.IP_Source, PairForm::Ip}};
 }
 
-// A pair side as two words, equal exactly when the sides are: the node with the network's first
-// two octets, and the node's last three octets with the network and the form.
+// The parts a pair table's sides differ in: MAC_2P's sides a node and the form (a MAC address or
+// the blank side), IP__2P's a network (the IP address) and the form, IPX_2P's all three. The parts
+// a table leaves out are zero in all its sides.
+enum class PairParts : std::uint8_t { Node, Network, All };
+
+// A pair side as two words, equal exactly when the sides of one table are: the node with the
+// network's first two octets, and the node's last three octets with the network and the form; a
+// table of nodes or of networks needs the first word only, the second is zero.
 struct SideKey {
   std::uint64_t head, tail;
 };
-inline SideKey SideKeyOf(const PairSide& side) {
-  const std::uint64_t node = Word(side.Node), network = Word(side.Network);
-  return {node | network << 48, node >> 24 | network << 24 | std::uint64_t{static_cast<std::uint8_t>(side.Form)} << 56};
+template <PairParts parts>
+SideKey SideKeyOf(const PairSide& side) {
+  const std::uint64_t form = static_cast<std::uint8_t>(side.Form);
+  if constexpr (parts == PairParts::Node) {
+    return {Word(side.Node) | form << 48, 0};
+  } else if constexpr (parts == PairParts::Network) {
+    return {Word(side.Network) | form << 32, 0};
+  } else {
+    const std::uint64_t node = Word(side.Node), network = Word(side.Network);
+    return {node | network << 48, node >> 24 | network << 24 | form << 56};
+  }
 }
 
 // The side's node and network multiplied once. The form is left out: the tables' sides of one

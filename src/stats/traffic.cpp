@@ -27,19 +27,10 @@ void Widen(TrafficSeries& t) {
   }
 }
 
-std::int64_t IntervalOf(TrafficSeries& t, std::int64_t time) {
-  if (t.unit == TrafficUnit::Frames) return (t.frames - 1) / t.interval;
-  const bool known = time != kNoTime;
-  if (known) t.latest = std::max(t.latest, time);
-  const std::int64_t at = known ? time : t.latest;
-  if (at <= t.origin) return 0;
-  // Unsigned: the distance between two far time stamps may not fit a signed number.
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(at) - static_cast<std::uint64_t>(t.origin)) /
-                                   static_cast<std::uint64_t>(t.interval));
-}
+}  // namespace
 
 // The run's first frame chooses the unit: seconds when it has a time stamp, else frames.
-void Begin(TrafficSeries& t, std::int64_t time) {
+void BeginTraffic(TrafficSeries& t, std::int64_t time) {
   t.started = true;
   const bool known = time != kNoTime;
   t.unit = known ? TrafficUnit::Seconds : TrafficUnit::Frames;
@@ -49,7 +40,7 @@ void Begin(TrafficSeries& t, std::int64_t time) {
 
 // The interval of a frame that lies past the last one the series may hold: the interval is
 // doubled until it fits.
-std::int64_t Fit(TrafficSeries& t, std::int64_t time) {
+std::int64_t FitTraffic(TrafficSeries& t, std::int64_t time) {
   std::int64_t k;
   do {
     Widen(t);
@@ -60,7 +51,7 @@ std::int64_t Fit(TrafficSeries& t, std::int64_t time) {
 
 // A frame in another interval than its protocol's last one: a later interval is appended, an
 // earlier one (a time stamp earlier than the one before) is found in the series.
-void AddCell(std::vector<TrafficSeries::Cell>& series, std::int64_t k, std::int64_t length) {
+void AddTrafficCell(std::vector<TrafficSeries::Cell>& series, std::int64_t k, std::int64_t length) {
   if (series.empty() || series.back().interval < k) {
     series.push_back({k, {}});
     series.back().count.Add(length);
@@ -74,32 +65,11 @@ void AddCell(std::vector<TrafficSeries::Cell>& series, std::int64_t k, std::int6
     series.insert(at, {k, {}})->count.Add(length);
 }
 
-}  // namespace
-
 void StartTraffic(TrafficSeries& t, std::int64_t secondsInterval, std::int64_t framesInterval) {
   t = TrafficSeries{};
   t.secondsInterval = std::max<std::int64_t>(secondsInterval, 1);
   t.framesInterval = std::max<std::int64_t>(framesInterval, 1);
   t.interval = t.secondsInterval;  // until the first frame tells
-}
-
-void CountTraffic(TrafficSeries& t, int layer3, std::int64_t length, std::int64_t time) {
-  if (!t.started) Begin(t, time);
-  ++t.frames;
-  std::int64_t k = IntervalOf(t, time);
-  if (k >= kMaxIntervals) k = Fit(t, time);
-  const auto row = static_cast<std::size_t>(k);
-  if (row >= t.rows.size()) t.rows.resize(row + 1);
-  t.rows[row].Add(length);
-
-  const auto p = static_cast<std::size_t>(layer3);
-  if (p >= t.cells.size()) t.cells.resize(p + 1);
-  std::vector<TrafficSeries::Cell>& series = t.cells[p];
-  // Most frames fall in the interval of their protocol's frame before.
-  if (!series.empty() && series.back().interval == k)
-    series.back().count.Add(length);
-  else
-    AddCell(series, k, length);
 }
 
 std::int64_t IntervalStart(const TrafficSeries& t, std::int64_t k) {

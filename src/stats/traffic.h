@@ -38,11 +38,46 @@ struct TrafficSeries {
 // A fresh series for a run with the intervals asked for.
 void StartTraffic(TrafficSeries& t, std::int64_t secondsInterval, std::int64_t framesInterval);
 
+// The rarer parts of a frame's count, out of line: the run's first frame chooses the unit; a frame
+// past the last interval the series may hold doubles the interval until it fits; a frame in
+// another interval than its protocol's last one gets its cell.
+void BeginTraffic(TrafficSeries& t, std::int64_t time);
+std::int64_t FitTraffic(TrafficSeries& t, std::int64_t time);
+void AddTrafficCell(std::vector<TrafficSeries::Cell>& series, std::int64_t k, std::int64_t length);
+
+// The interval of the run's latest frame, at `time` (kNoTime: the latest time seen).
+inline std::int64_t IntervalOf(TrafficSeries& t, std::int64_t time) {
+  if (t.unit == TrafficUnit::Frames) return (t.frames - 1) / t.interval;
+  const bool known = time != kNoTime;
+  if (known && time > t.latest) t.latest = time;
+  const std::int64_t at = known ? time : t.latest;
+  if (at <= t.origin) return 0;
+  // Unsigned: the distance between two far time stamps may not fit a signed number.
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(at) - static_cast<std::uint64_t>(t.origin)) /
+                                   static_cast<std::uint64_t>(t.interval));
+}
+
 // Counts a frame of `length` bytes with its layer-3 protocol at its time stamp (kNoTime when it
-// has none). A time before the run's first frame
-// time counts in the first interval; a frame without a time in a run of seconds counts at the
-// latest time seen.
-void CountTraffic(TrafficSeries& t, int layer3, std::int64_t length, std::int64_t time);
+// has none). A time before the run's first frame time counts in the first interval; a frame
+// without a time in a run of seconds counts at the latest time seen.
+inline void CountTraffic(TrafficSeries& t, int layer3, std::int64_t length, std::int64_t time) {
+  if (!t.started) BeginTraffic(t, time);
+  ++t.frames;
+  std::int64_t k = IntervalOf(t, time);
+  if (k >= kMaxIntervals) k = FitTraffic(t, time);
+  const auto row = static_cast<std::size_t>(k);
+  if (row >= t.rows.size()) t.rows.resize(row + 1);
+  t.rows[row].Add(length);
+
+  const auto p = static_cast<std::size_t>(layer3);
+  if (p >= t.cells.size()) t.cells.resize(p + 1);
+  std::vector<TrafficSeries::Cell>& series = t.cells[p];
+  // Most frames fall in the interval of their protocol's frame before.
+  if (!series.empty() && series.back().interval == k)
+    series.back().count.Add(length);
+  else
+    AddTrafficCell(series, k, length);
+}
 
 // The start of interval k: seconds after the first frame time (in nanoseconds), or the number of
 // its first frame.
