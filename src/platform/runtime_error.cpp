@@ -28,7 +28,8 @@ void SetErrorStream(std::FILE* stream) { g_errorStream = stream ? stream : stder
 
 void ShowProgressLine(std::FILE* stream, std::string_view text) {
   if (g_progressStream && g_progressStream != stream) EraseProgressLine();
-  std::string line = "\r" + std::string(text);
+  std::string line = "\r";
+  line += text;
   if (text.size() < g_progressWidth) line.append(g_progressWidth - text.size(), ' ');
   PutLine(stream, line);
   g_progressStream = stream;
@@ -37,7 +38,10 @@ void ShowProgressLine(std::FILE* stream, std::string_view text) {
 
 void EraseProgressLine() {
   if (!g_progressStream) return;
-  PutLine(g_progressStream, "\r" + std::string(g_progressWidth, ' ') + "\r");
+  // A carriage return, the blanks over the line, and a carriage return.
+  std::string blank(g_progressWidth + 2, ' ');
+  blank.front() = blank.back() = '\r';
+  PutLine(g_progressStream, blank);
   g_progressStream = nullptr;
   g_progressWidth = 0;
 }

@@ -59,7 +59,9 @@ void Close(std::string& out, std::string_view description) {
 void Text(std::string& out, double x, double y, std::string_view text, const char* cls = nullptr) {
   out += "<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\"";
   if (cls) out += std::string(" class=\"") + cls + "\"";
-  out += ">" + Escaped(text) + "</text>";
+  out += '>';
+  out += Escaped(text);
+  out += "</text>";
 }
 
 void Rect(std::string& out, double x, double y, double w, double h, int colour, std::string_view tip) {

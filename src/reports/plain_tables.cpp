@@ -112,7 +112,9 @@ std::string FractionText(std::int64_t fraction) {
   std::snprintf(digits, sizeof digits, "%09lld", static_cast<long long>(fraction));
   std::size_t n = 9;
   while (n > 3 && digits[n - 1] == '0' && digits[n - 2] == '0' && digits[n - 3] == '0') n -= 3;
-  return "." + std::string(digits, n);
+  std::string text = ".";
+  text.append(digits, n);
+  return text;
 }
 
 }  // namespace
@@ -120,8 +122,10 @@ std::string FractionText(std::int64_t fraction) {
 std::string SecondsText(std::int64_t ns) {
   const bool negative = ns < 0;
   const std::uint64_t n = negative ? 0 - static_cast<std::uint64_t>(ns) : static_cast<std::uint64_t>(ns);
-  return (negative ? "-" : "") + std::to_string(n / 1000000000) +
-         FractionText(static_cast<std::int64_t>(n % 1000000000));
+  std::string text = negative ? "-" : "";
+  text += std::to_string(n / 1000000000);
+  text += FractionText(static_cast<std::int64_t>(n % 1000000000));
+  return text;
 }
 
 std::string UtcText(std::int64_t ns) {

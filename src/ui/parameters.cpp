@@ -103,7 +103,7 @@ void ChangeValue(Program& p, int line) {
   const int n = text || value ? 0 : Number(s, line);
   switch (l.step) {
     case Step::Toggle: *value = IsOn(*value) ? Switch::Off : Switch::On; break;
-    case Step::Separator: *text = *text == ";" ? "," : ";"; break;
+    case Step::Separator: text->assign(1, *text == ";" ? ',' : ';'); break;
     case Step::NextColour: SetNumber(s, line, n >= 7 ? 0 : n + 1); break;
     case Step::Lines: SetNumber(s, line, n == 25 ? 50 : 25); break;
     case Step::Entry: SetNumber(s, line, EnterValue(p, n, l.maximum)); break;
