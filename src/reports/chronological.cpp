@@ -107,10 +107,7 @@ void Ip6Line(FrameLines& c) {
   out.Commit(pen.End());
 }
 
-// The kinds of chronological line, as bits of the set a caller asks for.
-enum Lines : unsigned { kMacLine = 1, kIpxLine = 2, kIpLine = 4, kIp6Line = 8, kAllLines = 15 };
-
-// The lines a frame has, as a set of Lines: the files' marks and the frame's flags taken together.
+// The lines a frame has, as a set of ChronologicalLines: the files' marks and the frame's flags taken together.
 unsigned LinesOf(const ReportFileSet& r, const FrameFields& f) {
   const auto on = [](bool b) { return static_cast<unsigned>(b); };
   return on(IsOn(r, rf::kMac1P)) * kMacLine | (on(IsOn(r, rf::kIpx1P)) & on(IsOn(f.IPX_Flag))) * kIpxLine |
@@ -118,10 +115,11 @@ unsigned LinesOf(const ReportFileSet& r, const FrameFields& f) {
          (on(IsOn(r, rf::kIp61P)) & on(IsOn(f.IP6_Flag))) * kIp6Line;
 }
 
-// The lines of `asked` that the frame has, with the start made once for all of them; the one
-// place that writes them.
-void WriteLines(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                Probe& probe, unsigned asked) {
+}  // namespace
+
+// The lines of `asked` that the frame has, with the start made once for all of them.
+void WriteChronologicalLines(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
+                             Probe& probe, unsigned asked) {
   const unsigned lines = LinesOf(r, d.frame) & asked;
   if (lines == 0) return;
   const LineStart start(s.CsvSeparator, f.FrameNumber, f.FrameLength);
@@ -130,33 +128,6 @@ void WriteLines(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f
   if (lines & kIpxLine) IpxLine(c);
   if (lines & kIpLine) IpLine(c);
   if (lines & kIp6Line) Ip6Line(c);
-}
-
-}  // namespace
-
-void WriteChronologicalLines(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                             Probe& probe) {
-  WriteLines(r, s, f, d, probe, kAllLines);
-}
-
-void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                      Probe& probe) {
-  WriteLines(r, s, f, d, probe, kMacLine);
-}
-
-void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                      Probe& probe) {
-  WriteLines(r, s, f, d, probe, kIpxLine);
-}
-
-void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                     Probe& probe) {
-  WriteLines(r, s, f, d, probe, kIpLine);
-}
-
-void WriteIp6PairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                      Probe& probe) {
-  WriteLines(r, s, f, d, probe, kIp6Line);
 }
 
 void WriteDuplicateRecord(ReportFileSet& r, const SessionSettings& s, const stats::DuplicateEvent& e) {

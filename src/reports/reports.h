@@ -24,19 +24,14 @@ void CloseReportFiles(ReportFileSet& r);
 // block, unless it is open already.
 void OpenForRecord(ReportFileSet& r, const SessionSettings& s, int entry);
 
-// The chronological lines of one frame: its MAC, broadcast, IPX, IP and IPv6 lines, each where it
-// applies, sharing the frame number and length texts.
+// The kinds of chronological line, as bits of the set a caller asks for (the MAC line brings the
+// broadcast line with it).
+enum ChronologicalLines : unsigned { kMacLine = 1, kIpxLine = 2, kIpLine = 4, kIp6Line = 8, kAllLines = 15 };
+
+// The chronological lines of one frame among those `asked`: its MAC, broadcast, IPX, IP and IPv6
+// lines, each where it applies, sharing the frame number and length texts.
 void WriteChronologicalLines(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                             Probe& probe);
-// One kind of them.
-void WriteMacPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                      Probe& probe);
-void WriteIpxPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                      Probe& probe);
-void WriteIpPairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                     Probe& probe);
-void WriteIp6PairLine(ReportFileSet& r, const SessionSettings& s, const FrameRecord& f, const DecodedFrame& d,
-                      Probe& probe);
+                             Probe& probe, unsigned asked = kAllLines);
 
 // One duplicate address event: its line in the duplicate file of its kind and in the event log.
 void WriteDuplicateRecord(ReportFileSet& r, const SessionSettings& s, const stats::DuplicateEvent& e);

@@ -56,13 +56,16 @@ struct StationKeys {
 
 void Tell(Probe& o, std::string_view text, const KeyText& key) { StatusMessage(o, {text, key.a, key.b, key.c, ">"}); }
 
+// Whether a station entry is the one of `address` and `network`.
+bool HoldsKey(const StationEntry& e, const Mac& address, const Ip4& network) {
+  return SameOctets(e.Address, address) && SameOctets(e.Network, network);
+}
+
 // The number of the station entry of `address` and `network`, or nullptr.
 const std::uint32_t* FindStation(const Table<StationEntry>& table, const HashIndex<std::uint32_t>& index,
                                  std::uint64_t hash, const Mac& address, const Ip4& network) {
-  return index.Find(hash, [&](std::uint32_t number) {
-    const StationEntry& e = table[static_cast<int>(number)];
-    return SameOctets(e.Address, address) && SameOctets(e.Network, network);
-  });
+  return index.Find(hash,
+                    [&](std::uint32_t number) { return HoldsKey(table[static_cast<int>(number)], address, network); });
 }
 
 // The frame's receiver (`address` and `network`) credited in its station entry, or, for an
@@ -72,7 +75,7 @@ void Receive(Tables& t, const FrameRecord& f, const DecodedFrame& d, const Mac& 
   const Table<StationEntry>& table = t.*set.table;
   const std::uint64_t hash = StationHash(address, network);
   const std::uint32_t* slot = FindStation(table, t.*set.index, hash, address, network);
-  const auto same = [&](const StationEntry* e) { return SameOctets(e->Address, address) && SameOctets(e->Network, network); };
+  const auto same = [&](const StationEntry* e) { return HoldsKey(*e, address, network); };
   ReceiveIn(t, f, d, slot ? &(t.*set.table)[static_cast<int>(*slot)] : nullptr, t.*set.received, t.*set.receivedIndex,
             hash, same, [&](StationEntry& e) {
               e.Address = address;
@@ -131,9 +134,8 @@ void StationStep(Tables& t, const FrameRecord& f, const DecodedFrame& d, TableOb
       e->GigaBytesTx = 0;
       StartSighting(e->Where, t.Here, d);
       index.Insert(hash, static_cast<std::uint32_t>(table.TableCount()));  // e's number
-      TakeOverReceived(*e, t.*set.received, t.*set.receivedIndex, hash, [&](const StationEntry* r) {
-        return SameOctets(r->Address, address) && SameOctets(r->Network, network);
-      });
+      TakeOverReceived(*e, t.*set.received, t.*set.receivedIndex, hash,
+                       [&](const StationEntry* r) { return HoldsKey(*r, address, network); });
     }
   }
   if (k.receiverAddress) Receive<set>(t, f, d, *k.receiverAddress, *k.receiverNetwork);

@@ -40,7 +40,7 @@ void Ip6Frame(Program& p, int length, const Ip6& destination, const Ip6& source,
   stats::SilentTableObserver o;
   stats::LookUpIp6Addr(p.run.tables, f, d, o);
   stats::LookUpIp62P(p.run.tables, f, d, o);
-  reports::WriteIp6PairLine(p.run.reports, p.settings, f, d, o);
+  reports::WriteChronologicalLines(p.run.reports, p.settings, f, d, o, reports::kIp6Line);
 }
 
 // The data lines of a report: those that begin with a digit.

@@ -37,15 +37,15 @@ inline void OpenReportFiles(Program& p) { OpenReportFiles(p.run.reports, p.setti
 inline void CloseReportFiles(Program& p) { CloseReportFiles(p.run.reports); }
 inline void WriteMacPairLine(Program& p) {
   ui::RunScreen o(p);
-  WriteMacPairLine(p.run.reports, p.settings, p.run.frame, p.run.decoded, o);
+  WriteChronologicalLines(p.run.reports, p.settings, p.run.frame, p.run.decoded, o, kMacLine);
 }
 inline void WriteIpxPairLine(Program& p) {
   ui::RunScreen o(p);
-  WriteIpxPairLine(p.run.reports, p.settings, p.run.frame, p.run.decoded, o);
+  WriteChronologicalLines(p.run.reports, p.settings, p.run.frame, p.run.decoded, o, kIpxLine);
 }
 inline void WriteIpPairLine(Program& p) {
   ui::RunScreen o(p);
-  WriteIpPairLine(p.run.reports, p.settings, p.run.frame, p.run.decoded, o);
+  WriteChronologicalLines(p.run.reports, p.settings, p.run.frame, p.run.decoded, o, kIpLine);
 }
 inline void WriteAllSummaryReports(Program& p) {
   ui::RunScreen o(p);
